@@ -1,6 +1,8 @@
 #include "common/transaction.h"
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
@@ -19,6 +21,14 @@ void RollbackQuietly(db::Workspace& ws) {
 }
 
 enum class Stage { Begin, Steps, Commit };
+
+// The commit noted ahead in `note` was answered, saved: the note goes from the station's file. Should the
+// file keep it all the same (it cannot be written now), its mark stays on the server, so that the next
+// start, which asks about it, is told it was saved.
+void Answered(db::Workspace& ws, WorkInDoubt& note) {
+    const db::CommitDoubt saved = std::exchange(note.commit, {});
+    if (KeepDoubt(note)) ws.KeepCommitMark(saved);
+}
 
 }  // namespace
 
@@ -59,11 +69,16 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         switch (SettleDoubt(*doubt, form.title)) {
         case db::CommitFate::Saved: return TransactionOutcome::SavedBefore;
         case db::CommitFate::NotKnown: return TransactionOutcome::NotKnown;
+        // Its store moved: nothing runs now, its box said so; ended, what is entered again runs.
+        case db::CommitFate::Moved: return doubt->open() ? TransactionOutcome::NotKnown : TransactionOutcome::StepFailed;
         case db::CommitFate::NotSaved:
-            // Told before anything is held; then this work runs.
+            // Told before anything is held; then this work runs. Other work (another entry, however like
+            // the earlier one) is said to be made now, so that the person never enters it once more.
             ui::MsgBox(SettledText(*doubt, db::CommitFate::NotSaved) +
-                           (doubt->what == work.what ? " It is made now."
-                                                     : " Enter it again if it is still to be made."),
+                           (doubt->what == work.what
+                                ? " It is made now."
+                                : " What was entered now is made now; enter the earlier one again if it is still to "
+                                  "be made."),
                        box::kNotice, form.title);
             break;
         }
@@ -72,6 +87,7 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         notes = {};
         TransactionOutcome outcome = TransactionOutcome::StepFailed;
         Stage stage = Stage::Begin;
+        std::optional<WorkInDoubt> ahead;  // this commit, noted ahead of it
         try {
             db::DBEngine::Idle(db::dbRefreshCache);
             if (steps.prepare()) {
@@ -79,16 +95,31 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 stage = Stage::Steps;
                 if (steps.post()) {
                     stage = Stage::Commit;
-                    if (form.readOnly)
+                    if (form.readOnly) {
                         ws.Rollback();
-                    else
+                    } else {
+                        // The commit is noted in the station's file ahead of it: should the program end before
+                        // its answer comes (killed, the power gone, a register ended while it waits for a
+                        // server away), the next start asks about it. A note that cannot be written is kept in
+                        // memory only, and told should the answer not come (below).
+                        if (doubt)
+                            if (std::optional<db::CommitDoubt> pending = ws.CommitInDoubt())
+                                if ((ahead = NoteAhead(*doubt, *pending, work))) KeepDoubt(*ahead);
                         ws.CommitTrans();
+                        if (ahead) Answered(ws, *ahead);
+                    }
                     return TransactionOutcome::Succeeded;
                 }
             }
         } catch (const rt::RuntimeError& e) {
             outcome = stage == Stage::Commit && e.number() == db::err::kSaveNotKnown ? TransactionOutcome::NotKnown
                                                                                       : TransactionOutcome::Untrapped;
+            // Any other failure of the commit says the server did not save it: its note ahead goes. Not
+            // known, the doubt takes the note's place (below).
+            if (ahead && outcome != TransactionOutcome::NotKnown) {
+                ahead->commit = {};
+                KeepDoubt(*ahead);
+            }
             const std::string& tag =
                 stage == Stage::Begin ? form.beginTag : stage == Stage::Steps ? form.stepTag : form.commitTag;
             if (auto kept = UntrappedErrorBox(form, tag, stage == Stage::Begin, e.description(), e.number()))
@@ -112,7 +143,7 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
         RollbackQuietly(ws);
         steps.release();
         if (outcome == TransactionOutcome::NotKnown && doubt) {
-            if (auto failed = KeepDoubt(*doubt)) notes.Keep(PostingNotes::Box{NotKeptText(*failed), box::kNotice, form.title, false, false});
+            if (auto failed = KeepDoubt(*doubt, ahead ? ahead->key : std::string())) notes.Keep(PostingNotes::Box{NotKeptText(*failed), box::kNotice, form.title, false, false});
         }
         const bool retry = notes.ShowAll();
         if (outcome == TransactionOutcome::NotKnown || !retry) return outcome;

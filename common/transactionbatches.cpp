@@ -35,6 +35,8 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         told.earlierTold = true;
         return told;
     }
+    // A batch kept in doubt keeps with it what the person does once told (SettleKept at a start-up).
+    if (form.doubt) form.doubt->advice = form.doubtAdvice;
     int64_t done = 0;  // the rows of the batches committed
     for (;;) {
         steps.mark();

@@ -1,7 +1,15 @@
 #include "common/workdoubt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "common/boxstyles.h"
@@ -13,6 +21,7 @@
 #include "platform/files/handle.h"
 #include "platform/files/retry.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
@@ -20,10 +29,12 @@ namespace suite {
 namespace {
 
 // The file holds a line per open doubt, ending in CR LF: the key, the commit's store, mark, transaction
-// id, session and its start, the work's `what` and `told`, separated by tabs. Every byte below a blank,
-// above "~", a tab and "%" is written as "%" and two hexadecimal digits, so the file is plain ASCII
-// whatever the texts hold. A line that does not read so is kept as it is.
-constexpr size_t kFields = 8;
+// id, session and its start, the work's `what` and `told`, the store on the server and the work's
+// `advice`, separated by tabs (a line of the first eight is read as well: a doubt kept before the last two
+// were). Every byte below a blank, above "~", a tab and "%" is written as "%" and two hexadecimal digits,
+// so the file is plain ASCII whatever the texts hold. A line that does not read so is kept as it is.
+constexpr size_t kFields = 10;
+constexpr size_t kFieldsBefore = 8;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -57,6 +68,54 @@ std::optional<std::string> Unescaped(const std::string& text) {
     return out;
 }
 
+// A commit noted ahead (NoteAhead) is kept under its work's key, this separator and the process that
+// noted it: the boot, the process id and when it started (as the kernel counts), so that a process of the
+// same id after a reboot or later is not taken for it.
+constexpr char kAheadSeparator = '\x1f';
+
+// A small file of the kernel's (under /proc) read whole, or nothing.
+std::optional<std::string> KernelText(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[1024];
+    for (ssize_t n; out.size() < 8192 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    ::close(fd);
+    return out;
+}
+
+// The boot and when process `pid` started, as its writer's name holds them; empty when not known.
+std::string ProcessName(const std::string& pid) {
+    const std::optional<std::string> boot = KernelText("/proc/sys/kernel/random/boot_id");
+    const std::optional<std::string> stat = KernelText("/proc/" + pid + "/stat");
+    if (!boot || !stat) return {};
+    // After the command's name in parentheses: the state, then the 19th field on is the start time.
+    size_t at = stat->rfind(')');
+    if (at == std::string::npos) return {};
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat->find(' ', at + 1);
+    if (at == std::string::npos) return {};
+    const std::string started = stat->substr(at + 1, stat->find(' ', at + 1) - at - 1);
+    std::string id = *boot;
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id + ":" + pid + ":" + started;
+}
+
+const std::string& ThisProcess() {
+    static const std::string name = ProcessName(std::to_string(::getpid()));
+    return name;
+}
+
+// Whether the process that noted a commit ahead under `key` still runs (this one included): its commit's
+// answer may still come to it, and no other asks about it meanwhile.
+bool NotedByALivingProcess(const std::string& key) {
+    const size_t at = key.find(kAheadSeparator);
+    if (at == std::string::npos) return false;
+    const std::string writer = key.substr(at + 1);
+    const size_t pid = writer.find(':') + 1, end = writer.find(':', pid);
+    if (pid == 0 || end == std::string::npos) return false;
+    return !writer.empty() && ProcessName(writer.substr(pid, end - pid)) == writer;
+}
+
 // The file's lines, blank ones left out (its fields are escaped: no line end stands inside one).
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> out = SettingsLines(bytes);
@@ -76,7 +135,9 @@ std::optional<WorkInDoubt> Parsed(const std::string& line) {
         if (tab == std::string::npos) break;
         at = tab + 1;
     }
-    if (items.size() != kFields || items[0].empty() || items[2].empty()) return std::nullopt;
+    if ((items.size() != kFields && items.size() != kFieldsBefore) || items[0].empty() || items[2].empty())
+        return std::nullopt;
+    items.resize(kFields);
     WorkInDoubt d;
     d.key = items[0];
     d.commit.store = items[1];
@@ -92,12 +153,14 @@ std::optional<WorkInDoubt> Parsed(const std::string& line) {
     d.commit.started = items[5];
     d.what = items[6];
     d.told = items[7];
+    d.commit.server = items[8];
+    d.advice = items[9];
     return d;
 }
 
 std::string LineOf(const WorkInDoubt& d) {
-    const std::string items[kFields] = {d.key,   d.commit.store, d.commit.mark, d.commit.xid, std::to_string(d.commit.pid),
-                                        d.commit.started, d.what, d.told};
+    const std::string items[kFields] = {d.key,    d.commit.store, d.commit.mark, d.commit.xid,   std::to_string(d.commit.pid),
+                                        d.commit.started, d.what, d.told,        d.commit.server, d.advice};
     std::string out;
     for (size_t i = 0; i < kFields; ++i) out += (i ? "\t" : "") + Escaped(items[i]);
     return out + "\r\n";
@@ -114,30 +177,64 @@ std::string ReadKept(const std::string& path) {
     }
 }
 
+// The station's file as it stands now, taken into memory: a doubt it keeps replaces the one in memory,
+// unless that one is open and not in the file (this program's own, which the file could not take: the
+// later); an open doubt that was in the file and is no longer was settled by another program on the station
+// (which told the person, and took its mark off the server), and is let go here too, without asking.
+void Reconcile(SuiteState& st, const std::string& path, const std::string& bytes) {
+    std::set<std::string> inFile;
+    for (const std::string& line : Lines(bytes)) {
+        std::optional<WorkInDoubt> read = Parsed(line);
+        if (!read || NotedByALivingProcess(read->key)) continue;
+        inFile.insert(read->key);
+        WorkInDoubt& d = st.Doubts[read->key];
+        if (d.open() && !d.kept) continue;
+        d = std::move(*read);
+        d.kept = true;
+        d.keptIn = path;
+    }
+    for (auto& [key, d] : st.Doubts) {
+        if (!d.open() || !d.kept || inFile.count(key)) continue;
+        d.commit = {};
+        d.kept = false;
+    }
+}
+
 }  // namespace
+
+Work OneEntry(Work work, const rt::Date& entered) {
+    static std::mutex mutex;
+    static std::random_device device;
+    uint64_t bits = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        bits = (uint64_t(device()) << 32) | device();
+    }
+    char token[17];
+    std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(bits));
+    const std::string day = rt::Format(entered, "mm-dd-yyyy"), time = rt::Format(entered, "hh:mm:ss");
+    work.what += "\n" + day + " " + time + "\n" + token;
+    work.told += " entered on " + day + " at " + time;
+    return work;
+}
 
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     const std::string path = st.Station.AppPath.empty() ? std::string() : StationFilePath(st, fn::Doubts);
-    if (!path.empty() && st.DoubtsReadFrom != path) {
+    if (!path.empty()) {
+        // Read at every call: another program on the station may have settled a doubt, or kept one.
         std::string bytes;
         int64_t conflicts = 0;
+        bool read = true;
         try {
             bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
         } catch (const rt::RuntimeError& e) {
             // Read again at the next call; what is in memory is asked about meanwhile.
             TellNotKept(e.description(), BoxTitle(st));
-            WorkInDoubt& d = st.Doubts[key];
-            d.key = key;
-            d.keptIn = path;
-            return d;
+            read = false;
         }
-        st.DoubtsReadFrom = path;
-        for (const std::string& line : Lines(bytes)) {
-            std::optional<WorkInDoubt> read = Parsed(line);
-            if (!read) continue;
-            WorkInDoubt& d = st.Doubts[read->key];
-            if (d.open()) continue;  // the one this program made is the later
-            d = std::move(*read);
+        if (read) {
+            st.DoubtsReadFrom = path;
+            Reconcile(st, path, bytes);
         }
     }
     WorkInDoubt& d = st.Doubts[key];
@@ -146,7 +243,19 @@ WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     return d;
 }
 
-std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt) {
+std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitDoubt& commit, const Work& work) {
+    if (doubt.keptIn.empty() || ThisProcess().empty()) return std::nullopt;
+    WorkInDoubt note;
+    note.commit = commit;
+    note.what = work.what;
+    note.told = work.told;
+    note.advice = doubt.advice;
+    note.key = doubt.key + kAheadSeparator + ThisProcess();
+    note.keptIn = doubt.keptIn;
+    return note;
+}
+
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing) {
     if (doubt.keptIn.empty()) return std::nullopt;
     try {
         if (!doubt.open() && !files::FileExists(doubt.keptIn)) return std::nullopt;
@@ -156,15 +265,18 @@ std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt) {
                 std::string out;
                 for (const std::string& line : Lines(bytes)) {
                     const std::optional<WorkInDoubt> read = Parsed(line);
-                    if (!read || read->key != doubt.key) out += line + "\r\n";
+                    if (!read || (read->key != doubt.key && (replacing.empty() || read->key != replacing)))
+                        out += line + "\r\n";
                 }
                 if (doubt.open()) out += LineOf(doubt);
                 return out;
             });
         });
     } catch (const rt::RuntimeError& e) {
+        doubt.kept = false;
         return e.description();
     }
+    doubt.kept = doubt.open();
     return std::nullopt;
 }
 
@@ -175,17 +287,86 @@ std::string NotKeptText(const std::string& why) {
 
 void TellNotKept(const std::string& why, const std::string& title) { ui::MsgBox(NotKeptText(why), box::kNotice, title); }
 
+std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why) {
+    return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
+           " when the connection to it broke is still not known: the server cannot be asked now" +
+           (why.empty() ? std::string() : " (" + why + ")") + ". It is not made again until the server says.";
+}
+
+std::string MovedText(const WorkInDoubt& doubt, const std::string& why) {
+    return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
+           " when the connection to it broke is not known, and the store has moved since" +
+           (why.empty() ? std::string() : " (" + why + ")") +
+           ": no server can say any more. Look in the store whether it was made, then end its doubt: while it "
+           "is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
+           "again.";
+}
+
 db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
     if (!doubt.open()) return db::CommitFate::NotSaved;
     std::string why;
     const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
-    if (fate != db::CommitFate::NotKnown) {
-        doubt.commit = {};
-        if (auto failed = KeepDoubt(doubt)) TellNotKept(*failed, title);
+    auto end = [&] {
+        const db::CommitDoubt settled = std::exchange(doubt.commit, {});
+        if (auto failed = KeepDoubt(doubt)) {
+            // The file still keeps it: the next start asks again, and the mark must still tell it.
+            TellNotKept(*failed, title);
+            return;
+        }
+        if (fate == db::CommitFate::Saved) db::ForgetCommit(settled);
+    };
+    switch (fate) {
+    case db::CommitFate::Saved:
+    case db::CommitFate::NotSaved: end(); return fate;
+    case db::CommitFate::NotKnown:
+        ui::MsgBox(StillNotKnownText(doubt, why), box::kNotice, title);
+        return fate;
+    case db::CommitFate::Moved:
+        if (ui::MsgBox(MovedText(doubt, why), ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, title) ==
+            ui::vbYes)
+            end();
         return fate;
     }
-    ui::MsgBox(db::ErrorText(db::err::kSaveNotKnown) + (why.empty() ? "" : " (" + why + ")"), box::kNotice, title);
     return fate;
+}
+
+namespace {
+
+// `text` with its first letter a capital.
+std::string Capitalized(std::string text) {
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
+void SettleKept(SuiteState& st, const std::string& title, const std::vector<DoubtKind>& kinds,
+                const std::function<bool(const WorkInDoubt&)>& which) {
+    if (kinds.empty()) return;
+    KeptDoubt(st, kinds.front().prefix);  // the station's file read, should it not be yet
+    std::vector<std::pair<std::string, const DoubtKind*>> open;
+    for (auto& [key, d] : st.Doubts) {
+        if (!d.open()) continue;
+        for (const DoubtKind& kind : kinds)
+            if (key.compare(0, kind.prefix.size(), kind.prefix) == 0 && (!which || which(d))) {
+                open.emplace_back(key, &kind);
+                break;
+            }
+    }
+    for (const auto& [key, kind] : open) {
+        WorkInDoubt& d = KeptDoubt(st, key);
+        if (!d.open()) continue;
+        const db::CommitFate fate = SettleDoubt(d, title);
+        if (fate != db::CommitFate::Saved && fate != db::CommitFate::NotSaved) continue;
+        std::string text = SettledText(d, fate);
+        if (kind->settled) {
+            const std::string more = kind->settled(d, fate);
+            if (!more.empty()) text += " " + more;
+        }
+        if (!d.advice.empty()) text += " " + Capitalized(d.advice);
+        else if (fate == db::CommitFate::NotSaved) text += " Enter it again if it is still to be made.";
+        ui::MsgBox(text, box::kNotice, title);
+    }
 }
 
 std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {
@@ -207,7 +388,7 @@ bool SettleBeforeBatches(WorkInDoubt& doubt, const std::string& title, const std
     if (!doubt.open()) return true;
     const db::CommitFate fate = SettleDoubt(doubt, title);
     if (told) *told = fate;
-    if (fate == db::CommitFate::NotKnown) return false;
+    if (fate == db::CommitFate::NotKnown || fate == db::CommitFate::Moved) return false;
     ui::MsgBox(SettledText(doubt, fate) + " Nothing was run now: " + advice, box::kNotice, title);
     return false;
 }

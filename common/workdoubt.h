@@ -7,17 +7,23 @@
 //
 // A doubt outlives the program: KeptDoubt takes it from the station's file (fn::Doubts) at first use,
 // and every change of it is written there at once (KeepDoubt), so that a program started again asks the
-// server about it before the same work runs.
+// server about it (SettleKept at its start-up, and before the same work runs). Settled, its mark goes
+// from the server (db::ForgetCommit) once the file no longer keeps it; age never settles a doubt. A doubt
+// whose store has moved since (the store back in a file, or another store under the server file) can no
+// longer be asked about: the person is told which work it is and ends it after looking.
 //
 //   suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "paid out");
 //   outcome = suite::RunTransaction(form, notes, doubt, {fingerprint, "the paid out of 12.00"}, prepare, post, release);
 //   if (outcome == suite::TransactionOutcome::SavedBefore && !suite::SavedBeforeIsThis(doubt, fingerprint, title)) ...
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/commit_doubt.h"
+#include "platform/runtime/dates.h"
 
 namespace suite {
 
@@ -28,32 +34,75 @@ struct Work {
     std::string what, told;
 };
 
+// One entry of work that adds to what is there (a paid out, a quantity adjusted, an order received): `work`
+// made that entry's own (the moment it was `entered`, and a token of its own), so that another entry of
+// the same amounts later, the same day or another, is never taken for it; its `told` names when it was
+// entered (" entered on 12-16-2026 at 09:15:03").
+Work OneEntry(Work work, const rt::Date& entered);
+
 struct WorkInDoubt {
     db::CommitDoubt commit;  // the commit the server did not tell about (empty: none)
     std::string what;        // the work as it was committed, in its caller's terms (to tell the same work again)
     std::string told;        // the work as the person knows it ("the paid out of 12.00 (Coffee)")
+    // What the person does once told, whatever the server said (a batch run's: "look at the log, then run
+    // again what is still to be done."); empty: the usual words for one piece of work.
+    std::string advice;
     // Where it is kept across a restart: the station's file and its key there (empty: in memory only).
     std::string keptIn, key;
+    bool kept = false;  // the station's file holds it as it stands (KeepDoubt wrote it, or it was read there)
     bool open() const { return !commit.empty(); }
 };
 
-// The station's doubt of the work `key` (st.Doubts). The first call of a program reads the doubts the
-// station's file keeps; a program without its folder keeps them in memory only.
+// The station's doubt of the work `key` (st.Doubts). Each call reads the doubts the station's file keeps
+// now (another program on the station may have settled one, or kept one); a program without its folder
+// keeps them in memory only.
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key);
 
 // Writes the doubt as it stands to the station's file: kept while open, taken out once settled; the
-// other doubts there stay. Nothing when the doubt has no file. The reason when it could not be written
+// other doubts there stay, but the one kept under `replacing` (a note ahead that the doubt takes the place
+// of, in the same write). Nothing when the doubt has no file. The reason when it could not be written
 // (the doubt stays in memory all the same).
-std::optional<std::string> KeepDoubt(const WorkInDoubt& doubt);
+std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing = {});
+
+// The note of a commit about to be made by this process for the work of `doubt` (its file and key), kept
+// ahead of the commit (KeepDoubt) so that should the process end before the commit's answer comes, the next
+// start asks about it (SettleKept, by the work's key as prefix); taken out once the answer comes. Its key
+// names this process: while the process runs, no program reads the note as a doubt (the answer may still
+// come to it), and another process's work of the same kind keeps notes of its own. None when the doubt
+// has no file, or this process cannot be named (the kernel's process files not there).
+std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitDoubt& commit, const Work& work);
 // The text of the box of a doubt that could not be written, and the box in `title`.
 std::string NotKeptText(const std::string& why);
 void TellNotKept(const std::string& why, const std::string& title);
 
 // Asks the server about the doubt's commit. Saved and NotSaved let go of the commit (`what` and `told`
-// stay, for the caller, who tells the person: SettledText); NotKnown keeps it and shows the box of 3720
-// (its text, and why the server cannot be asked now) in `title`, without Retry. A doubt that is not open
-// is NotSaved. The station's file follows.
+// stay, for the caller, who tells the person: SettledText); NotKnown keeps it and shows in `title`, without
+// Retry, that whether the server saved that work is still not known, and why it cannot be asked now. Moved
+// (its store is no longer there to ask) names the work and asks whether the person ends its doubt after
+// looking (Yes: the doubt goes, not open any more; No: it stays); nothing runs now either way. A doubt that
+// is not open is NotSaved. The station's file follows, and the server's mark of a settled doubt goes.
 db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title);
+
+// The text of the box of a doubt still not known (`why`: the reason), and of one whose store moved.
+std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why);
+std::string MovedText(const WorkInDoubt& doubt, const std::string& why);
+
+// A kind of work kept in doubt, as a program settles it on its own (SettleKept): its doubts' keys start
+// with `prefix`; `settled`, when given, does what an earlier run the server saved (or did not save) still
+// needs before the person is told (the numbering file of a close), and gives what the box adds to its
+// text (empty: nothing).
+struct DoubtKind {
+    std::string prefix;
+    std::function<std::string(const WorkInDoubt& doubt, db::CommitFate fate)> settled;
+};
+
+// Every open doubt the station keeps of the `kinds` (and that `which`, when given, takes) asked about and
+// told in `title`, one box each: saved ("The server saved ..."), not saved ("... Enter it again if it is
+// still to be made.", or the doubt's advice), or its box of SettleDoubt when the server cannot say or the
+// store moved. A program's start-up asks so about its own kinds of work, not only when the same work comes
+// again; a customer's look-up, about a change of code in doubt that names it.
+void SettleKept(SuiteState& st, const std::string& title, const std::vector<DoubtKind>& kinds,
+                const std::function<bool(const WorkInDoubt&)>& which = {});
 
 // What the server said of the doubt's work (Saved or NotSaved), as the person reads it: "The server saved
 // the paid out of 5.00 when the connection to it broke." / "The server did not save ...".

@@ -6,6 +6,7 @@
 
 #include "common/filenames.h"
 #include "common/onecopy.h"
+#include "common/workdoubt.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qtext.h"
@@ -31,6 +32,9 @@ mainform::mainform(ConvertState& st, std::string programFolder, std::string lock
       st_(st),
       programFolder_(std::move(programFolder)),
       lockFolder_(lockFolder.empty() ? dev::InstanceLock::StationLockFolder(programFolder_) : std::move(lockFolder)) {
+    // The station's folder: a batch whose save the server did not tell about is kept there across the
+    // program's end (each run ends it), and asked about at its next start.
+    st_.Station.AppPath = programFolder_;
     setObjectName("mainform");
     setWindowTitle(convert::kCaption);
     ui::Resize(*this, 7575, 6630);
@@ -94,6 +98,9 @@ bool mainform::Form_Load() {
     if (!lock_) return false;
     ui::CenterForm(*this);
     show();
+    // A conversion whose save the server did not tell about when the program last ran is asked about now,
+    // and what became of it told: not only when the same table is converted again.
+    suite::SettleKept(st_, convert::kCaption, {{"convert ", {}}});
     return true;
 }
 

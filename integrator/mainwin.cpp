@@ -20,6 +20,7 @@
 #include "integrator/importwin.h"
 #include "integrator/qtywin.h"
 #include "integrator/startup.h"
+#include "integrator/updaterun.h"
 #include "integrator/updatewin.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -130,6 +131,8 @@ bool Main::Form_Load() {
     // 7. The quantity format.
     integrator::InQtyFormat(st_);
     st_.QtyFormat = integrator::QtyFormatFor(st_.QtyDecimals);
+    // Runs whose last batch's save was not known are asked about now, not only when they run again.
+    integrator::SettleRunsInDoubt(st_);
     // 8. The backup offer.
     if (ui::MsgBox(integrator::BackupQuestion(), ui::vbYesNo + ui::vbQuestion, integrator::kBackupTitle) == ui::vbYes)
         backupproducts();

@@ -1,11 +1,13 @@
 #include "integrator/updaterun.h"
 
 #include <new>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/delimited.h"
 #include "common/filenames.h"
+#include "common/workdoubt.h"
 #include "integrator/batch.h"
 #include "integrator/startup.h"
 #include "platform/db/dao.h"
@@ -91,6 +93,28 @@ void NoteSettled(files::FileTable& files, const std::string& log, const std::str
 }
 
 }  // namespace
+
+void SettleRunsInDoubt(IntegratorState& st) {
+    // Each update run's doubt notes the answer in its log, as its next run would; the imports' doubts are
+    // told alone.
+    std::vector<suite::DoubtKind> kinds;
+    IntegratorState modes;
+    for (const auto& [kind, cost, subtract] : {std::tuple{UpdateKind::PriceCost, 0, 0}, {UpdateKind::PriceCost, 1, 0},
+                                               {UpdateKind::ReplaceInventory, 0, 0}, {UpdateKind::AddInventory, 0, 0},
+                                               {UpdateKind::AddInventory, 0, 1}}) {
+        modes.CostMode = int16_t(cost);
+        modes.SubtractMode = int16_t(subtract);
+        const UpdateTexts texts = TextsFor(kind, modes);
+        const std::string log = st.Station.DataPath + std::string(texts.logFile);
+        kinds.push_back({"integrator " + RunName(texts), [log](const suite::WorkInDoubt& d, db::CommitFate fate) {
+                             files::FileTable files;
+                             NoteSettled(files, log, suite::SettledText(d, fate));
+                             return std::string();
+                         }});
+    }
+    kinds.push_back({"integrator import ", {}});
+    suite::SettleKept(st, kMainCaption, kinds);
+}
 
 UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest& request, files::FileTable& files,
                        int fileNo, UpdateScreen& screen) {
@@ -233,13 +257,11 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     const std::string runName = RunName(texts);
     const std::string logPath = st.Station.DataPath + std::string(texts.logFile);
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "integrator " + runName);
+    const std::string advice = "look in " + files::ResolvePath(logPath) +
+                               " for the records marked \"save not known\", then run again what is still to be done.";
     if (doubt.open()) {
         db::CommitFate fate = db::CommitFate::NotKnown;
-        suite::SettleBeforeBatches(doubt, texts.messageTitle,
-                                   "look in " + files::ResolvePath(logPath) +
-                                       " for the records marked \"save not known\", then run again what is still to "
-                                       "be done.",
-                                   &fate);
+        suite::SettleBeforeBatches(doubt, texts.messageTitle, advice, &fate);
         if (fate != db::CommitFate::NotKnown) NoteSettled(files, logPath, suite::SettledText(doubt, fate));
         Quietly([&] { files.Close(fileNo); });
         out.failed = true;
@@ -282,6 +304,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             suite::BatchForm form = RunBatchForm({d});
             form.doubt = &doubt;
             form.doubtTold = "the " + runName + " run";
+            form.doubtAdvice = advice;
             const suite::BatchResult result = suite::RunBatches(form, steps);
             // The rows saved before a failure stay, and so do their log lines.
             if (result.notKnown) {

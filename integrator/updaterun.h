@@ -69,6 +69,10 @@ struct UpdateOutcome {
     std::string logPath;  // the log's full path (as the data folder names it)
 };
 
+// At the program's start-up: the update runs' and the imports' batches left in doubt are asked about and
+// told (suite::SettleKept), an update run's answer noted in its log as its next run would.
+void SettleRunsInDoubt(IntegratorState& st);
+
 // The value of a record's item: a plain decimal number (blanks round it, an optional sign, digits with
 // at most one point, an optional exponent), rounded to four decimals ties to even. Nothing for any other
 // text: "", "abc", "1,234.50", "$5", "&H10". A number beyond the money range throws rt::RuntimeError 6.

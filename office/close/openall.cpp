@@ -5,6 +5,7 @@
 #include "common/filenames.h"
 #include "common/transaction.h"
 #include "office/core/settings.h"
+#include "platform/db/db_errors.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
@@ -47,7 +48,10 @@ db::Recordset OpenIndexed(db::Database& d, const char* table, const char* index,
 }  // namespace
 
 std::string OpenAllErrorText(const std::string& description, int number) {
-    return description + "\rError: " + std::to_string(number) + "Error Occurred in Sub OpenAll.";
+    // A lost connection's box (Retry and Cancel, the layer's own) has a blank after the number; every other
+    // error's reads as it always has, the words directly after it.
+    return description + "\rError: " + std::to_string(number) + (db::IsConnectionLost(number) ? " " : "") +
+           "Error Occurred in Sub OpenAll.";
 }
 
 void OpenAll(OfficeState& st, int16_t mode, suite::PostingNotes* notes) {

@@ -14,7 +14,9 @@
 #include "office/core/settings.h"
 #include "platform/db/dbfiles.h"
 #include "platform/files/paths.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
@@ -37,19 +39,51 @@ bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes
     return true;
 }
 
-// The work of a month or year close, as its doubt keeps it.
+// The key of a month or year close's doubt.
 constexpr const char* kPeriodCloseWork = "period close";
 
+// The day a close runs, as its work names it: a close of another day is another period's.
+std::string CloseDay() { return rt::Format(rt::Now(), "mm-dd-yyyy"); }
+
+suite::Work MonthClose(const std::string& month) {
+    const std::string day = CloseDay();
+    return {"month " + month + "\n" + day,
+            (month.empty() ? "the close of the month without archiving" : "the close of the month archived as " + month) +
+                " on " + day};
+}
+
+suite::Work YearClose() {
+    const std::string day = CloseDay();
+    return {"year\n" + day, "the close of the year on " + day};
+}
+
+void DeleteIfThere(const std::string& path);
+
+// What a year close does after its commit: the year's master sales report and audit log go.
+void ClearYearFiles(OfficeState& st) {
+    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::MasterSalesReport));
+    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::AuditLog));
+}
+
 // An earlier close whose save was not known is asked about before anything is asked or done: one the
-// server saved is told as what it was (no question about an archive it will not write, no "Cleared" for
-// totals it does not clear), and nothing runs; one it did not save is told, and this close goes on to its
-// questions.
+// server saved is told as what it was, and when it was this same close (the same period, the same day)
+// it is finished (a year's files cleared) and nothing runs (no question about an archive it will not
+// write, no "Cleared" for totals it does not clear); another period's close goes on to its questions.
+// One it did not save is told, and this close goes on.
 bool EarlierCloseLetsThisRun(OfficeState& st, const suite::Work& work, const char* title) {
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kPeriodCloseWork);
     if (!doubt.open()) return true;
     switch (suite::SettleDoubt(doubt, suite::BoxTitle(st))) {
-    case db::CommitFate::NotKnown: return false;
-    case db::CommitFate::Saved: suite::SavedBeforeIsThis(doubt, work.what, title); return false;
+    case db::CommitFate::NotKnown:
+    case db::CommitFate::Moved: return false;
+    case db::CommitFate::Saved:
+        if (doubt.what != work.what) {
+            ui::MsgBox(suite::SettledText(doubt, db::CommitFate::Saved), ui::vbOKOnly + ui::vbInformation, title);
+            return true;
+        }
+        if (work.what.rfind("year\n", 0) == 0) ClearYearFiles(st);
+        suite::SavedBeforeIsThis(doubt, work.what, title);
+        return false;
     case db::CommitFate::NotSaved: break;
     }
     ui::MsgBox(suite::SettledText(doubt, db::CommitFate::NotSaved) + " Nothing of it was closed.",
@@ -139,13 +173,29 @@ void DeleteIfThere(const std::string& path) {
 
 }  // namespace
 
+suite::DoubtKind PeriodCloseInDoubt(OfficeState& st) {
+    return {kPeriodCloseWork, [&st](const suite::WorkInDoubt& d, db::CommitFate fate) -> std::string {
+        if (fate == db::CommitFate::NotSaved) return "Nothing of it was closed.";
+        if (d.what.rfind("year\n", 0) != 0) return "";
+        // A year close the server saved on another day: what was written since stays.
+        if (d.what != YearClose().what)
+            return "The master sales report and the audit log (" + std::string(suite::fn::MasterSalesReport) + ", " +
+                   std::string(suite::fn::AuditLog) + ") were kept as they are now.";
+        try {
+            ClearYearFiles(st);
+        } catch (const rt::RuntimeError& e) {
+            return "The master sales report and the audit log could not be cleared (" + e.description() + ").";
+        }
+        return "";
+    }};
+}
+
 void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
     if (index < 0 || index > 13 || index == 12) return;
     st.FormArgs.SalesColumn = index < 12 ? MonthColumnName(index) : "";
     if (!RegistersClosed(st, "month")) return;
     const std::string month = st.FormArgs.SalesColumn;
-    const suite::Work work{"month " + month, month.empty() ? "the close of the month without archiving"
-                                                           : "the close of the month archived as " + month};
+    const suite::Work work = MonthClose(month);
     if (!EarlierCloseLetsThisRun(st, work, "Close Month")) {
         st.FormArgs.ModeWord = 1;
         return;
@@ -204,7 +254,7 @@ void months_Click(OfficeState& st, OfficeScreen& /*screen*/, int16_t index) {
 
 void CloseYear(OfficeState& st, OfficeScreen& screen) {
     if (!RegistersClosed(st, "year")) return;
-    const suite::Work work{"year", "the close of the year"};
+    const suite::Work work = YearClose();
     if (!EarlierCloseLetsThisRun(st, work, "Close Year")) return;
     if (ui::MsgBox("All annual totals will be returned to zero.  Are you sure you want to close the year?",
                    ui::vbYesNoCancel + ui::vbQuestion, "Close Year") != ui::vbYes)
@@ -251,8 +301,7 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
         if (closed == Closing::NotCommitted) ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
         return;
     }
-    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::MasterSalesReport));
-    DeleteIfThere(st.Station.DataPath + std::string(suite::fn::AuditLog));
+    ClearYearFiles(st);
     notes.ShowAll();
     ui::MsgBox("Month and Annual Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Close Year");
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "common/workdoubt.h"
 #include "office/core/screen.h"
 #include "office/core/state.h"
 
@@ -27,6 +28,10 @@ void months_Click(OfficeState& st, OfficeScreen& screen, int16_t index);
 // `archives`, a failed copy and Cancel in the save dialog (32755) reach the trap as errors. The archive is
 // copied inside the close's transaction, before the zeroing, so it holds what the zeroing takes away.
 void CloseYear(OfficeState& st, OfficeScreen& screen);
+
+// A month or year close as a kind of work kept in doubt, for the office's start-up (suite::SettleKept): a
+// year close the server saved that same day is finished (its master sales report and audit log cleared).
+suite::DoubtKind PeriodCloseInDoubt(OfficeState& st);
 
 // "Clearing was NOT completed.  Repeat Procedure."
 inline constexpr const char* kNotCompletedText = "Clearing was NOT completed.  Repeat Procedure.";

@@ -1,10 +1,13 @@
 #include "office/dbwindow/querybuilder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/dbretry.h"
+#include "common/workdoubt.h"
 #include "office/core/settings.h"
 #include "office/dbwindow/gridlogic.h"
+#include "platform/db/commit_doubt.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_text.h"
@@ -118,10 +121,28 @@ QueryRun RunSelectQuery(OfficeState& st, QueryScreen& grid, const std::array<std
     return r;
 }
 
+namespace {
+
+// An update query as its doubt names it: its statement, its first 200 characters shown.
+std::string UpdateTold(const std::string& statement) {
+    constexpr size_t kShown = 200;
+    size_t cut = std::min(statement.size(), kShown);
+    while (cut < statement.size() && cut > 0 && (static_cast<unsigned char>(statement[cut]) & 0xC0) == 0x80) --cut;
+    return "the update query \"" + statement.substr(0, cut) + (cut < statement.size() ? "..." : "") + "\"";
+}
+
+}  // namespace
+
+suite::DoubtKind TypedUpdateInDoubt() { return {kTypedUpdateWork, {}}; }
+
 QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& first, const std::string& where,
                         const GridQueryRecord& saved) {
-    ui::SetMousePointer(ui::vbHourglass);
     const std::string statement = rt::Trim(first) + " " + WithoutKeyword(where, "WHERE");
+    // An earlier update whose save the server did not tell about is asked about first, and what became of it
+    // told; nothing runs now (the one typed now may be that one again, or another).
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTypedUpdateWork);
+    if (!suite::SettleBeforeBatches(doubt, suite::BoxTitle(st), kTypedUpdateAdvice)) return QueryRun::Cancelled;
+    ui::SetMousePointer(ui::vbHourglass);
     // Refused by its length before the check of the password reads it.
     try {
         db::CheckTypedStatementLength(statement);
@@ -133,7 +154,17 @@ QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& f
         st,
         [&] {
             CheckTypedStatement(grid.GridDatabase(), statement);
-            grid.GridDatabase().Execute(statement, db::dbFailOnError | db::dbTypedByUser);
+            try {
+                grid.GridDatabase().Execute(statement, db::dbFailOnError | db::dbTypedByUser);
+            } catch (const db::CommitNotKnown& e) {
+                // Kept until the server says (asked before the next update and at the office's start).
+                doubt.commit = e.doubt();
+                doubt.what = statement;
+                doubt.told = UpdateTold(statement);
+                doubt.advice = kTypedUpdateAdvice;
+                if (auto failed = suite::KeepDoubt(doubt)) suite::TellNotKept(*failed, suite::BoxTitle(st));
+                throw;
+            }
         },
         other);
     if (r == QueryRun::Failed) return QueryFailed(st, grid, *other, saved);

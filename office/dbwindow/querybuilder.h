@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/workdoubt.h"
 #include "office/dbwindow/queryscreen.h"
 #include "office/core/state.h"
 
@@ -48,10 +49,17 @@ QueryRun RunSelectQuery(OfficeState& st, QueryScreen& grid, const std::array<std
                         const GridQueryRecord& saved);
 
 // OK in update mode: the statement (the first box, a blank, the WHERE box) runs on the grid's database,
-// all or nothing, without a question; then the grid runs its current query. On a database that holds
+// all or nothing, without a question; then the grid runs its current query. An update whose save the
+// server did not tell about (3720) is kept in doubt (TypedUpdateInDoubt): the next OK in update mode asks
+// the server about it first and tells what became of it, and runs nothing then (Cancelled). On a database that holds
 // the employee table (whatever file it is) a statement that writes the password or reads it is refused
 // (CheckPasswordUse): a password is stored only as the hash of what is typed into its box.
 QueryRun RunUpdateQuery(OfficeState& st, QueryScreen& grid, const std::string& first, const std::string& where,
                         const GridQueryRecord& saved);
+
+// A typed update kept in doubt, as the office's start-up asks about it (suite::SettleKept).
+inline constexpr const char* kTypedUpdateWork = "typed update";
+inline constexpr const char* kTypedUpdateAdvice = "look at the rows it changes, then run it again if it is still to be run.";
+suite::DoubtKind TypedUpdateInDoubt();
 
 }  // namespace office

@@ -14,6 +14,9 @@
 #include "common/rights.h"
 #include "common/settingsfiles.h"
 #include "common/stationfile.h"
+#include "common/workdoubt.h"
+#include "office/close/periodclose.h"
+#include "office/dbwindow/querybuilder.h"
 #include "office/documents/docframe.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
@@ -113,6 +116,15 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     Skip([&] {
         screen.LetEventsRun();
         InGridDefs(st);
+    });
+    // Work whose save the server did not tell about when the office last ran (a close, a clearing, a
+    // purchase order received, a batch run) is asked about now, and what became of it told: not only when
+    // the same work is run again.
+    Skip([&] {
+        suite::SettleKept(st, suite::BoxTitle(st),
+                          {PeriodCloseInDoubt(st), {"clearing ", {}}, {"Round Column", {}}, {"account maintenance ", {}},
+                           {"office product import", {}}, {"receiving ", {}}, {"purchase orders made", {}},
+                           {"ordering", {}}, TypedUpdateInDoubt()});
     });
     // 23.
     st.StartupFlag = 1;

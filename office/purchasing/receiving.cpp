@@ -12,6 +12,7 @@
 #include "common/transaction.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 
@@ -169,10 +170,13 @@ ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen) {
     std::optional<rt::RuntimeError> openFailure;
     suite::PostingNotes notes;
     // Received again after a save that was not known, the order is asked about first: never received twice.
+    // The doubt names that one receipt, never a later one of the same order (the rest of a back-ordered one).
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "receiving " + number);
-    const std::string what = number + (backOrdered ? " back-ordered" : "") + (costs ? " costs" : "");
+    const suite::Work work = suite::OneEntry(
+        {number + (backOrdered ? " back-ordered" : "") + (costs ? " costs" : ""), "the receipt of purchase order " + number},
+        rt::Now());
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes, doubt, suite::Work{what, "the receipt of purchase order " + number},
+        form, notes, doubt, work,
         [&] {
             // The databases open before the transaction begins; nothing is held yet.
             try {
@@ -219,14 +223,16 @@ ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen) {
     suite::CloseQuietly(rows, po);
     suite::CloseQuietly(table, products);
     result.succeeded = outcome == suite::TransactionOutcome::Succeeded ||
-                       (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, what, form.title));
+                       (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, work.what, form.title));
     if (openFailure) {
         ui::Beep();
         ui::MsgBox(suite::DbErrorText(openFailure->description(), form.leadIn, openFailure->number(), true),
                    suite::box::kNotice, form.title);
     }
-    // Whether it was saved is not known: its box said so (received again, the server is asked first).
-    if (!result.succeeded && outcome != suite::TransactionOutcome::NotKnown)
+    // Whether it was saved is not known: its box said so (received again, the server is asked first). An
+    // earlier receipt the server saved was told as what it was, and that nothing was received now.
+    if (!result.succeeded && outcome != suite::TransactionOutcome::NotKnown &&
+        outcome != suite::TransactionOutcome::SavedBefore)
         ui::MsgBox("Product Database was NOT Updated by PO!", suite::box::kNotice, "Transaction Rollback");
     return result;
 }

@@ -22,6 +22,9 @@ struct CommitDoubt {
     std::string xid;      // the transaction's id (empty when the server never answered its begin)
     int pid = 0;          // the server's session that ran it, and when that session began
     std::string started;
+    // The store on the server it was made on: the server's cluster and the database there (empty: not
+    // known, a doubt kept before it was noted). Another store under the same server file is not asked.
+    std::string server;
     bool empty() const { return mark.empty(); }
 };
 
@@ -35,11 +38,20 @@ private:
     CommitDoubt doubt_;
 };
 
-enum class CommitFate { Saved, NotSaved, NotKnown };
+// Moved: the store it was made on is no longer where the doubt says (its server file is gone, names a
+// database the server does not have, or another store): no server can say any more.
+enum class CommitFate { Saved, NotSaved, NotKnown, Moved };
 
 // What became of a commit in doubt, asked of its server on a connection of its own (waiting for a server
-// that restarts up to the statement bound, and for a session that still runs the COMMIT): Saved or
-// NotSaved; NotKnown while the server cannot say, with the reason in `why`. An empty doubt is NotSaved.
+// that restarts, or is not reached yet, up to the statement bound, and for a session that still runs the
+// COMMIT): Saved or NotSaved; NotKnown while the server cannot say, with the reason in `why`; Moved, with
+// the reason in `why`. An empty doubt is NotSaved. The mark stays on the server whatever the answer: the
+// caller forgets it (ForgetCommit) once nothing may ask about it again.
 CommitFate AskCommitFate(const CommitDoubt& doubt, std::string* why = nullptr);
+
+// Takes the doubt's mark off its server, once the doubt is settled and kept nowhere (a mark lives as long
+// as a station may ask about it: age never clears one). One try, within the statement bound; false when
+// the server could not be reached (the mark then stays, and says nothing to anyone).
+bool ForgetCommit(const CommitDoubt& doubt);
 
 }  // namespace db

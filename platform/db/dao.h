@@ -71,6 +71,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -356,6 +357,13 @@ public:
     void CommitTrans();
     void Rollback();
     bool InTransaction() const;
+    // What asks later about the commit of the transaction open now (db::AskCommitFate), should the answer to
+    // its CommitTrans never come, the program ending meanwhile among other things: noted ahead of the
+    // commit, it lets the next start ask. None on a file store, or outside a transaction.
+    std::optional<CommitDoubt> CommitInDoubt() const;
+    // The mark of that commit, once saved, stays on the server instead of being cleared with the others: a
+    // note of it that could not be taken out will be asked about.
+    void KeepCommitMark(const CommitDoubt& saved);
 
     // Compaction: on a shared name an incremental vacuum of the store (destination is not written); on a
     // standalone file a compacted copy at destination (which must not exist, 3204), refused with 3045

@@ -358,6 +358,17 @@ bool Workspace::InTransaction() const {
     return impl_->conn->inTransaction();
 }
 
+void Workspace::KeepCommitMark(const CommitDoubt& saved) {
+    if (saved.empty()) return;
+    if (impl_->conn) impl_->conn->keepSavedMark(saved.mark);
+    for (const std::shared_ptr<Conn>& c : impl_->idle) c->keepSavedMark(saved.mark);
+}
+
+std::optional<CommitDoubt> Workspace::CommitInDoubt() const {
+    if (!impl_->conn || !impl_->conn->inTransaction()) return std::nullopt;
+    return impl_->conn->commitInDoubt();
+}
+
 void Workspace::CompactDatabase(std::string_view source, std::string_view destination) {
     detail::Compact(source, destination);
 }

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/commit_doubt.h"
 #include "platform/db/schema.h"
 #include "platform/db/storefiles.h"
 #include "platform/db/variant.h"
@@ -232,6 +233,12 @@ public:
     virtual uint64_t writingTransaction() const { return 0; }
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
+    // What asks later about the commit of the workspace transaction open here, should its answer not come
+    // (a store on a server); none on a file store, or outside a transaction.
+    virtual std::optional<db::CommitDoubt> commitInDoubt() const { return std::nullopt; }
+    // The mark of a commit this connection saved stays on the server (not cleared with the others): a note
+    // of it kept elsewhere will ask about it.
+    virtual void keepSavedMark(const std::string& /*mark*/) {}
     // Inside a transaction: the rows added to `table` until it ends are written without the per-row
     // work of the table's triggers, which is done over them as a whole at the commit (Recordset::AddInBulk).
     // An engine whose tables have no such triggers does nothing.

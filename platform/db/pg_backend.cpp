@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,6 +74,10 @@ std::vector<int> gKeptSockets;  // the sockets of sessions that a cut keeps aliv
 // link: one that has not heard the server since is taken for lost too (the lock connection's holds are
 // taken again on a new one), never used or waited for again.
 std::atomic<long> gLinkDeaths{0};
+// gLinkDeaths when a connection of this process last heard the server: the link is known dead while it
+// is less than gLinkDeaths (no connection heard the server since the last death was found).
+std::atomic<long> gLinkHeard{0};
+bool LinkKnownDead() { return gLinkHeard.load() != gLinkDeaths.load(); }
 
 // Workspace transactions that write, numbered across the process (PgConn::txn_), and the one this thread
 // began last and has not ended (0: none).
@@ -256,6 +262,13 @@ ServerAddress ReadServerFile(const std::string& path) {
     return a;
 }
 
+// Whether the server file is missing (the store moved back into a file, or its folder went): a file that
+// cannot be looked at for another reason is not taken for gone.
+bool ServerFileGone(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::string StationName() {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return "STATION";
@@ -379,9 +392,21 @@ private:
 
 // ---- connection ----------------------------------------------------------------------------------------
 
+// Which store a connection reached: the server's cluster (its system identifier, where the server lets its
+// users read it; the query is not run where it does not) and the database's id there. A store laid again in
+// a new database, or on another server, under the same server file is another store.
+constexpr const char* kIdentitySql =
+    "coalesce(CASE WHEN has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE') THEN "
+    "(xpath('/row/s/text()', query_to_xml('SELECT system_identifier AS s FROM pg_catalog.pg_control_system()', "
+    "false, true, '')))[1]::text END, '') || '/' || (SELECT oid::text FROM pg_catalog.pg_database WHERE datname "
+    "= current_database())";
+
 class PgConn final : public Conn {
 public:
     explicit PgConn(const std::string& path);
+    // Not connected yet: the first use connects (askFate, waiting for a server that is not there yet).
+    struct Unconnected {};
+    PgConn(const std::string& path, Unconnected);
     ~PgConn() override;
 
     std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override {
@@ -396,6 +421,10 @@ public:
     // A workspace transaction whose connection broke stays open here until the caller ends it (its Rollback
     // never fails): the caller's own steps say when it is over, as they do on a file store.
     bool inTransaction() const override { return connected() ? PQtransactionStatus(c_) != PQTRANS_IDLE : open_; }
+    std::optional<db::CommitDoubt> commitInDoubt() const override {
+        if (!open_ || mark_.empty() || !connected()) return std::nullopt;
+        return doubtOf(xid_, mark_, pid_, started_);
+    }
     bool connected() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
     // A connection that broke outside a workspace transaction (the server restarted, or ended the session)
     // is made again before the next statement; inside one, statements fail until the caller rolls back.
@@ -510,7 +539,10 @@ public:
     }
     bool linkFailed() const { return linkFailed_; }
     // The server was heard on this connection (after any link found dead so far).
-    void noteHeard() { deathsHeard_ = gLinkDeaths.load(); }
+    void noteHeard() {
+        deathsHeard_ = gLinkDeaths.load();
+        gLinkHeard = deathsHeard_;
+    }
     // The typed run of the statement said stop and the server was asked to cancel it: the statement does
     // not run again on a new connection should this one break.
     bool runStopped = false;
@@ -627,11 +659,16 @@ public:
     // there only if that very transaction committed: a server that restarted may give its id to another).
     // While the session that ran it still runs it, it is waited for, and ended past a moment. Asked on this
     // connection (made again as needed) until `until`; 3720 when no answer comes in time.
-    bool askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until);
+    // `sameStore`, when given, is asked of each connection made with the store it reached (identity()):
+    // false ends the asking (false) at once.
+    bool askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until,
+                 const std::function<bool(const std::string& reached)>& sameStore = {});
     // What asks about the transaction of this session with `xid` and `mark` later.
     db::CommitDoubt doubtOf(const std::string& xid, const std::string& mark, int pid, const std::string& started) const {
-        return db::CommitDoubt{path_, mark, xid, pid, started};
+        return db::CommitDoubt{path_, mark, xid, pid, started, identity_};
     }
+    // The store this connection reached: its server's cluster and database (CommitDoubt::server).
+    const std::string& identity() const { return identity_; }
     db::CommitDoubt doubtHere(const std::string& xid, const std::string& mark) const {
         return doubtOf(xid, mark, pid_, started_);
     }
@@ -643,12 +680,12 @@ public:
         "WITH mark AS (INSERT INTO pos_meta.commits (token) VALUES ($4)) SELECT set_config('lock_timeout', $1, true), "
         "pg_advisory_xact_lock($2, 0), set_config('lock_timeout', $3, true), pg_current_xact_id()";
     static constexpr int kXidColumn = 3;
-    // Clears the marks of this process's transactions known to be saved ($1) and marks left past a month
-    // (a station that stopped, or a doubt never asked about): now and then, in a transaction's first round
-    // trip (BeginIn).
+    // Clears the marks of this process's transactions known to be saved ($1): now and then, in a
+    // transaction's first round trip (BeginIn), and as the connection closes. A mark is never cleared for
+    // its age: a station may ask about it a month or a year later (a doubt kept until the same work comes
+    // again, a server whose clock went forward); the doubt that settles it clears it (db::ForgetCommit).
     static constexpr const char* kClearMarks = "pos_clear_marks";
-    static constexpr const char* kClearMarksSql =
-        "DELETE FROM pos_meta.commits WHERE token = ANY ($1) OR at < now() - interval '30 days'";
+    static constexpr const char* kClearMarksSql = "DELETE FROM pos_meta.commits WHERE token = ANY ($1)";
     // Saved marks kept before they are cleared: at most this many, and those of a connection's first writing
     // transaction besides.
     static constexpr size_t kMarksKept = 32;
@@ -663,6 +700,15 @@ public:
     void begunWith(const Begun& b, const std::vector<PgResult>& results);
     // A new transaction's mark, and one known to be saved (cleared with others later).
     std::string newMark();
+    // Forgets the saved marks not cleared yet: they stay on the server (a doubt asked about later).
+    void keepMarks() {
+        marksDone_.clear();
+        marksClearing_.clear();
+    }
+    void keepSavedMark(const std::string& mark) override {
+        std::erase(marksDone_, mark);
+        std::erase(marksClearing_, mark);
+    }
     void savedMark(const std::string& mark) {
         marksDone_.push_back(mark);
         marksClearing_.clear();  // their clearing went with a transaction that committed
@@ -694,6 +740,8 @@ public:
 private:
     void connect();
     void reconnect();
+    // As the connection closes: the marks of its saved transactions cleared (~PgConn).
+    void clearMarksAsItCloses();
     // Lets go of a broken connection: what it held went with it.
     void drop();
     PGconn* c_ = nullptr;
@@ -701,6 +749,7 @@ private:
     ServerAddress address_;  // where the connection was made
     int pid_ = 0;            // its session on the server, and when that began
     std::string started_;
+    std::string identity_;   // the store it reached (identity())
     bool ended_ = false;  // the server said it ends the session (a FATAL to the idle connection)
     long deathsHeard_ = 0;  // gLinkDeaths when the server was last heard on this connection
     bool linkFailed_ = false;  // the connection was lost with its link found dead (linkDied)
@@ -888,7 +937,10 @@ void PgConn::sendCancel() {
 
 bool PgConn::silentLinkDead(TypedRun* run) {
     using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + Silence().probe;
+    // A typed statement whose run said stop is answered within the silence bound from its first cancel
+    // request, whatever the probe: the probe ends by then (AwaitAnswer then closes the connection).
+    auto until = Clock::now() + Silence().probe;
+    if (run && tTypedCancelled && stopSentAt != Clock::time_point{}) until = std::min(until, stopSentAt + Silence().silence);
     auto left = [&] {
         return int(std::max<int64_t>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
@@ -994,8 +1046,12 @@ void AwaitAnswer(PgConn& c) {
             return;
         }
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard);
-        // Looked at every 50 ms at most: another thread may give the statement up meanwhile (interrupt).
-        const int wait = int(std::clamp<int64_t>((silence - quiet).count(), 0, 50));
+        // Looked at every 50 ms at most: another thread may give the statement up meanwhile (interrupt); a
+        // stopped run's bound is looked at as it comes.
+        auto due = silence - quiet;
+        if (run && tTypedCancelled)
+            due = std::min(due, std::chrono::duration_cast<std::chrono::milliseconds>(c.stopSentAt + silence - Clock::now()));
+        const int wait = int(std::clamp<int64_t>(due.count(), 0, 50));
         const int ready = ::poll(&p, 1, wait);
         if (ready > 0) {
             const bool gaveUp = GaveUp(p);
@@ -1115,6 +1171,11 @@ PgConn::PgConn(const std::string& path) : Conn(path) {
     gOpen.insert(this);
 }
 
+PgConn::PgConn(const std::string& path, Unconnected) : Conn(path) {
+    std::lock_guard<std::mutex> g(gOpenMutex);
+    gOpen.insert(this);
+}
+
 void PgConn::failLink() {
     // A pipe whose writer is gone stands in for the socket: poll finds it ready, and every read and write
     // on it fails with an error that is not the server closing.
@@ -1212,16 +1273,18 @@ void PgConn::connect() {
     started_.clear();
     noteHeard();
     try {
-        // The store's function version and when the session began ride in the same round trip.
+        // The store's function version, when the session began and which store this is (the server's
+        // cluster, where its owner lets it be read, and the database) ride in the same round trip.
         PgResult r = run("SELECT to_regtype('public.citext')::oid, "
                          "set_config('lock_timeout', $1, false), set_config('search_path', 'public', false), (" +
                              std::string(PgFunctionsVersionQuery()) +
                              "), (SELECT backend_start::text FROM pg_catalog.pg_stat_activity WHERE pid = "
-                             "pg_backend_pid())",
+                             "pg_backend_pid()), " + std::string(kIdentitySql),
                          {std::to_string(StatementWait().count()) + "ms"});
         if (!PQgetisnull(r.get(), 0, 0)) citext_ = Oid(std::strtoul(PQgetvalue(r.get(), 0, 0), nullptr, 10));
         schema_ = "public";
         if (!PQgetisnull(r.get(), 0, 4)) started_ = PQgetvalue(r.get(), 0, 4);
+        identity_ = PQgetisnull(r.get(), 0, 5) ? "" : PQgetvalue(r.get(), 0, 5);
         if (!PQgetisnull(r.get(), 0, 3)) CheckPgFunctionsVersion(std::atoi(PQgetvalue(r.get(), 0, 3)), path_);
     } catch (...) {
         PQfinish(c_);
@@ -1242,7 +1305,29 @@ PgConn::~PgConn() {
         open_ = false;
         SyncTransactionCount(*this);
     }
+    clearMarksAsItCloses();
     PQfinish(c_);
+}
+
+void PgConn::clearMarksAsItCloses() {
+    // The marks of saved transactions not cleared yet go with the connection: sent, and not waited for (the
+    // server runs the statement before it reads the close that follows it). Over a link found dead, or
+    // inside a transaction, they stay (a mark says nothing to anyone but a doubt that asks about it).
+    marksDone_.insert(marksDone_.end(), marksClearing_.begin(), marksClearing_.end());
+    marksClearing_.clear();
+    if (marksDone_.empty() || !connected() || ended_ || gLinkDeaths.load() != deathsHeard_ ||
+        PQtransactionStatus(c_) != PQTRANS_IDLE || PQisBusy(c_))
+        return;
+    std::string tokens = "{";
+    for (const std::string& m : marksDone_) tokens += (tokens.size() > 1 ? "," : "") + m;
+    tokens += "}";
+    const char* values[] = {tokens.c_str()};
+    BeforeServerCall("statement");
+    ++gRoundTrips;
+    ++gStatements;
+    PQsendQueryParams(c_, kClearMarksSql, 1, nullptr, values, nullptr, nullptr, 0);
+    PQflush(c_);
+    marksDone_.clear();
 }
 
 PgResult PgConn::check(PGresult* raw, const Scope* scope, LockUse use, std::string_view what) {
@@ -1421,16 +1506,29 @@ void PgConn::commitOrAsk(const std::string& xid, const std::string& mark, PGresu
         ThrowPg(this, r.get(), nullptr, LockUse::Commit, "COMMIT");
     }
     // The connection broke around the COMMIT: a new one asks what became of the transaction. A server that
-    // restarts is waited for up to the bound of a BeginTrans, so that the answer is known.
+    // restarts is waited for up to the bound of a BeginTrans, so that the answer is known. A link found dead
+    // (here, or on another connection since this one last heard the server) is not asked over again: the
+    // commit's fate is not known now, at once, and its doubt is asked about later.
     const db::CommitDoubt doubt = doubtOf(xid, mark, pid_, started_);
+    const bool dead = linkFailed_ || gLinkDeaths.load() != deathsHeard_;
+    std::string lost = c_ ? PQerrorMessage(c_) : "";
+    if (lost.empty() && r) lost = PQresultErrorMessage(r.get());
     lose();
+    if (dead) {
+        for (size_t at; (at = lost.find("\ninvalid socket")) != std::string::npos;) lost.erase(at, 15);
+        while (!lost.empty() && (lost.back() == '\n' || lost.back() == ' ')) lost.pop_back();
+        throw db::CommitNotKnown(ErrorText(err::kSaveNotKnown) + " (" +
+                                     (lost.empty() ? std::string("the link to the server stopped answering") : lost) + ")",
+                                 doubt);
+    }
     if (askFate(doubt, std::chrono::steady_clock::now() + BeginWait())) return;
     // No other user was involved: the words say what happened (the number keeps the box's Retry).
     throw rt::RuntimeError(err::kChangeConflict, "The connection to the server broke as the changes were being "
                                                  "saved, and the server did not save them.");
 }
 
-bool PgConn::askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until) {
+bool PgConn::askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::time_point until,
+                     const std::function<bool(const std::string& reached)>& sameStore) {
     using Clock = std::chrono::steady_clock;
     const auto asked = Clock::now();
     auto notKnown = [&](std::string reason) {
@@ -1449,10 +1547,14 @@ bool PgConn::askFate(const db::CommitDoubt& doubt, std::chrono::steady_clock::ti
             try {
                 reconnect();
             } catch (const rt::RuntimeError& e) {
+                // Asked later (`sameStore` given): the server file gone, or the database it names, is a
+                // store that moved, and no wait brings it back.
+                if (e.number() == err::kFileNotFound && sameStore) throw;
                 if (e.number() != err::kDiskError || Clock::now() >= until) notKnown(e.description());
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 continue;
             }
+            if (sameStore && !sameStore(identity_)) return false;
         }
         bool running = false, saved = false;
         try {
@@ -2781,17 +2883,30 @@ struct PgLocks::Impl {
     };
     std::map<std::string, Key> keys;
 
+    // The lock connection broke since its holds were taken (they went with its session), and they have not
+    // been taken again yet; and whether its link's death was told to a use already (`deathTold`).
+    bool retake = false, deathTold = false;
     PgConn& connection() {
         if (conn) {
             PgConn& c = static_cast<PgConn&>(*conn);
             c.checkIdle();
             if (c.connected()) return c;
+            // Lost with its link found dead (here, or on another connection of the station since it last heard
+            // the server): not made again for the use that finds it, which would wait out the connect timeout
+            // over the dead link; its error is the answer, and the next use connects again.
+            if (c.linkFailed() && !deathTold && LinkKnownDead()) {
+                deathTold = true;
+                throw rt::RuntimeError(err::kDiskError, ErrorText(err::kDiskError) +
+                                                            " The connection to the server was lost: its link "
+                                                            "stopped answering.");
+            }
+            conn.reset();
+            retake = true;
         }
-        const bool broke = conn != nullptr;
-        conn.reset();
-        auto made = std::make_unique<PgConn>(file);
-        conn = std::move(made);
-        if (broke) {
+        // A connection that cannot be made leaves the holds to be taken again by the next one.
+        conn = std::make_unique<PgConn>(file);
+        deathTold = false;
+        if (std::exchange(retake, false)) {
             // The server let go of the old session's locks: the holds here are taken again where they can be;
             // one another station took meanwhile is lost, and its holders are refused at their next use.
             for (auto& [name, k] : keys) {
@@ -2813,8 +2928,14 @@ struct PgLocks::Impl {
         try {
             r.emplace(c.run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
         } catch (const rt::RuntimeError&) {
-            // The server ended the session meanwhile (a restart): a new one takes the holds again and asks.
             if (c.connected()) throw;
+            // Its link found dead: this use fails (the next one connects again), never waiting for the dead
+            // link once more.
+            if (c.linkFailed()) {
+                deathTold = true;
+                throw;
+            }
+            // The server ended the session meanwhile (a restart): a new one takes the holds again and asks.
             r.emplace(connection().run(sql, {std::to_string(kPgOpenLocks), std::to_string(key)}));
         }
         return PQgetvalue(r->get(), 0, 0)[0] == 't';
@@ -2969,13 +3090,46 @@ namespace db {
 
 CommitFate AskCommitFate(const CommitDoubt& doubt, std::string* why) {
     if (doubt.empty()) return CommitFate::NotSaved;
+    auto moved = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return CommitFate::Moved;
+    };
+    // The store in a file again: its server file put aside (or the folder gone).
+    if (detail::ServerFileGone(doubt.store))
+        return moved("the store's server file " + doubt.store + " is no longer there");
     try {
-        detail::PgConn c(doubt.store);
-        return c.askFate(doubt, std::chrono::steady_clock::now() + detail::StatementWait()) ? CommitFate::Saved
-                                                                                            : CommitFate::NotSaved;
+        // Made within the loop of askFate: a server that restarts, or is not reached yet, is waited for up
+        // to the statement bound as a statement's own wait is.
+        detail::PgConn c(doubt.store, detail::PgConn::Unconnected{});
+        const auto until = std::chrono::steady_clock::now() + detail::StatementWait();
+        bool saved = false;
+        std::optional<std::string> other;  // the store reached is another one
+        saved = c.askFate(doubt, until, [&](const std::string& reached) {
+            if (!doubt.server.empty() && reached != doubt.server) other = reached;
+            return !other;
+        });
+        // The mark stays for the caller to take off once its doubt is kept nowhere (ForgetCommit): not
+        // cleared as this connection closes.
+        c.keepMarks();
+        if (other) return moved("the server file " + doubt.store + " names another store now");
+        return saved ? CommitFate::Saved : CommitFate::NotSaved;
     } catch (const rt::RuntimeError& e) {
+        // The server says the database the server file names is not there: the store was laid elsewhere.
+        if (e.number() == err::kFileNotFound) return moved(e.description());
         if (why) *why = e.description();
         return CommitFate::NotKnown;
+    }
+}
+
+bool ForgetCommit(const CommitDoubt& doubt) {
+    if (doubt.empty() || detail::ServerFileGone(doubt.store)) return false;
+    try {
+        detail::PgConn c(doubt.store);
+        if (!doubt.server.empty() && c.identity() != doubt.server) return false;
+        c.run("DELETE FROM pos_meta.commits WHERE token = $1::uuid", {doubt.mark}, detail::LockUse::Write);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        return false;
     }
 }
 

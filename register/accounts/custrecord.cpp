@@ -136,6 +136,14 @@ bool CustomerRecord::opencustomer() {
 }
 
 bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
+    // A change of code left in doubt that names this code, as the old one or the new, is asked about and
+    // told first: once saved, no customer has the old code its doubt is kept under.
+    const std::string looked = st_.CurrentCustomer.CustomerCode;
+    suite::SettleKept(st_, RegisterTitle(st_), {{"customer code ", {}}}, [&](const suite::WorkInDoubt& d) {
+        const size_t cut = d.what.find('\n');
+        return SameIgnoringCase(rt::Trim(d.what.substr(0, cut)), rt::Trim(looked)) ||
+               (cut != std::string::npos && SameIgnoringCase(rt::Trim(d.what.substr(cut + 1)), rt::Trim(looked)));
+    });
     DbStepRule rule = ProcedureRule(st_, "getcustrecs");
     bool found = false;
     if (!rule.Step([&] {

@@ -136,10 +136,6 @@ bool DrawerChange(RegisterState& st, const suite::Work& work, const std::functio
 
 bool DrawerChange(RegisterState& st, const suite::Work& work, const std::function<void(suite::PostingNotes&)>& alongside,
                   const std::function<void(std::array<Money, 13>&)>& change) {
-    if (!OpenDb(st, DbNumber::Drawers)) {
-        st.DialogExchange.PostFailed = 1;
-        return false;
-    }
     const std::array<Money, 13> before = st.TenderState.DrawerTotals;
     // Whatever no step trapped, at any place: its text and "  (drawersave)", Retry and Cancel (Retry
     // honoured for a lock).
@@ -149,9 +145,13 @@ bool DrawerChange(RegisterState& st, const suite::Work& work, const std::functio
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "drawer totals");
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
+        // The database opened once an earlier change in doubt has been asked about (the server waited for
+        // while it restarts), before anything is held.
         [&] {
             st.DialogExchange.PostFailed = 0;
-            return true;
+            if (OpenDb(st, DbNumber::Drawers)) return true;
+            st.DialogExchange.PostFailed = 1;
+            return false;
         },
         [&] {
             alongside(notes);

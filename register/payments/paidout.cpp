@@ -22,7 +22,8 @@ std::string PaidOutExplanation(const std::string& explanation) {
     return explanation.substr(0, bytes);
 }
 
-void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, suite::PostingNotes& notes) {
+void openpaidout(RegisterState& st, const Money& amount, const std::string& explanation, const rt::Date& entered,
+                 suite::PostingNotes& notes) {
     DbStepRule rule(st, "  (openpaidout)", "In Sub openpaidout.  ERROR: ", &notes);
     db::Database d;
     db::Recordset t;
@@ -36,7 +37,6 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
         } catch (const rt::RuntimeError&) {
         }
     };
-    const rt::Date now = rt::Now();
     try {
         d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
     } catch (const rt::RuntimeError& e) {
@@ -54,8 +54,8 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
             d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PaidOut));
         if (!t.isOpen()) t = d.OpenRecordset("PaidOut", db::dbOpenTable);
         t.AddNew();
-        t.Fields("Date").setValue(db::Variant(rt::Format(now, "mm-dd-yyyy")));
-        t.Fields("Time").setValue(db::Variant(rt::Format(now, "hh:mm:ss")));
+        t.Fields("Date").setValue(db::Variant(rt::Format(entered, "mm-dd-yyyy")));
+        t.Fields("Time").setValue(db::Variant(rt::Format(entered, "hh:mm:ss")));
         t.Fields("Employee ID").setValue(db::Variant(st.Cashier.EmployeeId));
         t.Fields("Explanation").setValue(db::Variant(PaidOutExplanation(explanation)));
         t.Fields("Amount").setValue(db::Variant(amount));
@@ -71,13 +71,20 @@ void openpaidout(RegisterState& st, const Money& amount, const std::string& expl
     close();
 }
 
+suite::Work PaidOutWork(const Money& amount, const std::string& explanation, const rt::Date& entered) {
+    return suite::OneEntry({"paid out " + amount.toString() + "\n" + explanation,
+                            "the paid out of " + rt::Format(amount, "0.00") + " (" + PaidOutExplanation(explanation) + ")"},
+                           entered);
+}
+
 bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& explanation) {
     db::DBEngine::Idle(db::dbRefreshCache);
-    const std::string told = "the paid out of " + amount.toString() + " (" + PaidOutExplanation(explanation) + ")";
+    // One entry, its row dated as it was entered whatever Retry follows.
+    const rt::Date entered = rt::Now();
     const bool recorded = DrawerChange(
-        st, suite::Work{"paid out " + amount.toString() + "\n" + explanation, told},
+        st, PaidOutWork(amount, explanation, entered),
         [&](suite::PostingNotes& notes) {
-            openpaidout(st, amount, explanation, notes);
+            openpaidout(st, amount, explanation, entered, notes);
             if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, &notes);
         },
         [&](std::array<Money, 13>& totals) { totals[TenderSlot::CashPaidOut] += amount; });

@@ -10,7 +10,9 @@
 #include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/files/cells.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 #include "platform/db/db_errors.h"
@@ -246,8 +248,29 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
 
 namespace {
 
-// The work of the close, as its doubt keeps it (RegisterState::Doubts).
+// The key of the close's doubt (RegisterState::Doubts).
 constexpr const char* kCloseWork = "close registers";
+
+// The close about to run, as its doubt keeps it: the last transaction number this station took (Ndata.tvy,
+// read now) and the day it runs. A close after a later sale here, or on another day (another station's
+// sales since, none here), is another close and runs as new work; another station's sale the same day is
+// cleared by the day's next close.
+suite::Work ThisClose(RegisterState& st) {
+    FromDisk(st);
+    const std::string number = TransNumber(st.Numbering.Block, st.Numbering.Sequence);
+    const std::string day = rt::Format(rt::Now(), "mm-dd-yyyy");
+    return {std::string(kCloseWork) + " after " + number + " on " + day,
+            "the close of the registers after transaction " + number + " on " + day};
+}
+
+// Whether this station took no transaction number since the close `d` (whatever day it ran): the day it
+// closed is still the last one here.
+bool NoSaleHereSince(RegisterState& st, const suite::WorkInDoubt& d) {
+    FromDisk(st);
+    const std::string after =
+        std::string(kCloseWork) + " after " + TransNumber(st.Numbering.Block, st.Numbering.Sequence);
+    return d.what == after || d.what.rfind(after + " on ", 0) == 0;
+}
 
 // After the commit (now, or an earlier one the server saved): the day closed in the numbering file. An
 // earlier close is told as what it is: nothing was cleared now.
@@ -272,16 +295,37 @@ CloseOutcome NotKnownClose() {
 
 }  // namespace
 
+suite::DoubtKind CloseInDoubt(RegisterState& st) {
+    return {kCloseWork, [&st](const suite::WorkInDoubt& d, db::CommitFate fate) -> std::string {
+        if (fate == db::CommitFate::NotSaved) return "The registers are still open.";
+        // Saved, and no sale here since (on whatever day): the day is marked closed now, as the close would
+        // have done.
+        if (!NoSaleHereSince(st, d)) return "";
+        BumpTNum(st, BumpMode::CloseDay, nullptr);
+        return "The registers are closed.";
+    }};
+}
+
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices) {
     suite::PostingNotes notes;
     // An earlier close whose save was not known is asked about before anything is asked, read or printed:
     // one the server saved is finished now and told, and the registers are never closed twice; one it did
     // not save is told, and this close goes on.
+    // One the server saved after a sale since (another day's close) is told, and this close goes on.
+    const suite::Work work = ThisClose(st);
     suite::WorkInDoubt& earlier = suite::KeptDoubt(st, kCloseWork);
     if (earlier.open()) {
         switch (suite::SettleDoubt(earlier, RegisterTitle(st))) {
         case db::CommitFate::NotKnown: return NotKnownClose();
-        case db::CommitFate::Saved: return Closed(st, notes, &earlier);
+        case db::CommitFate::Moved: return CloseOutcome::NotKnown;  // its box said what to do
+        case db::CommitFate::Saved:
+            if (earlier.what == work.what) return Closed(st, notes, &earlier);
+            // Another day's: marked closed here as it would have been, when no sale came here since; this
+            // close goes on.
+            if (NoSaleHereSince(st, earlier)) BumpTNum(st, BumpMode::CloseDay, nullptr);
+            ui::MsgBox(suite::SettledText(earlier, db::CommitFate::Saved), ui::vbOKOnly + ui::vbInformation,
+                       "Close Registers");
+            break;
         case db::CommitFate::NotSaved:
             ui::MsgBox(suite::SettledText(earlier, db::CommitFate::NotSaved) + " The registers are still open.",
                        ui::vbOKOnly + ui::vbInformation, "Close Registers");
@@ -351,7 +395,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
 
     bool closedElsewhere = false;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        CloseForm(st), notes, earlier, suite::Work{kCloseWork, "the close of the registers"},
+        CloseForm(st), notes, earlier, work,
         [&] {
             if (OpenDb(st, DbNumber::Drawers)) return true;
             st.DialogExchange.PostFailed = 1;

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "common/dbretry.h"
+#include "common/workdoubt.h"
 #include "register/core/state.h"
 #include "register/payments/closesales.h"
 #include "register/payments/drawers.h"
@@ -46,6 +47,10 @@ struct CloseChoices {
     bool report80Enabled = true;
     bool drawersEnabled = true;
 };
+
+// The close as a kind of work kept in doubt, for the register's start-up (suite::SettleKept): one the server
+// saved is marked closed in Ndata.tvy unless a sale came since.
+suite::DoubtKind CloseInDoubt(RegisterState& st);
 
 enum class CloseOutcome {
     NotAsked,          // the first box was not answered OK: nothing saved, the window stays

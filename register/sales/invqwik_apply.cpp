@@ -5,6 +5,7 @@
 #include "common/posboth.h"
 #include "common/transaction.h"
 #include "platform/db/db_errors.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -87,11 +88,15 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
                                                suite::box::kLock);
     form.anyBeginErrorOffersRetry = true;
     suite::PostingNotes notes;
-    // Entered again after a save that was not known, the same adjustment is asked about first.
+    // An earlier adjustment whose save was not known is asked about first; the doubt names that one entry,
+    // never another of the same item and quantity entered later.
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "quick inventory");
-    const std::string what = in.code + "\n" + adjustment.toString() + "\n" + newCost.toString();
+    const suite::Work work = suite::OneEntry(
+        {in.code + "\n" + adjustment.toString() + "\n" + newCost.toString(),
+         "the adjustment of " + in.code + " by " + adjustment.toString()},
+        rt::Now());
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes, doubt, suite::Work{what, "the adjustment of " + in.code + " by " + adjustment.toString()},
+        form, notes, doubt, work,
         [&] {
             st.DialogExchange.DialogResult = 0;
             st.DialogExchange.PostFailed = 0;
@@ -162,7 +167,7 @@ QuickApplyResult QuickApply(RegisterState& st, const QuickApplyInput& in) {
         });
     if (outcome == suite::TransactionOutcome::SavedBefore) {
         // The server saved it when the connection broke: it is not made again.
-        if (suite::SavedBeforeIsThis(doubt, what, RegisterTitle(st))) {
+        if (suite::SavedBeforeIsThis(doubt, work.what, RegisterTitle(st))) {
             out.written = true;
             out.summary = "Last Item Updated: " + in.code;
         }

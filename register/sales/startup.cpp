@@ -9,6 +9,7 @@
 #include "common/datafolder.h"
 #include "common/filenames.h"
 #include "common/stationname.h"
+#include "common/workdoubt.h"
 #include "platform/devices/serial.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/errors.h"
@@ -24,6 +25,7 @@
 #include "register/payments/cardexchange.h"
 #include "register/payments/cardfolder.h"
 #include "register/payments/drawers.h"
+#include "register/payments/regclose.h"
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
 #include "register/sales/salesflows.h"
@@ -90,6 +92,13 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     // The journal entries this station laid before a stop between a recording's commit and its journal
     // index: completed where the store holds the transaction, forgotten where it does not.
     Skip([&] { ReconcileJournal(s); });
+    // Work whose save the server did not tell about when the register last ran (a paid out, a close, a
+    // quick inventory change, a change of customer code) is asked about now, and what became of it told:
+    // not only when the same work is entered again.
+    Skip([&] {
+        suite::SettleKept(s, RegisterTitle(s),
+                          {{"drawer totals", {}}, CloseInDoubt(s), {"quick inventory", {}}, {"customer code ", {}}});
+    });
     // 14, 15.
     Skip([&] { InFontsFile(s); });
     Skip([&] {

@@ -483,6 +483,14 @@ RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
     case db::CommitFate::NotKnown:
         st.DialogExchange.PostFailed = 1;
         return RecordingDoubtOutcome::NotKnown;
+    case db::CommitFate::Moved:
+        // Its store moved: nothing is recorded now; a doubt the cashier ended lets its journal entry go.
+        if (!st.RecordingDoubt.open()) {
+            DropJournal(st, st.RecordingDoubt.Journal);
+            st.RecordingDoubt = RecordingDoubtRecord{};
+        }
+        st.DialogExchange.PostFailed = 1;
+        return RecordingDoubtOutcome::NotKnown;
     case db::CommitFate::NotSaved:
         DropJournal(st, st.RecordingDoubt.Journal);
         st.RecordingDoubt = RecordingDoubtRecord{};

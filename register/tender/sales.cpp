@@ -21,7 +21,10 @@ void FailPosting(RegisterState& st) {
 }
 
 std::string OpenSalesFailureText(const std::string& description, int number) {
-    return description + "\rError: " + std::to_string(number) + "Error Occurred in Sub OPENSALES.";
+    // A lost connection's box (Retry and Cancel, the layer's own) has a blank after the number; every other
+    // error's reads as it always has, the words directly after it.
+    return description + "\rError: " + std::to_string(number) + (db::IsConnectionLost(number) ? " " : "") +
+           "Error Occurred in Sub OPENSALES.";
 }
 
 // The product sales of a transaction: its sale total less the lines that are not products.

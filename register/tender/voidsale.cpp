@@ -30,6 +30,13 @@ VoidDoubtSettled SettleVoidDoubt(RegisterState& st, int block, int sequence) {
     if (!st.VoidDoubt.open()) return VoidDoubtSettled::None;
     switch (suite::SettleDoubt(st.VoidDoubt.Work, RegisterTitle(st))) {
     case db::CommitFate::NotKnown: return VoidDoubtSettled::NotKnown;
+    case db::CommitFate::Moved:
+        // Its store moved: nothing is voided now; a doubt the cashier ended lets its journal mark go.
+        if (!st.VoidDoubt.open()) {
+            DropJournal(st, st.VoidDoubt.Mark);
+            st.VoidDoubt = VoidDoubtRecord{};
+        }
+        return VoidDoubtSettled::NotKnown;
     case db::CommitFate::NotSaved:
         DropJournal(st, st.VoidDoubt.Mark);
         st.VoidDoubt = VoidDoubtRecord{};

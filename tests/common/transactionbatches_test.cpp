@@ -293,6 +293,40 @@ TEST_F(BatchRunner, ARetryReadsItsFirstRecordWithThePendingItemOfTheRecordBefore
     EXPECT_EQ(Amounts(), (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 0, 0, 0, 0}));
 }
 
+// A run of a kind whose earlier batch was left in doubt asks about it before it writes anything (the runs
+// that rely on RunBatches for it: the conversion, the product import's Merge, the clearings, Round Column,
+// account maintenance, ordering, purchase orders): here its store moved away, the box names the batch,
+// and nothing runs whatever the answer; ended, the next run goes on.
+TEST_F(BatchRunner, AnEarlierBatchInDoubtIsAskedAboutBeforeAnythingRuns) {
+    suite::WorkInDoubt doubt;
+    doubt.commit.store = folders.dataFile("moved/storeserver.ini");
+    doubt.commit.mark = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    doubt.what = "the rounding of Price";
+    doubt.told = "the batch of the rounding of Price with the records 1 to 3";
+    form.doubt = &doubt;
+    form.doubtTold = "the rounding of Price";
+    form.doubtAdvice = "look at the column, then round it again if it is still to be done.";
+    const std::string asked =
+        "Whether the server saved the batch of the rounding of Price with the records 1 to 3 when the connection to "
+        "it broke is not known, and the store has moved since (the store's server file " +
+        folders.dataFile("moved/storeserver.ini") +
+        " is no longer there): no server can say any more. Look in the store whether it was made, then end its "
+        "doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about again.";
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        prompts.ExpectBox(asked).title(kBatchesTitle).buttons(ui::vbYesNo).answer(answer);
+        Adding steps(*this);
+        const suite::BatchResult result = suite::RunBatches(form, steps);
+        prompts.verify();
+        EXPECT_EQ(result.outcome, suite::BatchOutcome::Failed);
+        EXPECT_TRUE(result.earlierTold);
+        EXPECT_EQ(Amounts(), std::vector<int32_t>(10, 0));
+        EXPECT_EQ(doubt.open(), answer == ui::vbNo);
+    }
+    Adding steps(*this);
+    EXPECT_EQ(suite::RunBatches(form, steps).outcome, suite::BatchOutcome::Finished);
+    EXPECT_EQ(Amounts(), std::vector<int32_t>(10, 1));
+}
+
 TEST_F(BatchRunner, AStopBetweenTwoBatchesKeepsWhatWasDone) {
     stopAfter = 2;
     Adding steps(*this);

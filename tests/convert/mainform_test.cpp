@@ -11,7 +11,9 @@
 #include "platform/runtime/dates.h"
 #include "platform/ui/keys.h"
 #include "tests/convert/fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/lock_holder.h"
+#include "tests/support/server_store.h"
 
 POS_TEST_CHILD(hold_convert_lock) { return testsupport::HoldInstanceLock(args.at(0), "convert"); }
 
@@ -108,6 +110,60 @@ TEST_F(ConvertWindow, ARunEndsTheProgramAndAClickMeanwhileChangesNothing) {
     EXPECT_EQ(count("products.mdb", "product1"), 3);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->Meter);
+}
+
+// A batch of the conversion whose save the server did not tell about (3720) outlives the program, which
+// ends with its run: the next start asks the server about it and tells what became of it, and what to do.
+TEST_F(ConvertWindow, ABatchInDoubtIsAskedAboutAtTheNextStart) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    write(OldProducts({{"A"}, {"B"}, {"C"}}), "PRODUCTS.DBF");
+    ASSERT_TRUE(w->Form_Load());
+    only({1});
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kWarning).answer(ui::vbYes);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        prompts.ExpectBox().title("Conversion Results");
+        prompts.ExpectBox().title("Verify Your Conversion");
+        EXPECT_TRUE(convert::Command1_Click(st, screen));
+        prompts.verify();
+    }
+    w.reset();
+    EXPECT_EQ(count("products.mdb", "product1"), 3);  // the server had it
+    ConvertState next;
+    mainform again(next, app, locks);
+    prompts.ExpectBox("The server saved the batch of the conversion of PRODUCTS with the records 1 to 3 when the "
+                      "connection to it broke. Look for the converted records in the store, then convert again what "
+                      "is still to be done.")
+        .title("Selvo 2000 Conversion Routines")
+        .buttons(ui::vbOKOnly);
+    ASSERT_TRUE(again.Form_Load());
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    again.close();
+}
+
+// A conversion left in doubt whose store has moved since: the start names it and lets the person end its
+// doubt after looking (No keeps it).
+TEST_F(ConvertWindow, TheStartAsksAboutAConversionLeftInDoubt) {
+    const std::string gone = data + "/moved/storeserver.ini";
+    testsupport::WriteBytes(data + "/doubts.tvy",
+                            "convert PRODUCTS\t" + gone +
+                                "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tthe conversion of PRODUCTS\tthe "
+                                "batch of the conversion of PRODUCTS with the records 1 to 3\t\tlook for the converted "
+                                "records in the store, then convert again what is still to be done.\r\n");
+    prompts.ExpectBox("Whether the server saved the batch of the conversion of PRODUCTS with the records 1 to 3 when "
+                      "the connection to it broke is not known, and the store has moved since (the store's server "
+                      "file " + gone +
+                      " is no longer there): no server can say any more. Look in the store whether it was made, then "
+                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No "
+                      "keeps it, and it is asked about again.")
+        .title("Selvo 2000 Conversion Routines")
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbNo);
+    ASSERT_TRUE(w->Form_Load());
+    prompts.verify();
+    EXPECT_NE(testsupport::ReadBytes(data + "/doubts.tvy"), "");
 }
 
 }  // namespace

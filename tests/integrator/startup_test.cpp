@@ -166,6 +166,31 @@ TEST_F(Startup, StartsWithTheBackupQuestionAndTakesTheSplashAway) {
     w.close();
 }
 
+// A run's batch left in doubt is asked about at the start-up, before the backup offer: here its store moved
+// since, so the box names the batch and the person keeps its doubt for now.
+TEST_F(Startup, TheStartUpAsksAboutABatchLeftInDoubt) {
+    const std::string gone = app + "/moved/storeserver.ini";
+    testsupport::WriteBytes(data + "doubts.tvy", "integrator Add Inventory\t" + gone +
+                                                    "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tthe Add "
+                                                    "Inventory run\tthe batch of the Add Inventory run with the records "
+                                                    "Q1 to Q2\t\tlook in the log.\r\n");
+    prompts.ExpectBox("Whether the server saved the batch of the Add Inventory run with the records Q1 to Q2 when the "
+                      "connection to it broke is not known, and the store has moved since (the store's server file " +
+                      gone +
+                      " is no longer there): no server can say any more. Look in the store whether it was made, then "
+                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
+                      "asked about again.")
+        .title("Selvo 2000 Data Integrator")
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbNo);
+    prompts.ExpectBox().title("Backup Product Database").answer(ui::vbNo);
+    Main w(st, app, locks, std::chrono::milliseconds(0));
+    ASSERT_TRUE(w.Form_Load());
+    prompts.verify();
+    EXPECT_NE(testsupport::ReadBytes(data + "doubts.tvy"), "");
+    w.close();
+}
+
 TEST_F(Startup, OnASmallScreenATooWideWindowStandsAtTheLeftEdge) {
     ui::ScopedScreens s({{QRect(0, 0, 640, 480), QRect(0, 0, 640, 450), "test"}});
     st.ImportMode = 0;

@@ -406,6 +406,42 @@ TEST_F(Update, ABatchWhoseSaveIsNotKnownIsMarkedInTheLogAndNeverAddedAgainUnawar
     EXPECT_EQ(field("Q2", "Inventory Qty"), "15");
 }
 
+// A batch left in doubt is asked about at the integrator's next start-up, not only when the same run comes
+// again: told with what to do, and the answer noted in the run's log as that run would note it; the run
+// then goes on as any other.
+TEST_F(Update, ABatchInDoubtIsToldAtTheNextStartUpAndNotedInItsLog) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    product("Q1", "", "1", "1");
+    product("Q2", "", "1", "1");
+    const std::string bytes = "Q1,5\r\nQ2,7\r\n";
+    integrator::UpdateOutcome out;
+    {
+        int calls = 0;
+        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);  // not known (3720)
+        out = run(UpdateKind::AddInventory, bytes, {1, 2});
+        prompts.verify();
+        rt::ResetSteadyClock();
+    }
+    const std::string told = "The server saved the batch of the Add Inventory run with the records Q1 to Q2 when the "
+                             "connection to it broke.";
+    IntegratorState started;
+    integrator::SetDataPath(started, st.Station.AppPath);
+    prompts.ExpectBox(told + " Look in " + out.logPath +
+                      " for the records marked \"save not known\", then run again what is still to be done.")
+        .title("Selvo 2000 Data Integrator")
+        .buttons(ui::vbOKOnly);
+    integrator::SettleRunsInDoubt(started);
+    prompts.verify();
+    EXPECT_EQ(logLines("Addlog.txt"),
+              (std::vector<std::string>{"Q1             - inventory quantity increased by  5 - save not known",
+                                        "Q2             - inventory quantity increased by  7 - save not known",
+                                        "Date/Time: 03-15-2002  14:05:09", told}));
+    EXPECT_FALSE(run(UpdateKind::AddInventory, bytes, {1, 2}).failed);
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "11");
+}
+
 // A spreadsheet's formatted quantity column: "1,234" is the 1234 it shows (the import's number rule);
 // its empty lines are no records.
 TEST_F(Update, SpreadsheetQuantitiesWithThousandsSeparatorsAndEmptyLines) {

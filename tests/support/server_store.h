@@ -182,4 +182,31 @@ private:
     std::string name_;
 };
 
+// Runs `sql` on the database that the server file in `dataFolder` names, as the server's own tools would
+// (the marks aged, counted or put back by hand); the first value of its answer, "" when none.
+inline std::string ServerQuery(const std::string& dataFolder, const std::string& sql,
+                               const std::vector<std::string>& values = {}) {
+    std::string database;
+    std::ifstream in(dataFolder + "/storeserver.ini");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("dbname=", 0) == 0) database = line.substr(7);
+    }
+    const std::string host = ServerSetting("POS_PG_HOST", "127.0.0.1"), port = ServerSetting("POS_PG_PORT", "55474"),
+                      user = ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* settings[] = {host.c_str(), port.c_str(), user.c_str(), database.c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, settings, 0);
+    std::vector<const char*> v;
+    for (const std::string& x : values) v.push_back(x.c_str());
+    PGresult* r = PQexecParams(c, sql.c_str(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string out = ok && PQntuples(r) > 0 && PQnfields(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    const std::string failed = ok ? "" : sql + ": " + PQresultErrorMessage(r) + PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!failed.empty()) throw std::runtime_error(failed);
+    return out;
+}
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "office/close/salescolumn.h"
+#include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"
 #include "tests/office/core/fixture.h"
 #include "tests/support/commit_unasked.h"
@@ -112,6 +113,7 @@ TEST_F(MonthCloseTest, AMonthArchivedBeforeAsksTwiceAndCancelAtEitherChangesNoth
 // archive it does not write, no "Cleared" for totals it does not clear, nothing written twice.
 TEST_F(MonthCloseTest, ACloseInDoubtThatWasSavedIsToldAsSuchAndNotAskedAboutAgain) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    rt::SetClock(rt::MakeDate(2026, 3, 31, 22, 15, 0));
     {
         testsupport::CommitUnasked cut;
         expectClosed();
@@ -125,14 +127,42 @@ TEST_F(MonthCloseTest, ACloseInDoubtThatWasSavedIsToldAsSuchAndNotAskedAboutAgai
     EXPECT_EQ(sales(0, "March"), Money::fromWhole(1));  // the server had it
     setSales(70, "Current", Money::fromWhole(3));      // a sale since: a close run again would clear it
 
-    prompts.ExpectBox("The server saved the close of the month archived as March when the connection to it broke. It "
-                      "is not made again.")
+    prompts.ExpectBox("The server saved the close of the month archived as March on 03-31-2026 when the connection to "
+                      "it broke. It is not made again.")
         .title("Close Month")
         .buttons(ui::vbOKOnly);
     office::months_Click(st, screen, kMarch);
     prompts.verify();
     EXPECT_EQ(sales(70, "Current"), Money::fromWhole(3));
     EXPECT_EQ(sales(70, "March"), Cur(70));
+    rt::ResetClock();
+}
+
+// The doubt names the close it keeps (its archive, its day): the next month's close without archiving is
+// new work, not the one in doubt. The earlier one is told as saved, and this one asks and clears the month.
+TEST_F(MonthCloseTest, TheNextMonthsCloseIsNotTakenForTheCloseInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    rt::SetClock(rt::MakeDate(2026, 3, 31, 22, 15, 0));
+    {
+        testsupport::CommitUnasked cut;
+        expectClosed();
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        office::months_Click(st, screen, kWithoutArchiving);
+        prompts.verify();
+    }
+    EXPECT_EQ(sales(70, "Current"), Money());          // the server had it
+    setSales(70, "Current", Money::fromWhole(3));      // April's sales
+    rt::SetClock(rt::MakeDate(2026, 4, 30, 22, 5, 0));
+    prompts.ExpectBox("The server saved the close of the month without archiving on 03-31-2026 when the connection to "
+                      "it broke.")
+        .title("Close Month")
+        .buttons(ui::vbOKOnly);
+    expectClosed();
+    expectDone();
+    office::months_Click(st, screen, kWithoutArchiving);
+    prompts.verify();
+    EXPECT_EQ(sales(70, "Current"), Money());
+    rt::ResetClock();
 }
 
 TEST_F(MonthCloseTest, WithoutArchivingNoMonthColumnIsWritten) {

@@ -9,7 +9,9 @@
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_faults.h"
 
 namespace {
@@ -69,6 +71,30 @@ TEST_F(UtilitiesTest, TheYearCloseArchivesTheSalesDatabaseThenZeroesTheYear) {
     EXPECT_FALSE(exists("DMSR.TXT"));
     EXPECT_FALSE(exists("auditlog.txt"));
     EXPECT_EQ(screen.clearing.back(), false);
+}
+
+// A year close whose save was not known, closed again the same day: the server saved it, so it is not made
+// again, and what it does after its commit is done now (the year's master sales report and audit log go).
+TEST_F(UtilitiesTest, TheYearCloseInDoubtThatWasSavedIsFinishedAndNotMadeAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    rt::SetClock(rt::MakeDate(2026, 12, 31, 21, 0, 0));
+    {
+        testsupport::CommitUnasked cut;
+        expectYearQuestions();
+        prompts.ExpectSave().answer(archives() + "/year2026.mdb");
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        office::utilarray_Click(st, screen, 1);
+        prompts.verify();
+    }
+    EXPECT_TRUE(exists("DMSR.TXT"));
+    prompts.ExpectBox("The server saved the close of the year on 12-31-2026 when the connection to it broke. It is "
+                      "not made again.")
+        .title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_FALSE(exists("DMSR.TXT"));
+    EXPECT_FALSE(exists("auditlog.txt"));
+    rt::ResetClock();
 }
 
 TEST_F(UtilitiesTest, TheYearCloseWithoutArchivesOrCancelledChangesNothing) {

@@ -16,6 +16,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/keys.h"
 #include "tests/office/dbwindow/fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 
 namespace {
 
@@ -701,6 +703,47 @@ TEST_F(Builder, EscStopsATypedQueryOrUpdateAndTheBuilderRunsTheNext) {
     EXPECT_EQ(Where("products.mdb", others), labels);  // the stopped update changed no row
     EXPECT_EQ(Where("products.mdb", "SELECT * FROM [Product1] WHERE [Bar Code Labels] = 77 AND [Product Code] = '1001'"),
               1);
+}
+
+// An update query whose save the server did not tell about (3720; the server saved it) is kept in doubt
+// across the office's end: the next OK in update mode asks the server first, tells that it was saved and
+// runs nothing (what is typed now may be that one again); the OK after it runs. Never added twice unasked;
+// and the office's next start finds nothing left to ask.
+TEST_F(Builder, AnUpdateWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextRuns) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const std::string labels = "SELECT * FROM [Product1] WHERE [Bar Code Labels] = ? AND [Product Code] = '1001'";
+    {
+        db::Database d = Db("products.mdb");
+        d.Execute("UPDATE [Product1] SET [Bar Code Labels] = 2 WHERE [Product Code] = '1001'");
+        d.Close();
+    }
+    auto w = Open(0);
+    InBuilder(*w, true, [&](SQLmaker& b) {
+        b.SetBoxText(0, "UPDATE [Product1] SET [Bar Code Labels] = [Bar Code Labels] + 5");
+        b.SetBoxText(1, "WHERE [Product Code] = '1001'");
+        {
+            testsupport::CommitUnasked cut(db::testing::CommitCut::AfterCommitSent,
+                                           testsupport::CommitUnasked::Outside::Too);
+            prompts.ExpectBox().title(office::kMessageTitle);  // SQL Error: 3720, the save not known
+            b.Command1->click();
+            prompts.verify();
+        }
+        EXPECT_NE(prompts.shown().back().text.find("3720"), std::string::npos) << prompts.shown().back().text;
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(Where("products.mdb", labels, {7}), 1);  // the server had it
+        prompts.ExpectBox("The server saved the update query \"UPDATE [Product1] SET [Bar Code Labels] = [Bar Code "
+                          "Labels] + 5 WHERE [Product Code] = '1001'\" when the connection to it broke. Nothing was "
+                          "run now: look at the rows it changes, then run it again if it is still to be run.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbOKOnly);
+        b.Command1->click();
+        prompts.verify();
+        EXPECT_TRUE(b.isVisible());
+        EXPECT_EQ(Where("products.mdb", labels, {7}), 1);
+        b.Command1->click();  // run now, as asked
+    });
+    EXPECT_EQ(Where("products.mdb", labels, {12}), 1);
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
 }
 
 // SELECT … INTO in the Update Query: over the employee table the guard itself refuses it (it would copy

@@ -17,6 +17,8 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/waits.h"
 #include "tests/office/dbwindow/fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(rounder_store_writer) { return testsupport::HoldStoreWriteLock(args.at(0)); }
@@ -270,6 +272,41 @@ TEST_F(FormatTest, RoundingACurrencyColumnRoundsEveryRowAndLeavesNullsEmpty) {
     EXPECT_EQ(Field("Standard Price", codes[0]).toMoney().toString(), "1");
     EXPECT_EQ(Field("Standard Price", codes[2]).toMoney().toString(), "-1");
     EXPECT_TRUE(Field("Standard Price", codes[3]).IsNull());
+}
+
+// A rounding whose batch's save was not known: the next rounding asks the server about that batch before it
+// writes anything (RunBatches does, for every run that gives it its doubt), tells it with what to do, and
+// rounds nothing now, whatever was typed since.
+TEST_F(FormatTest, RoundingInDoubtIsAskedAboutBeforeTheNextRoundingWritesAnything) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const std::vector<std::string> codes = Codes();
+    for (const std::string& c : codes) SetField("Standard Price", c, *Money::parse("1.235"));
+    auto w = Open(0);
+    Column(*w, "Standard Price");
+    {
+        // Every row in the one batch whose save is not known, however slowly a loaded machine runs.
+        int calls = 0;
+        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
+        testsupport::CommitUnasked cut;
+        prompts.ExpectInput(kRoundPrompt).answer("2");
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        w->formatarray_Click(7);
+        prompts.verify();
+        rt::ResetSteadyClock();
+    }
+    EXPECT_EQ(Field("Standard Price", codes[0]).toMoney().toString(), "1.24");  // the server had it
+    SetField("Standard Price", codes[0], *Money::parse("1.235"));                // a price typed since
+    prompts.ExpectInput(kRoundPrompt).answer("2");
+    prompts.ExpectBox();
+    w->formatarray_Click(7);
+    prompts.verify();
+    const std::string& told = prompts.shown().back().text;
+    const std::string saved = "The server saved the batch of the rounding of Standard Price with the records ";
+    const std::string advice = " Nothing was run now: look at the column, then round it again if it is still to be done.";
+    EXPECT_EQ(told.substr(0, saved.size()), saved) << told;
+    ASSERT_GE(told.size(), advice.size());
+    EXPECT_EQ(told.substr(told.size() - advice.size()), advice) << told;
+    EXPECT_EQ(Field("Standard Price", codes[0]).toMoney().toString(), "1.235");
 }
 
 TEST_F(FormatTest, RoundingRefusesWithoutEditingAndOnColumnsThatAreNotMoney) {

@@ -9,9 +9,12 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "office/purchasing/receiving.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "tests/office/purchasing/po_fixture.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/support/other_station.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(receiving_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
@@ -119,6 +122,43 @@ TEST_F(ReceivingTest, BackOrderedReceiptsCutTheLinesDownOrDeleteThem) {
                            {{"PO Number", "A"}, {"Product Code", "P3"}, {"Quantity Ordered", "8"}, {"Quantity Received", "8"}},
                            {{"PO Number", "A"}, {"Product Code", "X9"}, {"Quantity Ordered", "2"}, {"Quantity Received", "2"}},
                            {{"PO Number", "B"}, {"Product Code", "P1"}, {"Quantity Ordered", "9"}, {"Quantity Received", "9"}}}));
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// An order received while the connection broke as the receipt was saved (3720, the server saved it): its
+// box offers no Retry; received again, the server is asked first, and the order is not received twice
+// (its back-ordered line, cut down by the receipt, would otherwise add its quantity once more): the box
+// names the earlier receipt by when it was entered, and nothing is received now. The rest of the order
+// received later is another receipt, never taken for the one in doubt.
+TEST_F(ReceivingTest, AnOrderReceivedInDoubtIsAskedAboutAndNeverReceivedTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    stock({{"P1", ReceivingM("10"), ReceivingM("20")}});
+    lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
+    rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720): no Retry
+        EXPECT_FALSE(receive("A", 1).succeeded);
+        prompts.verify();
+    }
+    EXPECT_EQ(product("P1").at("Inventory Qty"), "24");  // the server had it
+    rt::SetClock(rt::MakeDate(2026, 12, 23, 14, 0, 0));
+    prompts.ExpectBox("The server saved the receipt of purchase order A entered on 12-16-2026 at 09:15:03 when the "
+                      "connection to it broke. What was entered now was not recorded: enter it again if it is still to "
+                      "be recorded.")
+        .buttons(ui::vbOKOnly);
+    EXPECT_FALSE(receive("A", 1).succeeded);
+    prompts.verify();
+    EXPECT_EQ(product("P1").at("Inventory Qty"), "24");
+    EXPECT_EQ(product("P1").at("Due In"), "6");
+    EXPECT_EQ(order(), (std::vector<Row>{{{"PO Number", "A"}, {"Product Code", "P1"}, {"Quantity Ordered", "6"},
+                                           {"Quantity Received", "6"}}}));
+    // The rest of the order, come a week later.
+    EXPECT_TRUE(receive("A", 1).succeeded);
+    rt::ResetClock();
+    EXPECT_EQ(product("P1").at("Inventory Qty"), "30");
+    EXPECT_EQ(product("P1").at("Due In"), "0");
+    EXPECT_EQ(order(), (std::vector<Row>{}));
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

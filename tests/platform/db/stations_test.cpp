@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/db/commit_doubt.h"
 #include "platform/db/dbfiles.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
@@ -523,18 +524,29 @@ TEST_F(Stations, ACommitTheServerCannotBeAskedAboutIsNotKnown) {
     th.Execute("INSERT INTO [History] ([Transaction Number]) VALUES ('A3')");
     link.refuse();
     db::testing::CutNextServerCommit(db::testing::CommitCut::AfterCommitSent);
+    db::CommitDoubt doubt;
     try {
         through.CommitTrans();
         ADD_FAILURE() << "the commit was taken for known";
-    } catch (const rt::RuntimeError& e) {
+    } catch (const db::CommitNotKnown& e) {
         EXPECT_EQ(e.number(), 3720);
         const std::string said =
             "The connection to the server broke as the changes were saved, and whether the server saved them is "
             "not known: look for them before entering them again.";
         EXPECT_EQ(e.description().substr(0, said.size()), said);
+        doubt = e.doubt();
     }
     EXPECT_FALSE(through.InTransaction());
     EXPECT_EQ(Count(h, count, {"A3"}), 1);  // it was saved: the server had the COMMIT
+
+    // Asked later, the answer stays the same as often as it is asked (a station whose file could not let go
+    // of the doubt asks again at its next start), until the doubt is forgotten with its mark.
+    link.refuse(false);
+    EXPECT_NE(doubt.server.find('/'), std::string::npos) << doubt.server;
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::Saved);
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::Saved);
+    EXPECT_TRUE(db::ForgetCommit(doubt));
+    EXPECT_EQ(db::AskCommitFate(doubt), db::CommitFate::NotSaved);
 }
 
 // Every link of the station fails as one whose keepalives ran out (libpq leaves such a connection
@@ -752,6 +764,29 @@ TEST_F(Stations, AHoldWhoseLockSessionWasLostIsNotBelievedHeld) {
     other.wait();
 }
 
+// The session that keeps the holds is lost, and the first connection made again for them cannot be made (the
+// server away a moment): the next one made takes the holds again all the same, so another station is
+// refused the table as before, never let in while the holder takes it for its own.
+TEST_F(Stations, HoldsAreTakenAgainWhenTheFirstLockConnectionMadeAgainFailed) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    db::Recordset held = s.OpenRecordset("sales", db::dbOpenTable, db::dbDenyRead);
+    held.setIndex("Record");
+    held.Seek("=", {0});
+    OnServer("postgres",
+             "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND classid = " +
+                 std::to_string(0x504f54) + " AND database = (SELECT oid FROM pg_database WHERE datname = '" +
+                 server->database() + "')");
+    std::this_thread::sleep_for(200ms);  // the session's end reaches the station
+    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
+    EXPECT_EQ(ErrorOf([&] { held.Seek("=", {0}); }), 3043);
+    db::testing::ReachServerThrough("", "");
+    EXPECT_EQ(ErrorOf([&] { held.Seek("=", {0}); }), 0);
+    Child other("hold", {data + "Sales.mdb", "denyread", "sales"});
+    EXPECT_EQ(other.readLine(), "err 3262");
+    other.wait();
+}
+
 // The same inside a transaction, the session ended after the transaction's first statement: whether the
 // write itself or the COMMIT is refused, it is refused as the table's, and nothing of the transaction is
 // saved.
@@ -909,6 +944,47 @@ TEST_F(TypedStations, AStopOnAFrozenLinkDoesNotHoldTheWindowForTheOutage) {
         const double took = Seconds(start);
         EXPECT_FALSE(outage.over()) << "held " << took << " s, for the outage";
         EXPECT_LT(took, 5.0);  // the silence bound with generous slack
+        outage.end();
+        EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
+    }
+}
+
+// The same with the station's own bounds (silence 5 s, probe 5 s), which the test's short ones above cannot
+// show: the stop is answered within the silence bound from Esc or from the run's time bound, never held for
+// the probe of the silent link as well (the probe over the frozen link gets no answer either).
+TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBound) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    testsupport::Forwarder link("127.0.0.1", Port());
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    db::Workspace through;
+    db::Database d = through.OpenDatabase(data + "products.mdb");
+    struct Case {
+        const char* stop;
+        std::chrono::milliseconds time;  // the run's time bound
+        bool esc;                        // Esc at the run's second stop check
+    };
+    // The time bound once before the silence bound and once after it (the probe already under way).
+    for (const Case& c : {Case{"Esc", 60000ms, true}, Case{"time bound", 1000ms, false},
+                          Case{"time bound during the probe", 6000ms, false}}) {
+        SCOPED_TRACE(c.stop);
+        db::QueryBounds b;
+        b.time = c.time;
+        db::SetTypedQueryBounds(b);
+        Outage outage(link, 40000ms);
+        int asked = 0;
+        Clock::time_point stalled{};
+        db::QueryStopCheck stop([&] {
+            if (++asked == 1) {
+                outage.begin();
+                stalled = Clock::now();
+            }
+            return c.esc && asked >= 2;
+        });
+        EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+        // From the stop: Esc at once, the time bound once it has passed.
+        const double afterStop = Seconds(stalled) - (c.esc ? 0.0 : std::chrono::duration<double>(c.time).count());
+        EXPECT_FALSE(outage.over());
+        EXPECT_LT(afterStop, 5.0 + 2.5) << "the silence bound with generous slack";
         outage.end();
         EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
     }

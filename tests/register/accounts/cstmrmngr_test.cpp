@@ -21,6 +21,8 @@
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 #include "tests/register/accounts/customer_rows.h"
 
@@ -280,6 +282,35 @@ TEST_F(Rekeying, ANewCodeTakesEveryRowThatCarriesTheOldOne) {
 }
 
 // One table that refuses the move: nothing moved, the record keeps its code, the box after the rollback.
+// A change of code whose save was not known, which the server saved: its doubt, kept under the old code,
+// would never come up again once no customer has that code. The next look-up of the new code asks the
+// server and tells it; nothing is asked again after that.
+TEST_F(Rekeying, AChangeOfCodeInDoubtIsToldAtTheNextLookUpOfTheNewCode) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    for (const CodeRow& r : kCodeRows) carry(r, "C1001");
+    {
+        testsupport::CommitUnasked cut;
+        answerYes();
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        manage("C1001", [](cstmrMngr& w) {
+            w.Text1->setText("C3000");
+            w.Text2->setFocus();
+        });
+        prompts.verify();
+    }
+    EXPECT_TRUE(stored("C3000"));  // the server had it
+    EXPECT_FALSE(stored("C1001"));
+    prompts.ExpectBox("The server saved the change of customer code C1001 to C3000 when the connection to it broke.")
+        .title(kTitle)
+        .buttons(ui::vbOKOnly);
+    manage("C3000", [](cstmrMngr& w) { ui::SendKey(w.Text1, ui::vbKeyEscape); });
+    prompts.verify();
+    const size_t told = prompts.shown().size();
+    manage("C3000", [](cstmrMngr& w) { ui::SendKey(w.Text1, ui::vbKeyEscape); });
+    EXPECT_EQ(prompts.shown().size(), told);
+    EXPECT_TRUE(stored("C3000"));
+}
+
 TEST_F(Rekeying, AMoveThatFailsMovesNothing) {
     for (const CodeRow& r : kCodeRows) carry(r, "C1001");
     refuseWrites("Transaction Log", true);

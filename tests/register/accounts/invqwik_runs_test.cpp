@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/dates.h"
 #include "platform/runtime/waits.h"
 #include "register/core/enums.h"
 #include "register/sales/invqwik_apply.h"
@@ -134,12 +135,15 @@ TEST_F(QuickRuns, RetryAfterALockAtTheBeginOrTheCommitWritesOnce) {
 }
 
 // An adjustment whose save is not known (the server saved it): its box offers no Retry, which could
-// make it twice; entered again, the server is asked first, the box says the earlier one was saved, and the
-// quantity is not adjusted twice.
+// make it twice; entered again, the server is asked first, the box says the earlier one (named by when it
+// was entered) was saved, and the quantity is not adjusted on a guess: the one entered now may be another
+// of the same item and quantity (stock that came later), never taken for the one in doubt. Entered once
+// more, it is made.
 TEST_F(QuickRuns, AnAdjustmentWhoseSaveIsNotKnownOffersNoRetryAndIsNotMadeTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     const QuickLookup shown = getinventory2(st, "P100");
     const QuickApplyInput adjustment{"P100", "10", "5.00", shown.cost, shown.average, true};
+    rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
     {
         testsupport::CommitUnasked cut;
         prompts.ExpectBox().title(kRunsTitle).buttons(ui::vbOKOnly);  // not known (3720)
@@ -149,13 +153,18 @@ TEST_F(QuickRuns, AnAdjustmentWhoseSaveIsNotKnownOffersNoRetryAndIsNotMadeTwice)
     EXPECT_EQ(prompts.shown().back().text.substr(0, 60), "The connection to the server broke as the changes were saved");
     EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("20"));
 
-    prompts.ExpectBox("The server saved the adjustment of P100 by 10 when the connection to it broke. It is not made "
-                      "again.")
+    rt::SetClock(rt::MakeDate(2026, 12, 17, 8, 0, 0));
+    prompts.ExpectBox("The server saved the adjustment of P100 by 10 entered on 12-16-2026 at 09:15:03 when the "
+                      "connection to it broke. What was entered now was not recorded: enter it again if it is still to "
+                      "be recorded.")
         .title(kRunsTitle)
         .buttons(ui::vbOKOnly);
-    EXPECT_TRUE(QuickApply(st, adjustment).written);
+    EXPECT_FALSE(QuickApply(st, adjustment).written);
     prompts.verify();
     EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("20"));
+    EXPECT_TRUE(QuickApply(st, adjustment).written);
+    rt::ResetClock();
+    EXPECT_EQ(Stored("Inventory Qty"), InvqwikRunsM("30"));
 }
 
 }  // namespace

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/boxstyles.h"
+#include "common/workdoubt.h"
 #include "platform/db/dao.h"
+#include "platform/db/server_testing.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/format.h"
 #include "platform/ui/testing.h"
 #include "register/core/opendb.h"
 #include "register/payments/drawers.h"
+#include "register/payments/paidout.h"
 #include "store/maker.h"
+#include "store/move.h"
 #include "tests/support/other_station.h"
 #include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
@@ -78,6 +88,35 @@ struct Drawers : ::testing::Test {
     void load() {
         ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
         DrawerSave(st, DrawerMode::Load);
+    }
+    // The register started again on the same folders: a fresh state.
+    RegisterState restarted() const {
+        RegisterState fresh;
+        fresh.Station.AppPath = st.Station.AppPath;
+        fresh.Station.DataPath = st.Station.DataPath;
+        fresh.StationSettings.RetryCount = 3;
+        fresh.Station.ComputerName = "TILL1";
+        fresh.MiscText.DrawerCash = Money::fromWhole(100);
+        return fresh;
+    }
+    // The mark of the commit the station's file keeps in doubt (its third item).
+    std::string keptMark() const {
+        const std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
+        const size_t from = kept.find('\t', kept.find('\t') + 1) + 1;
+        return kept.substr(from, kept.find('\t', from) - from);
+    }
+    ~Drawers() override { rt::ResetClock(); }
+    // A paid out of 5.00 for coffee, entered at 09:15:03 on 12-16-2026, whose COMMIT the server saved and
+    // could not tell about (3720).
+    void paidOutInDoubt() {
+        rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+        {
+            testsupport::CommitUnasked cut;
+            prompts.ExpectBox().buttons(ui::vbOKOnly);
+            EXPECT_FALSE(RecordPaidOut(st, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+        }
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     }
 };
 
@@ -204,7 +243,7 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     const std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
     EXPECT_EQ(kept.substr(0, 14), "drawer totals\t");
-    EXPECT_NE(kept.find("\tpaid out 5\tthe paid out of 5.00\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\tpaid out 5\tthe paid out of 5.00\t"), std::string::npos) << kept;
 
     RegisterState second = restarted();
     prompts.ExpectBox("The server saved the paid out of 5.00 when the connection to it broke. It is not made again.")
@@ -227,12 +266,213 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     }
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
     RegisterState fourth = restarted();
-    prompts.ExpectBox("The server did not save the paid out of 12.00 when the connection to it broke. Enter it again "
-                      "if it is still to be made.")
+    prompts.ExpectBox("The server did not save the paid out of 12.00 when the connection to it broke. What was "
+                      "entered now is made now; enter the earlier one again if it is still to be made.")
         .title(kSelvoTitle);
     EXPECT_TRUE(DrawerChange(fourth, {"paid out 3", "the paid out of 3.00"}, paidOut(3)));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(13));
+}
+
+// A paid out whose save was not known, asked about a month later (the server's marks aged 31 days, as a
+// month passing or the server's clock set forward makes them, and another station writing since) as a
+// paid out of the same amount and text is entered: the server's mark still tells the earlier one was
+// saved, and the box names it with its cents and when it was entered. The one entered now is not taken
+// for it, nor made on a guess: entered again, it is made. Once settled, the earlier one's mark goes from
+// the server.
+TEST_F(Drawers, APaidOutInDoubtAMonthOldIsStillToldAsSavedAndItsMarkGoesOnceSettled) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    const std::string mark = keptMark();
+    ASSERT_EQ(mark.size(), 36u) << mark;
+    testsupport::ServerQuery(data, "UPDATE pos_meta.commits SET at = at - interval '31 days'");
+    // Another station's writes, on connections of their own.
+    std::filesystem::create_directories(tmp.path() / "other" / "POSDATA");
+    EXPECT_EQ(testsupport::Child("drawer_change", {data, (tmp.path() / "other").string()}).wait(), 0);
+    EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "1");
+
+    RegisterState later = restarted();
+    rt::SetClock(rt::MakeDate(2027, 1, 18, 10, 0, 0));
+    prompts.ExpectBox("The server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the "
+                      "connection to it broke. What was entered now was not recorded: enter it again if it is still "
+                      "to be recorded.")
+        .title(kSelvoTitle);
+    EXPECT_FALSE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "0");
+    EXPECT_TRUE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+}
+
+// The doubt names its own paid out, not its amount and text: another of 5.00 for coffee entered later (the
+// next day, or the same day a few hours on, the station started again meanwhile) is never taken for the
+// one in doubt. Saved: the earlier one is told by when it was entered, and the one entered now is not
+// recorded on a guess (entered again, it is). Not saved: the one entered now is made, and the box says so,
+// lest it be entered once more.
+TEST_F(Drawers, APaidOutOfTheSameAmountAndTextEnteredLaterIsNotTakenForTheOneInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    const char* earlier = "the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it broke.";
+    struct Later {
+        rt::Date at;
+        db::testing::CommitCut cut;
+    };
+    Money paid = Money();
+    for (const Later& later : {Later{rt::MakeDate(2026, 12, 17, 8, 0, 0), db::testing::CommitCut::AfterCommitSent},
+                               Later{rt::MakeDate(2026, 12, 16, 11, 40, 0), db::testing::CommitCut::AfterCommitSent},
+                               Later{rt::MakeDate(2026, 12, 17, 8, 0, 0), db::testing::CommitCut::BeforeCommit}}) {
+        SCOPED_TRACE(rt::Format(later.at, "mm-dd-yyyy hh:mm:ss"));
+        rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+        {
+            testsupport::CommitUnasked cut(later.cut);
+            prompts.ExpectBox().buttons(ui::vbOKOnly);
+            EXPECT_FALSE(RecordPaidOut(st, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+        }
+        if (later.cut == db::testing::CommitCut::AfterCommitSent) paid += Money::fromWhole(5);
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        RegisterState next = restarted();
+        rt::SetClock(later.at);
+        if (later.cut == db::testing::CommitCut::AfterCommitSent) {
+            prompts.ExpectBox(std::string("The server saved ") + earlier +
+                              " What was entered now was not recorded: enter it again if it is still to be recorded.")
+                .title(kSelvoTitle);
+            EXPECT_FALSE(RecordPaidOut(next, Money::fromWhole(5), "Coffee"));
+            prompts.verify();
+            EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        } else {
+            prompts.ExpectBox(std::string("The server did not save ") + earlier +
+                              " What was entered now is made now; enter the earlier one again if it is still to be made.")
+                .title(kSelvoTitle);
+        }
+        EXPECT_TRUE(RecordPaidOut(next, Money::fromWhole(5), "Coffee"));
+        prompts.verify();
+        paid += Money::fromWhole(5);
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    }
+}
+
+// A paid out in doubt whose store then moved back into a file (the server file put aside): no server can
+// say any more, so the box names the paid out and lets the cashier end its doubt after looking; nothing is
+// made while it is asked, and once ended the paid out entered again is made, in the file.
+TEST_F(Drawers, APaidOutInDoubtWhoseStoreMovedIsNamedAndEndedByTheCashier) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    st.DbHandles = DbHandlesRecord();  // the register closed before the store moves
+    std::ostringstream out;
+    store::MoveToFile(data, out);
+    ASSERT_FALSE(std::filesystem::exists(data + "/storeserver.ini"));
+    const std::string asked =
+        "Whether the server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it broke is not known, and the "
+        "store has moved since (the store's server file " + data +
+        "/storeserver.ini is no longer there): no server can say any more. Look in the store whether it was made, then "
+        "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is asked about "
+        "again.";
+    RegisterState moved = restarted();
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        prompts.ExpectBox(asked).title(kSelvoTitle).buttons(ui::vbYesNo).answer(answer);
+        EXPECT_FALSE(RecordPaidOut(moved, Money::fromWhole(5), "Coffee"));
+        prompts.verify();
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+    }
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_TRUE(RecordPaidOut(moved, Money::fromWhole(5), "Coffee"));
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+}
+
+// The server file naming another store than the one the paid out was made on (the store laid again on
+// another server, or in a new database): that store's marks say nothing of it, so it is told as moved.
+TEST_F(Drawers, APaidOutInDoubtIsNotAskedOfAnotherStoreUnderTheSameServerFile) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    paidOutInDoubt();
+    std::string kept = testsupport::ReadBytes(data + "/doubts.tvy");
+    const size_t server = kept.rfind('\t', kept.rfind('\t') - 1) + 1;
+    ASSERT_NE(kept.substr(server, kept.rfind('\t') - server).find('/'), std::string::npos) << kept;
+    kept.replace(server, kept.rfind('\t') - server, "1/1");
+    testsupport::WriteBytes(data + "/doubts.tvy", kept);
+    RegisterState again = restarted();
+    prompts.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbNo);
+    EXPECT_FALSE(RecordPaidOut(again, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_NE(prompts.shown().back().text.find("the store has moved since (the server file " + data +
+                                               "/storeserver.ini names another store now)"),
+              std::string::npos)
+        << prompts.shown().back().text;
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
+}
+
+// The register killed (SIGKILL) as its paid out of 5.00 commits on the server, at the call named by the
+// last argument: "commit" before the COMMIT goes out (the server never saves it), "commit sent" once it
+// has (the server saves it, and no answer comes back). Ends with 3 should the paid out return.
+const char* g_killAt = "";
+void KillAt(const char* what) {
+    if (std::string_view(what) == g_killAt) ::kill(::getpid(), SIGKILL);
+}
+POS_TEST_CHILD(paid_out_killed) {
+    store::RegisterWithLayer();
+    RegisterState st;
+    st.Station.AppPath = args.at(1);
+    st.Station.DataPath = args.at(0) + "/";
+    st.StationSettings.RetryCount = 3;
+    st.Station.ComputerName = "TILL1";
+    st.MiscText.DrawerCash = Money::fromWhole(100);
+    rt::SetClock(rt::MakeDate(2026, 12, 16, 9, 15, 3));
+    g_killAt = args.at(2).c_str();
+    db::testing::SetServerCallHook(&KillAt);
+    RecordPaidOut(st, Money::fromWhole(5), "Coffee");
+    return 3;
+}
+
+// A register killed between its paid out's COMMIT and the server's answer: the station's file kept that
+// commit ahead of it, so the register started again asks the server about it and tells either way, once;
+// then nothing is kept, on the station or on the server. A paid out answered leaves no note and no box.
+TEST_F(Drawers, ARegisterKilledWhileItsPaidOutCommitsIsToldAtTheNextStartEitherWay) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addRow("TILL1", 50);
+    struct Case {
+        const char* killAt;
+        const char* told;
+        int paidOut;
+    };
+    const Case cases[] = {
+        {"commit sent",
+         "The server saved the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection to it "
+         "broke.",
+         5},
+        {"commit",
+         "The server did not save the paid out of 5.00 (Coffee) entered on 12-16-2026 at 09:15:03 when the connection "
+         "to it broke. Enter it again if it is still to be made.",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killAt);
+        EXPECT_EQ(testsupport::Child("paid_out_killed", {data, st.Station.AppPath, c.killAt}).wait(), 128 + SIGKILL);
+        const std::string mark = keptMark();
+        ASSERT_EQ(mark.size(), 36u) << testsupport::ReadBytes(data + "/doubts.tvy");
+        EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(c.paidOut));
+
+        RegisterState started = restarted();
+        prompts.ExpectBox(c.told).title(kSelvoTitle).buttons(ui::vbOKOnly);
+        suite::SettleKept(started, kSelvoTitle, {{"drawer totals", {}}});
+        prompts.verify();
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+        EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}),
+                  "0");
+        RegisterState again = restarted();
+        suite::SettleKept(again, kSelvoTitle, {{"drawer totals", {}}});  // asked once: no box now
+        prompts.verify();
+    }
+    RegisterState started = restarted();
+    EXPECT_TRUE(RecordPaidOut(started, Money::fromWhole(5), "Coffee"));
+    prompts.verify();
+    EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
 }
 
 // A COMMIT that never reached the server, which says it has no such commit: no other user was involved,
@@ -255,7 +495,7 @@ TEST_F(Drawers, AChangeTheServerDidNotSaveIsToldInItsOwnWords) {
 POS_TEST_CHILD(drawer_change) {
     store::RegisterWithLayer();
     RegisterState st;
-    st.Station.AppPath = args.at(0) + "/..";
+    st.Station.AppPath = args.size() > 1 ? args.at(1) : args.at(0) + "/..";  // another station's folder, if given
     st.Station.DataPath = args.at(0) + "/";
     st.StationSettings.RetryCount = 1000;
     st.Station.ComputerName = "TILL1";

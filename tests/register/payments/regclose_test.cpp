@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "common/filenames.h"
@@ -15,6 +16,7 @@
 #include "platform/print/qtbackend.h"
 #include "platform/print/raw.h"
 #include "platform/print/receiptdriver.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/format.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
@@ -98,6 +100,12 @@ namespace {
 const char* const kFirstBox = "Closing the register will clear (return to zero) the daily sales totals.  ";
 const char* const kClosed = "Register Closed - Daily Sales Totals Cleared.";
 const char* const kReclose = "MUST RECLOSE REGISTERS--Registers Were NOT Closed.";
+
+// The clock at `at` while it lives.
+struct ClockAt {
+    explicit ClockAt(rt::Date at) { rt::SetClock(at); }
+    ~ClockAt() { rt::ResetClock(); }
+};
 
 struct RegClose : payments_test::Station {
     RegClose() {
@@ -222,6 +230,7 @@ TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
 // close asks the server first, and as the server had saved it, finishes it without clearing the day twice.
 TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClosesTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    ClockAt day(rt::MakeDate(2026, 12, 16, 18, 0, 0));
     testsupport::CommitUnasked cut;
     prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
     prompts.ExpectBox();  // the save is not known (3720)
@@ -246,13 +255,108 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
         d.Close();
     }
     // Told as what it is: no question about clearing, no "Cleared" for a day it does not clear.
-    prompts.ExpectBox("The server saved the close of the registers when the connection to it broke. The registers "
-                      "are not closed again.")
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
+                      "connection to it broke. The registers are not closed again.")
         .title("Close Registers")
         .buttons(ui::vbOKOnly);
     EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
     prompts.verify();
     EXPECT_EQ(row(1), M("7"));
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+}
+
+// The doubt names the day it closes (the last transaction number taken): after a sale since, the close
+// is the next day's, new work. The earlier one is told as saved, and this one asks and clears the day.
+TEST_F(RegClose, TheNextDaysCloseIsNotTakenForTheCloseInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    ClockAt day(rt::MakeDate(2026, 12, 16, 18, 0, 0));
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    EXPECT_EQ(row(1), Money());  // the server had it
+    // The next day: a sale took transaction 000001 and recorded 7 on the day.
+    std::string nd = testsupport::ReadBytes(ndata());
+    nd[NdataCell::Sequence - 1] = 1;
+    testsupport::WriteBytes(ndata(), nd);
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
+        d.Close();
+    }
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
+                      "connection to it broke.")
+        .title("Close Registers")
+        .buttons(ui::vbOKOnly);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed).title("Close Register");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    EXPECT_EQ(row(1), Money());
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+}
+
+// The next day's close is new work even when this station sold nothing since (the station that closes
+// rings no sales; another station's sale recorded 7 on the day): the earlier close is told as saved, and
+// this one asks and clears the day.
+TEST_F(RegClose, TheNextDaysCloseWithNoSaleHereIsNotTakenForTheCloseInDoubt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    std::optional<ClockAt> day(std::in_place, rt::MakeDate(2026, 12, 16, 18, 0, 0));
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    EXPECT_EQ(row(1), Money());  // the server had it
+    day.emplace(rt::MakeDate(2026, 12, 17, 18, 0, 0));
+    {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
+        d.Close();
+    }
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
+                      "connection to it broke.")
+        .title("Close Registers")
+        .buttons(ui::vbOKOnly);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed).title("Close Register");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    EXPECT_EQ(row(1), Money());
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+}
+
+// A close left in doubt is asked about at the register's next start-up: saved, and no sale since, the day
+// is marked closed as the close would have marked it, and the cashier told.
+TEST_F(RegClose, ACloseInDoubtIsFinishedAtTheNextStartUp) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    ClockAt day(rt::MakeDate(2026, 12, 16, 18, 0, 0));
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+    RegisterState started;
+    started.Station = st.Station;
+    started.StationSettings = st.StationSettings;
+    FromDisk(started);
+    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
+                      "connection to it broke. The registers are closed.")
+        .title(RegisterTitle(started))
+        .buttons(ui::vbOKOnly);
+    suite::SettleKept(started, RegisterTitle(started), {CloseInDoubt(started)});
+    prompts.verify();
     EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
 }
 

@@ -24,7 +24,10 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompt_script.h"
+#include "platform/ui/testing.h"
 #include "register/core/lookup.h"
+#include "register/payments/drawers.h"
+#include "tests/support/commit_unasked.h"
 #include "tests/register/stations/reports.h"
 
 namespace {
@@ -245,6 +248,46 @@ void ServerRestart::FourStationsThroughARestart(milliseconds outage, const std::
     EXPECT_EQ(SalesRow(54), productSales + each * int64_t(recorded));
     EXPECT_EQ(SalesRow(1), cash + each * int64_t(recorded));
     EXPECT_EQ(Stock("1003"), stock - Money::fromWhole(recorded));
+}
+
+// A paid out whose save was not known, entered again while the server restarts: the server is waited for
+// (under a bound generous enough for any machine) and asked, as any statement waits, never told "not known"
+// because it refused a connection a moment before it was back; as it had saved the paid out, it is not
+// made twice.
+TEST_F(ServerRestart, APaidOutInDoubtEnteredAgainWhileTheServerRestartsWaitsForItAndIsNotMadeTwice) {
+    ui::test::PromptScript prompts;
+    RegisterState st;
+    st.Station.AppPath = ProgramFolder("station");
+    st.Station.DataPath = data + "/";
+    st.StationSettings.RetryCount = 3;
+    st.Station.ComputerName = "REG1";
+    st.MiscText.DrawerCash = Money::fromWhole(100);
+    const suite::Work five{"paid out 5", "the paid out of 5.00"};
+    auto paidOut = [](std::array<Money, 13>& t) { t[TenderSlot::CashPaidOut] += Money::fromWhole(5); };
+    auto paidOutSoFar = [&] {
+        return Figure(suite::fn::Drawers, "SELECT [Cash Paid Out] FROM [Drawers] WHERE [Computer Name] = 'REG1'");
+    };
+    ASSERT_TRUE(DrawerChange(st, {"cash 1", "1.00 more in cash"}, [](std::array<Money, 13>& t) { t[0] += Money::fromWhole(1); }));
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // not known (3720)
+        EXPECT_FALSE(DrawerChange(st, five, paidOut));
+        prompts.verify();
+    }
+    EXPECT_EQ(paidOutSoFar(), Money::fromWhole(5));
+    db::SetWaitBounds(milliseconds(60000), db::kBeginTransWait);
+    ASSERT_TRUE(server_.Stop());
+    std::thread back([this] {
+        std::this_thread::sleep_for(milliseconds(1500));
+        server_.Start();
+    });
+    prompts.ExpectBox("The server saved the paid out of 5.00 when the connection to it broke. It is not made again.");
+    const bool recorded = DrawerChange(st, five, paidOut);
+    back.join();
+    db::ResetWaitBounds();
+    prompts.verify();
+    EXPECT_TRUE(recorded);
+    EXPECT_EQ(paidOutSoFar(), Money::fromWhole(5));
 }
 
 TEST_F(ServerRestart, AStationIdleOnTheSalesScreenLooksUpAndRecordsAfterARestartWithoutABox) {

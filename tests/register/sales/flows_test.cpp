@@ -150,6 +150,28 @@ TEST_F(Flows, AStartUpWithoutItsDataFolderUnloadsBeforeTheWindowSteps) {
     EXPECT_EQ(outcome.FailedStep, 0);
 }
 
+// Work left in doubt when the register last ran is asked about at its start-up, not only when the same work
+// is entered again: here the paid out's store moved since, so the box names it, and the cashier keeps its
+// doubt for now.
+TEST_F(Flows, TheStartUpAsksAboutWorkLeftInDoubt) {
+    const std::string gone = data + "/moved/storeserver.ini";
+    write("doubts.tvy", "drawer totals\t" + gone +
+                            "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tpaid out 5%0ACoffee\tthe paid out "
+                            "of 5.00 (Coffee)\t\t\r\n");
+    prompts.ExpectBox("Whether the server saved the paid out of 5.00 (Coffee) when the connection to it broke is not "
+                      "known, and the store has moved since (the store's server file " +
+                      gone +
+                      " is no longer there): no server can say any more. Look in the store whether it was made, then "
+                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
+                      "asked about again.")
+        .title("Selvo\u00ae Cash Register")
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbNo);
+    started();
+    prompts.verify();
+    EXPECT_NE(read("doubts.tvy"), "");
+}
+
 // ---- a text entered ---------------------------------------------------------------------------------------
 
 TEST_F(Flows, ACodeRingsUpALineDrawnTotalledAndShownOnThePole) {

@@ -12,6 +12,7 @@
 #include "platform/db/server_testing.h"
 #include "platform/runtime/strings.h"
 #include "register/payments/drawers.h"
+#include "register/payments/paidout.h"
 #include "tests/register/stations/reports.h"
 #include "tests/support/forwarder.h"
 
@@ -137,8 +138,64 @@ int DoubtStation(const std::vector<std::string>& args) {
     return 0;
 }
 
+// A cable pulled at one place of a sale, with the station's own bounds (silence 5 s, probe 5 s, its TCP
+// giving up on unacknowledged bytes after 10 s): "begin" its BeginTrans, "inside" a statement of its
+// transaction, "commit" its COMMIT, "after" the first call after the commit (the sales table let go and
+// the products opened again through the lock connection). The hook stalls the link just before that call.
+std::string g_cutAt;
+std::function<void()> g_cut;
+int g_inside = 0;
+bool g_committed = false;
+void CutHook(const char* what) {
+    if (!g_cut) return;
+    const std::string call = what;
+    bool now = false;
+    if (g_cutAt == "begin") now = true;
+    else if (g_cutAt == "inside") now = db::InAnyTransaction() && ++g_inside == 3;
+    else if (g_cutAt == "commit") now = call == "commit";
+    else if (g_cutAt == "after") {
+        now = g_committed && !db::InAnyTransaction();
+        if (call == "commit sent") g_committed = true;
+    }
+    if (!now) return;
+    const std::function<void()> cut = std::move(g_cut);
+    g_cut = nullptr;
+    cut();
+}
+
+// args: program folder, the place of the cut, and the work ("sale", or "paid out": a paid out of 5.00 for
+// coffee). Reaches the server through a link of its own that it pulls there (said "cut AT"); the cashier
+// answers every box with its safe answer, and the link comes back once the work is over.
+int CutStation(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    testsupport::Forwarder link("127.0.0.1", ServerPort());
+    link.failStalledAfter(milliseconds(10000));  // the station's TCP user timeout: its silence and probe bounds
+    db::testing::ReachServerThrough("127.0.0.1", std::to_string(link.port()));
+    Cashier cashier({}, 0);
+    Register reg(args.at(0), "REG1", &cashier);
+    if (!reg.Open()) return 2;
+    const bool paidOut = args.size() > 2 && args.at(2) == "paid out";
+    auto work = [&] { return paidOut ? RecordPaidOut(reg.st, Money::fromWhole(5), "Coffee") : reg.Sell(); };
+    if (!work()) return 3;  // every connection made and heard
+    g_cutAt = args.at(1);
+    g_cut = [&] {
+        testsupport::ChildSay("cut " + std::to_string(NowMs()));
+        link.stall();
+    };
+    db::testing::SetServerCallHook(&CutHook);
+    const long long start = NowMs();
+    const bool recorded = work();
+    stationtest::SaySale(start, recorded, paidOut ? "PAIDOUT" : reg.number);
+    db::testing::SetServerCallHook(nullptr);
+    link.resume();
+    stationtest::SayBoxes(cashier);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
 }  // namespace
 
+POS_TEST_CHILD(links_cut_station) { return CutStation(args); }
 POS_TEST_CHILD(links_stalled_station) { return StalledStation(args); }
 POS_TEST_CHILD(links_paced_station) { return PacedStation(args); }
 POS_TEST_CHILD(links_doubt_station) { return DoubtStation(args); }
@@ -299,4 +356,70 @@ TEST_F(Links, ASaleWhoseSaveIsNotKnownIsAskedAboutBeforeItIsRecordedAgainAndNeve
     }
 }
 
+// A cable pulled while the station works, at each place of a sale, with the station's own bounds: the
+// station is told within its silence bounds (the 10 s its own TCP takes to give up, and a moment), never
+// after a connection made again over the dead link (the lock connection's, for the tables it opens after
+// the commit) or a commit's fate asked over it (whose 3720 then says its save is not known at once; it is
+// asked about later). Each place on a store of its own, at once.
+TEST_F(Links, APulledCableIsToldWithinTheStationsBoundsWhereverItIsPulled) {
+    struct Place {
+        const char* at;
+        std::unique_ptr<testsupport::ServerStore> store;
+        std::string data;
+        std::unique_ptr<testsupport::Child> station;
+    };
+    std::vector<Place> places;
+    // The sale at each place; a paid out (another writer, its own steps around its transaction) at those
+    // of its transaction.
+    for (const char* at : {"begin", "inside", "commit", "after", "paid out begin", "paid out inside", "paid out commit"}) {
+        const std::string place = at;
+        const bool paidOut = place.rfind("paid out ", 0) == 0;
+        const std::string cut = paidOut ? place.substr(9) : place;
+        const std::string folder = paidOut ? "po-" + cut : cut;
+        Place p{at, nullptr, (tmp.path() / folder / "posdata").string(), nullptr};
+        std::filesystem::create_directories(p.data);
+        p.store = std::make_unique<testsupport::ServerStore>(p.data);
+        {
+            db::Workspace ws;
+            store::detail::FillNewStore(ws, p.data);
+            store::detail::FillSampleStore(ws, p.data);
+        }
+        RegisterState numbers;
+        numbers.Station.DataPath = p.data + "/";
+        numbers.StationSettings.RetryCount = 3;
+        BumpTNum(numbers, BumpMode::Create, nullptr);
+        const std::filesystem::path program = tmp.path() / (folder + "-station");
+        std::filesystem::create_directories(program / "POSDATA");
+        StationSettingsRecord settings;
+        settings.ServerPath = p.data + "/";
+        settings.RetryCount = 3;
+        suite::WriteStationFile((program / "POSDATA" / "Sdata.tvy").string(), settings);
+        p.station = std::make_unique<testsupport::Child>(
+            "links_cut_station", std::vector<std::string>{program.string(), cut, paidOut ? "paid out" : "sale"});
+        places.push_back(std::move(p));
+    }
+    for (Place& p : places) {
+        SCOPED_TRACE(p.at);
+        const Report r = stationtest::ReadReport(*p.station);
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(p.station->wait(), 0);
+        ASSERT_EQ(r.other.size(), 1u);
+        const long long cut = std::stoll(r.other[0].substr(4));
+        ASSERT_EQ(r.sales.size(), 1u);
+        EXPECT_FALSE(r.sales[0].recorded && std::string(p.at) != "after");
+        ASSERT_FALSE(r.boxes.empty());
+        const long long told = r.boxes[0].at - cut;
+        std::cout << "cable pulled at " << p.at << ": told after " << told << " ms: " << r.boxes[0].text << "\n";
+        EXPECT_GE(told, 9000);   // the station's TCP gives up after 10 s, not before
+        EXPECT_LT(told, 15000);  // and it is told then: nothing waits for the dead link again
+        const bool notKnown = r.boxes[0].text.find("whether the server saved them is not known") != std::string::npos;
+        const std::string place = p.at;
+        EXPECT_EQ(notKnown, place.size() >= 6 && place.substr(place.size() - 6) == "commit") << r.boxes[0].text;
+        if (!notKnown) {
+            EXPECT_EQ(r.boxes[0].text.substr(0, 23), "Disk or network error. ") << r.boxes[0].text;  // 3043
+        }
+    }
+}
+
 }  // namespace
+

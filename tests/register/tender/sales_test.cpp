@@ -7,9 +7,11 @@
 #include <map>
 
 #include "platform/db/dao.h"
+#include "platform/db/server_testing.h"
 #include "platform/ui/testing.h"
 #include "register/tender/sales.h"
 #include "tests/register/tender/posting_fixture.h"
+#include "tests/support/server_store.h"
 
 namespace {
 
@@ -214,6 +216,26 @@ TEST_F(SalesTotals, InsideATransactionTheMessageWaitsForTheRollback) {
     prompts.ExpectBox().icon(ui::Icon::Critical);
     EXPECT_FALSE(notes.ShowAll());
     EXPECT_NE(prompts.shown().at(0).text.find("Structure of the SALES.MDB"), std::string::npos);
+}
+
+// The sales table's open meeting a lost link to the store's server (3043) offers Retry and Cancel in the
+// open's own words, with a blank between the number and the words after it (not "3043Error"); Cancel
+// leaves the sale not posted.
+TEST_F(SalesTotals, ALostLinkAtTheOpenOffersRetryInItsOwnWords) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    Sale();
+    db::testing::FailServerLinks();
+    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
+    prompts.ExpectBox().title("Selvo\u00ae Cash Register").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
+    putsales(st);
+    db::testing::ReachServerThrough("", "");
+    prompts.verify();
+    EXPECT_EQ(st.DialogExchange.PostFailed, 1);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string& text = prompts.shown()[0].text;
+    const std::string end = "\rError: 3043 Error Occurred in Sub OPENSALES.";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
 }
 
 TEST_F(SalesTotals, AMissingDataFolderShowsTheOpeningErrorWithOKOnly) {
