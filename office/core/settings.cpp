@@ -274,8 +274,8 @@ bool OutQBVendor(OfficeState& st) {
                            });
         return true;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(),
-                                  "Nothing was saved to it.", Title(st));
+        suite::ReportUnsavedFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(), "",
+                                 Title(st));
         return false;
     }
 }
@@ -346,7 +346,10 @@ void OutGridDefs(OfficeState& st) {
                                    t.Print(n, {files::PrintItem(v)});
                            });
         st.GridDefsDamaged = false;
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnsavedFile(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), e.number(),
+                                 e.description(), "The grid's screen and print preferences were not kept.",
+                                 Title(st));
     }
 }
 
@@ -419,8 +422,8 @@ bool ToandFrompdata(OfficeState& st) {
         f.Close();
         return true;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
-                                  "The transaction number was not changed.", Title(st));
+        suite::ReportUnsavedFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
+                                 "The transaction number was not changed.", Title(st));
         return false;
     }
 }
