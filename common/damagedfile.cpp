@@ -67,6 +67,24 @@ void ReportUnusableFile(const std::string& file, int error, const std::string& p
     Show(UnusableFileText(file, error, problem, consequence), title);
 }
 
+std::string NotSavedFileText(const std::string& file, int error, const std::string& reason,
+                             const std::string& consequence) {
+    if (error == rt::err::kPathFileAccess) return NoAccessFileText(file, consequence);
+    const std::string shown = ShownPath(file);
+    // The file layer's reasons name the file first ("<path>: No space left on device"): the box names it once.
+    std::string why = reason;
+    if (why.size() > shown.size() + 2 && why.compare(0, shown.size() + 2, shown + ": ") == 0)
+        why.erase(0, shown.size() + 2);
+    return WithConsequence(shown + " was not saved: " + why + " (error " + std::to_string(error) +
+                               ").  It keeps what it had.",
+                           consequence);
+}
+
+void ReportUnsavedFile(const std::string& file, int error, const std::string& reason, const std::string& consequence,
+                       const std::string& title) {
+    Show(NotSavedFileText(file, error, reason, consequence), title);
+}
+
 bool FolderReachable(const std::string& folder) {
     try {
         return files::FolderExists(folder);

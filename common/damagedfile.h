@@ -30,6 +30,14 @@ std::string UnusableFileText(const std::string& file, int error, const std::stri
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title);
 
+// A settings or state file whose writing failed (a full disk, a folder gone) is not damaged either: "<file>
+// was not saved: <reason> (error <n>).  It keeps what it had." followed by the consequence; NoAccessFileText
+// when `error` is 75. The writers replace a file whole or not at all, so what it had is still there.
+std::string NotSavedFileText(const std::string& file, int error, const std::string& reason,
+                             const std::string& consequence);
+void ReportUnsavedFile(const std::string& file, int error, const std::string& reason, const std::string& consequence,
+                       const std::string& title);
+
 // A folder that cannot be reached is not a damaged file. FolderReachable: whether `folder` exists here as
 // a folder (a drive letter or a server share never does on this machine).
 bool FolderReachable(const std::string& folder);

@@ -74,8 +74,7 @@ WriteOutcome UpdateCellFile(SuiteState& st, const RetryLimits& limits, const std
         f.Close();
         return WriteOutcome::Written;
     } catch (const rt::RuntimeError& e) {
-        ReportUnusableFile(path, e.number(), rt::WithNumber(e),
-                           kLeftAsItWas, title);
+        ReportUnsavedFile(path, e.number(), e.description(), "", title);
         return WriteOutcome::Failed;
     }
 }
@@ -95,8 +94,7 @@ WriteOutcome UpdateTextFile(SuiteState& st, const RetryLimits* limits, const std
         ReportDamagedFile(path, d.problem, kLeftAsItWas, title);
         return WriteOutcome::Damaged;
     } catch (const rt::RuntimeError& e) {
-        ReportUnusableFile(path, e.number(), rt::WithNumber(e),
-                           kLeftAsItWas, title);
+        ReportUnsavedFile(path, e.number(), e.description(), "", title);
         return WriteOutcome::Failed;
     }
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/damagedfile.h"
 #include "common/delimited.h"
 #include "common/filenames.h"
 #include "integrator/batch.h"
@@ -41,13 +42,15 @@ void InReportOptions(IntegratorState& st) {
 void OutReportOptions(const IntegratorState& st) {
     const ReportChoices& o = st.ReportOptions;
     files::FileTable t;
+    const std::string path = st.Station.DataPath + std::string(suite::fn::ReportOptions);
     try {
-        t.Open(st.Station.DataPath + std::string(suite::fn::ReportOptions), files::Mode::Output, 1,
-               {.replaceWhole = true, .storeFile = true});
+        t.Open(path, files::Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
         for (int16_t value : {o.Scope, o.ShowEqual, o.MarkerField}) t.Print(1, {value});
         t.Close(1);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();  // a replacement not closed is dropped: the file keeps what it had
+        suite::ReportUnsavedFile(path, e.number(), e.description(),
+                                 "The report options are used in this session only.", kBoxTitle);
     }
 }
 

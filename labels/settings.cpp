@@ -93,7 +93,9 @@ bool OutLabelSettings(const LabelState& st) {
                         s.BarCodeBoxColour, s.ProductDbConnected, s.DollarSign, s.ContentMode, s.AutoEnter});
         });
         return true;
-    } catch (const std::exception&) {
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnsavedFile(SettingsPath(st), e.number(), e.description(),
+                                 "The label settings of this session were not kept.", suite::BoxTitle(st));
         return false;
     }
 }

@@ -289,8 +289,8 @@ bool OutQBVendor(OfficeState& st) {
         st.Saved.QBVendorNames = q;
         return true;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(),
-                                  "Nothing was saved to it.", Title(st));
+        suite::ReportUnsavedFile(suite::DataFilePath(st, suite::fn::QBVendor), e.number(), e.description(), "",
+                                 Title(st));
         return false;
     }
 }
@@ -361,7 +361,10 @@ void OutGridDefs(OfficeState& st) {
                                    t.Print(n, {files::PrintItem(v)});
                            });
         st.GridDefsDamaged = false;
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnsavedFile(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), e.number(),
+                                 e.description(), "The grid's screen and print preferences were not kept.",
+                                 Title(st));
     }
 }
 
@@ -463,8 +466,8 @@ bool ToandFrompdata(OfficeState& st) {
         f.Close();
         return true;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
-                                  "The transaction number was not changed.", Title(st));
+        suite::ReportUnsavedFile(suite::DataFilePath(st, suite::fn::Numbers), e.number(), e.description(),
+                                 "The transaction number was not changed.", Title(st));
         return false;
     }
 }

@@ -156,13 +156,27 @@ void DBMain::printGrid(bool preview) {
         office::PrintGrid(Printer(), settings, columns, rows);
         return;
     }
-    auto recording = std::make_shared<prn::Recording>();
-    prn::Printer pages(std::make_unique<prn::RecordingBackend>(recording));
-    office::PrintGrid(pages, settings, columns, rows);
-    const double width = pages.ScaleWidth(), height = pages.ScaleHeight();
-    std::vector<prn::RecordedPage> shownPages;
-    if (!recording->jobs.empty()) shownPages = recording->jobs.back().pages;
-    GridPreview w(std::move(shownPages), width, height, this);
+    // The preview makes each page when it is shown, from the rows as they stand: it holds one page.
+    class Pages final : public GridPreviewPages {
+    public:
+        Pages(const office::GridPrintSettings& settings, const std::vector<office::GridPrintColumn>& columns,
+              office::GridPrintRows& rows)
+            : settings_(settings), columns_(columns), rows_(rows) {}
+        prn::RecordedPage Make(int page, int& pages) override {
+            auto recording = std::make_shared<prn::Recording>();
+            prn::Printer printer(std::make_unique<prn::RecordingBackend>(recording));
+            pages = office::PrintGridPage(printer, settings_, columns_, rows_, page);
+            if (recording->jobs.empty() || recording->jobs.back().pages.empty()) return {};
+            return std::move(recording->jobs.back().pages.front());
+        }
+
+    private:
+        const office::GridPrintSettings& settings_;
+        const std::vector<office::GridPrintColumn>& columns_;
+        office::GridPrintRows& rows_;
+    } pages(settings, columns, rows);
+    prn::Printer sized(std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()));
+    GridPreview w(pages, sized.ScaleWidth(), sized.ScaleHeight(), suite::BoxTitle(st_), this);
     ui::SetMousePointer(ui::vbDefault);
     ui::RunModal(w);
 }

@@ -140,7 +140,9 @@ void SaveWidths(const OfficeState& st, int16_t table, const ColumnWidths& w) {
         suite::ReplaceFile(WidthFilePath(st, table), files::Share::Default, [&](files::FileTable& t, int n) {
             for (int i = 0; i <= w.lastcol; ++i) t.Print(n, {files::PrintItem(int{w.colwidths[static_cast<size_t>(i)]})});
         });
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnsavedFile(WidthFilePath(st, table), e.number(), e.description(),
+                                 "The column widths of this table were not kept.", suite::BoxTitle(st));
     }
 }
 

@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
+#include <new>
 #include <variant>
 
 #include "office/core/state.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/prompts.h"
 
 void GridPreviewPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -46,8 +50,9 @@ void GridPreviewPage::paintEvent(QPaintEvent*) {
     }
 }
 
-GridPreview::GridPreview(std::vector<prn::RecordedPage> pages, double pageWidth, double pageHeight, QWidget* parent)
-    : QDialog(parent), pages_(std::move(pages)) {
+GridPreview::GridPreview(GridPreviewPages& pages, double pageWidth, double pageHeight, std::string boxTitle,
+                         QWidget* parent)
+    : QDialog(parent), pages_(pages), boxTitle_(std::move(boxTitle)) {
     setObjectName("GridPreview");
     setWindowTitle("Print Preview");
     auto* layout = new QVBoxLayout(this);
@@ -68,19 +73,37 @@ GridPreview::GridPreview(std::vector<prn::RecordedPage> pages, double pageWidth,
     connect(cmdPrev, &QPushButton::clicked, this, [this] { showPage(current_ - 1); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { showPage(current_ + 1); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { accept(); });
-    showPage(1);
+    load(1);
+    shown();
+}
+
+void GridPreview::load(int page) {
+    int count = 1;
+    prn::RecordedPage made = pages_.Make(std::max(1, page), count);
+    page_ = std::move(made);
+    pageCount_ = std::max(1, count);
+    current_ = std::clamp(page, 1, pageCount_);
+}
+
+void GridPreview::shown() {
+    view_->setPage(&page_);
+    lblPage->setText(QString::fromStdString(pageText()));
+    cmdPrev->setEnabled(current_ > 1);
+    cmdNext->setEnabled(current_ < pageCount_);
 }
 
 void GridPreview::showPage(int page) {
-    if (pages_.empty()) page = 1;
-    else page = std::clamp(page, 1, pageCount());
-    current_ = page;
-    view_->setPage(pages_.empty() ? nullptr : &pages_[static_cast<size_t>(page - 1)]);
-    lblPage->setText(QString::fromStdString(pageText()));
-    cmdPrev->setEnabled(page > 1);
-    cmdNext->setEnabled(page < pageCount());
+    page = std::clamp(page, 1, pageCount_);
+    try {
+        load(page);
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(e.description() + "\rError: " + rt::Str(e.number()), ui::vbOKOnly, boxTitle_);
+    } catch (const std::bad_alloc&) {
+        ui::MsgBox(rt::RuntimeError(7).description() + "\rError: " + rt::Str(7), ui::vbOKOnly, boxTitle_);
+    }
+    shown();
 }
 
 std::string GridPreview::pageText() const {
-    return "Page " + std::to_string(current_) + " of " + std::to_string(std::max(1, pageCount()));
+    return "Page " + std::to_string(current_) + " of " + std::to_string(pageCount_);
 }

@@ -143,8 +143,10 @@ std::vector<std::string> HeaderSections(const std::string& header, int page, int
 
 namespace {
 
+// Every page, or (onlyPage > 0) that page alone as a document of its own: the pages before it are counted
+// out, their rows never read.
 int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
-              GridPrintRows& rows) {
+              GridPrintRows& rows, int onlyPage) {
     prn::AbortOnFailure guard(printer);
     prn::Font body;
     body.size = s.fontSize > 0 ? s.fontSize : 8;
@@ -199,7 +201,12 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
         const double right = x;
         int next = 0;
         for (int rowPage = 1; rowPage <= rowPages; ++rowPage) {
-            if (++page > 1) printer.NewPage();
+            ++page;
+            if (onlyPage > 0 && page != onlyPage) {
+                next = std::min(rowCount, next + (rowPage == 1 ? firstCount : laterCount));
+                continue;
+            }
+            if (onlyPage == 0 && page > 1) printer.NewPage();
             printer.SetFont(headerFont);
             const std::vector<std::string> sections = HeaderSections(s.header, page, pages);
             const double pageRight = left + usableWidth;
@@ -221,7 +228,7 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             const int count = rowPage == 1 ? firstCount : laterCount;
             const double top = y;
             for (int r = 0; r < count && next < rowCount; ++r, ++next) {
-                if (b == 0) later.keep(next, fit);
+                if (b == 0 && onlyPage == 0) later.keep(next, fit);
                 for (size_t c = band.first; c < band.end; ++c) {
                     const std::string text = later.cell(b, next, c, fit);
                     const double cellLeft = xs[c - band.first];
@@ -265,9 +272,19 @@ void SetKeptBytesForTests(long long bytes) { g_keptBytes = bytes; }
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
               GridPrintRows& rows) {
     try {
-        return PrintRows(printer, s, columns, rows);
+        return PrintRows(printer, s, columns, rows, 0);
     } catch (const std::bad_alloc&) {
         // Made so far: thrown away (the guard aborted the job); the program goes on.
+        printer.KillDoc();
+        throw prn::OutOfMemory();
+    }
+}
+
+int PrintGridPage(prn::Printer& printer, const GridPrintSettings& s, const std::vector<GridPrintColumn>& columns,
+                  GridPrintRows& rows, int page) {
+    try {
+        return PrintRows(printer, s, columns, rows, std::max(1, page));
+    } catch (const std::bad_alloc&) {
         printer.KillDoc();
         throw prn::OutOfMemory();
     }

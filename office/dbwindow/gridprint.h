@@ -58,6 +58,11 @@ protected:
 // row) aborts the job as any failure does and passes on as the printer's error (prn::OutOfMemory).
 int PrintGrid(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
               GridPrintRows& rows);
+// Page `page` (1-based) of that print alone, as a document of its own, its header numbered as in the whole
+// print: what a preview shows, made when it is shown. Only that page's rows are read, so a preview of any
+// size holds one page. The page count of the whole print. Failures as PrintGrid's.
+int PrintGridPage(prn::Printer& printer, const GridPrintSettings& settings, const std::vector<GridPrintColumn>& columns,
+                  GridPrintRows& rows, int page);
 // For tests: the bytes of later bands' cells a print keeps while its first band is made (rows past them are
 // read again in their band's turn); below 0 the program's own bound.
 void SetKeptBytesForTests(long long bytes);

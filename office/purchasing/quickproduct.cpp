@@ -197,7 +197,9 @@ bool OutQwikProd(const OfficeState& st, const QwikProdChoice& choice) {
             t.Print(n, {files::PrintItem(choice.CreateProduct2)});
         });
         return true;
-    } catch (const std::exception&) {
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnsavedFile(ChoicePath(st), e.number(), e.description(),
+                                 "The fields shown and the product2 choice were not kept.", suite::BoxTitle(st));
         return false;
     }
 }

@@ -40,8 +40,8 @@ bool OutMonitorFile(const OfficeState& st, const MonitorSetup& m) {
         suite::WriteMonitorFile(path, out);
         return true;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(path, e.number(), e.description(),
-                                  "The second monitor settings were not saved.", suite::BoxTitle(st));
+        suite::ReportUnsavedFile(path, e.number(), e.description(), "The second monitor settings were not saved.",
+                                 suite::BoxTitle(st));
         return false;
     }
 }

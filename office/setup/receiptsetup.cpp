@@ -156,8 +156,8 @@ bool InInvoiceLines(OfficeState& st, int16_t mode, const std::array<std::string,
         });
         return outcome == suite::RetryOutcome::Done;
     } catch (const rt::RuntimeError& e) {
-        suite::ReportUnusableFile(path, e.number(), e.description(), "The receipt captions were not saved.",
-                                  suite::BoxTitle(st));
+        suite::ReportUnsavedFile(path, e.number(), e.description(), "The receipt captions were not saved.",
+                                 suite::BoxTitle(st));
         return false;
     }
 }

@@ -43,13 +43,15 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
 void OutStationFile(RegisterState& st) {
     if (st.Numbering.JournalBlocks == 0) return;
     if (st.SettingsHealth.StationFileUnreadable) return;
+    const std::string path = suite::StationFilePath(st, suite::fn::StationSettings);
     try {
         // Only what this run changed goes over the file as it stands: the network setup may have saved
         // the data path while the register ran.
-        suite::UpdateStationFile(suite::StationFilePath(st, suite::fn::StationSettings), st.StationSettingsAsRead,
-                                 st.StationSettings);
-    } catch (const rt::RuntimeError&) {
-        // Nothing written; the file keeps what it had.
+        suite::UpdateStationFile(path, st.StationSettingsAsRead, st.StationSettings);
+    } catch (const rt::RuntimeError& e) {
+        // Nothing written (a full disk, a folder gone): the file keeps what it had, and the user hears so.
+        suite::ReportUnsavedFile(path, e.number(), e.description(),
+                                 "The station settings of this session were not kept.", RegisterTitle(st));
     }
 }
 

@@ -95,7 +95,10 @@ void puttouchdefs(RegisterState& st, const TouchFileHealth& health) {
         for (int16_t v : {t.DisplayMode, t.ReturnToPageZero, t.DisplayCycle, t.MousePointer})
             f.Write(n, {files::Value(v)});
         f.Close(n);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         if (f.IsOpen(n)) f.Abandon(n);
+        suite::ReportUnsavedFile(TouchPath(st), e.number(), e.description(),
+                                 "The touch key colours and display settings of this session were not kept.",
+                                 RegisterTitle(st));
     }
 }

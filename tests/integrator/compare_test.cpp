@@ -234,6 +234,20 @@ TEST_F(Compare, TheReportOptionsFile) {
     integrator::OutReportOptions(st);
     EXPECT_EQ(testsupport::ReadBytes(options), " 0 \r\n 1 \r\n 2 \r\n");
 
+    // A disk that takes nothing more: told with the file and the reason, the file as it was, the choice held.
+    st.ReportOptions = {1, 0, 2};
+    files::SetWriteRoom(0);
+    prompts.ExpectBox(options + " was not saved: Disk full (error 61).  It keeps what it had.\n\nThe report "
+                      "options are used in this session only.")
+        .title("Selvo 2000")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    integrator::OutReportOptions(st);
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(options), " 0 \r\n 1 \r\n 2 \r\n");
+    EXPECT_EQ(st.ReportOptions.Scope, 1);
+
     std::filesystem::remove(options);
     IntegratorState fresh;
     integrator::SetDataPath(fresh, app);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "labels/settings.h"
+#include "platform/files/handle.h"
 #include "tests/labels/fixture.h"
 
 namespace {
@@ -75,6 +76,23 @@ TEST_F(LabelSettings, ExitWritesTheProgramsCorrectionsOfAGoodFile) {
     labels::InLabelSettings(st);
     st.LabelSettings.ProductDbConnected = 0;  // the products could not be opened
     labels::SaveSettingsAtExit(st);
+    EXPECT_EQ(kdataBytes(), "2,0,3,0,0,1,0,0,16711680,65535,0,0,0,0\r\n");
+}
+
+// The exit's write on a disk that takes nothing more: told with the file and the reason, the file as it was.
+TEST_F(LabelSettings, ASaveTheDiskCannotTakeAtExitIsToldAndTheFileKeepsWhatItHad) {
+    writeKdata("2,0,3,0,0,1,0,0,16711680,65535,0,0,0,0\r\n");
+    labels::InLabelSettings(st);
+    st.LabelSettings.DefaultQuantity = 5;
+    st.SettingsChangedByUser = true;
+    files::SetWriteRoom(0);
+    prompts.ExpectBox(kdata + " was not saved: Disk full (error 61).  It keeps what it had.\n\nThe label settings of "
+                      "this session were not kept.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    labels::SaveSettingsAtExit(st);
+    files::SetWriteRoom(-1);
+    prompts.verify();
     EXPECT_EQ(kdataBytes(), "2,0,3,0,0,1,0,0,16711680,65535,0,0,0,0\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "office/core/settings.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/core/fixture.h"
 #include "tests/support/file_holder.h"
@@ -296,6 +297,21 @@ TEST_F(OfficeSettings, ADamagedNdataIsNeitherReadNorWritten) {
     st.Numbering.Sequence = 3;
     EXPECT_FALSE(office::ToandFrompdata(st));
     EXPECT_EQ(read("Ndata.tvy"), damaged);
+}
+
+// A settings write the disk cannot take is told as a file not saved, with its reason (never as a damaged
+// file), and the file keeps what it had.
+TEST_F(OfficeSettings, AWriteTheDiskCannotTakeIsToldAsNotSavedAndTheFileKeepsWhatItHad) {
+    write("QBVendor.tvy", "\"A\"\r\n\"B\"\r\n\"C\"\r\n");
+    st.QBVendorNames.Tax1Vendor = "State";
+    files::SetWriteRoom(0);
+    prompts.ExpectBox(file("QBVendor.tvy") + " was not saved: Disk full (error 61).  It keeps what it had.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    EXPECT_FALSE(office::OutQBVendor(st));
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(read("QBVendor.tvy"), "\"A\"\r\n\"B\"\r\n\"C\"\r\n");
 }
 
 TEST_F(OfficeSettings, FromDiskReadsTheCountersAndTheOpenWord) {

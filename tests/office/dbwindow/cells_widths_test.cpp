@@ -12,7 +12,9 @@
 #include <map>
 #include <set>
 
+#include "office/core/settings.h"
 #include "office/dbwindow/gridlogic.h"
+#include "platform/files/handle.h"
 #include "platform/ui/geometry.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "store/maker.h"
@@ -236,6 +238,33 @@ TEST_F(Widths, RememberedWithNoFileEveryColumnIs2000AndAResizeComesBackAtTheNext
     EXPECT_EQ(again->TDBGrid1->columnWidthTwips(2), 3000);
     EXPECT_EQ(again->TDBGrid1->columnWidthTwips(1), 2000);
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The window closed on a disk that takes nothing more: the remembered widths and the grid's preferences are
+// each told, naming the file and the reason, and each file keeps what it had (a missing one stays missing).
+TEST_F(Widths, ACloseOnAFullDiskTellsEachFileNotSavedAndKeepsWhatItHad) {
+    const char* const prefs = " 1 \r\n 0 \r\n 10 \r\n 1 \r\n 0 \r\n 8 \r\n 8421440 \r\n 16777215 \r\n 8454016 \r\n"
+                              " 0 \r\n 12713921 \r\n 0 \r\n 1 \r\n 1 \r\n";
+    testsupport::WriteBytes(app + "/griddefs.tvy", prefs);
+    office::InGridDefs(st);
+    ASSERT_EQ(st.GridPrefs.RememberWidths, 1);
+    auto w = Open(3);
+    userResizes(*w, 2, 3000);
+    st.GridPrefs.ScreenFontSize = 12;
+    files::SetWriteRoom(0);
+    prompts.ExpectBox(widthFile(3) + " was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+                      "The column widths of this table were not kept.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    prompts.ExpectBox(app + "/griddefs.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+                      "The grid's screen and print preferences were not kept.")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    w->Form_Unload();
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_FALSE(std::filesystem::exists(widthFile(3)));
+    EXPECT_EQ(testsupport::ReadBytes(app + "/griddefs.tvy"), prefs);
 }
 
 TEST_F(Widths, AQueryWithFewerReorderedColumnsKeepsEachWidthByName) {

@@ -164,6 +164,47 @@ TEST_F(PrintTest, ThePreviewShowsTheSamePagesAndTheScreenColoursComeBack) {
     ExpectScreenPreferences(*w);
 }
 
+// The preview makes each page when it is shown and holds only that one: with memory for a page or two it
+// opens (a preview of every page at once ran out), and a page whose making runs out of memory is its box,
+// the page shown before staying, the preview still usable.
+TEST_F(PrintTest, ThePreviewMakesEachPageWhenShownAndMemoryRunOutThereIsItsBox) {
+    auto w = OpenPrinting(0);
+    ShowOnlyTheFirstTwoColumns(*w);
+    const std::string outOfMemory =
+        "Printer error: the memory ran out while the job was made; nothing of it was printed\rError:  482";
+    ui::test::ModalScript modals;
+    std::vector<std::string> seen;
+    modals.Expect("GridPreview", [&](QDialog& d) {
+        auto& preview = dynamic_cast<GridPreview&>(d);
+        seen.push_back(preview.lblPage->text().toStdString());
+        prn::SetAllocationFailureForTests(60);  // inside the next page's making
+        prompts.ExpectBox(outOfMemory).title(office::kMessageTitle).buttons(ui::vbOKOnly);
+        preview.cmdNext->click();
+        seen.push_back(preview.lblPage->text().toStdString());
+        EXPECT_TRUE(preview.cmdNext->isEnabled());
+        preview.cmdNext->click();  // memory enough again
+        seen.push_back(preview.lblPage->text().toStdString());
+        const std::vector<std::string> texts = Texts(preview.shownPage());
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[1], "Page: 2 of 3");
+        EXPECT_FALSE(Has(texts, "1001"));  // the rows of page 2 alone
+        EXPECT_TRUE(Has(texts, "T060"));
+        preview.cmdNext->click();
+        seen.push_back(preview.lblPage->text().toStdString());
+        EXPECT_FALSE(preview.cmdNext->isEnabled());
+        preview.cmdClose->click();
+    });
+    // Memory for the first page and a little more: never for all three.
+    prn::SetAllocationFailureForTests(250);
+    w->filearray_Click(1);
+    prn::SetAllocationFailureForTests(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Page 1 of 3", "Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text, outOfMemory);
+    EXPECT_TRUE(recording->jobs.empty());
+    ExpectScreenPreferences(*w);
+}
+
 TEST_F(PrintTest, AFailingPrinterAbortsTheJobAndTheScreenPreferencesComeBack) {
     auto w = OpenPrinting(0);
     ShowOnlyTheFirstTwoColumns(*w);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "common/damagedfile.h"
+#include "platform/files/handle.h"
 #include "platform/ui/geometry.h"
 #include "tests/office/purchasing/fixture.h"
 
@@ -178,6 +179,25 @@ TEST_F(FieldChoice, ADamagedFileIsReportedOnceAndStaysAsItWasUnlessTheChoiceChan
     std::string expected = " 1 \r\n";
     for (int i = 1; i < 17; ++i) expected += " 0 \r\n";
     EXPECT_EQ(testsupport::ReadBytes(choiceFile()), expected);
+}
+
+// The choice kept at closing on a disk that takes nothing more: told with the file and the reason (a
+// literal text: no damaged file), the file as it was.
+TEST_F(FieldChoice, AChoiceTheDiskCannotTakeIsToldAndTheFileKeepsWhatItHad) {
+    std::string before;
+    for (int i = 0; i < 17; ++i) before += " 0 \r\n";
+    testsupport::WriteBytes(choiceFile(), before);
+    open();
+    w->Sarray_Click(4);
+    files::SetWriteRoom(0);
+    prompts.ExpectBox(app + "/posdata/QwikProd.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+                            "The fields shown and the product2 choice were not kept.")
+        .title(office::kMessageTitle)
+        .icon(ui::Icon::Exclamation);
+    close();
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(choiceFile()), before);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // taken, with the counter advanced, in one hold of that file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "office/purchasing/purchaseorders.h"
+#include "platform/files/create.h"
 #include "tests/office/purchasing/po_fixture.h"
 
 namespace {
@@ -109,6 +112,23 @@ TEST_F(Numbers, ADamagedCounterFileIsToldKeptAndNothingIsTaken) {
         .icon(ui::Icon::Exclamation);
     EXPECT_FALSE(office::TakePONumber(st, proposal));
     EXPECT_EQ(read("sptdata.tvy"), "4\r\n0\r\n");
+}
+
+TEST_F(Numbers, ACounterTheDiskCannotTakeIsToldAsNotSavedAndNothingIsTaken) {
+    writeCounter(4);
+    office::NextPONumber(st);
+    const std::string proposal = st.FormArgs.PONumber;
+    const std::string before = read("sptdata.tvy");
+    files::SetCreateStepHook([](files::CreateStep step, const std::string&) {
+        return step == files::CreateStep::Write ? ENOSPC : 0;
+    });
+    prompts.ExpectBox(file("sptdata.tvy") +
+                      " was not saved: No space left on device (error 61).  It keeps what it had.")
+        .icon(ui::Icon::Exclamation);
+    EXPECT_FALSE(office::TakePONumber(st, proposal));
+    files::SetCreateStepHook(nullptr);
+    prompts.verify();
+    EXPECT_EQ(read("sptdata.tvy"), before);
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ std::string ValueOf(PGconn* c, const char* sql) {
     return v;
 }
 
-// Sessions of the server waiting for a lock (the count, behind the table held).
+// Sessions of this test's database waiting for a lock (the count, behind the table held); the cluster's
+// other databases belong to tests running beside this one.
 int CountsWaiting(PGconn* c) {
-    return std::stoi(ValueOf(c,
-                             "SELECT count(DISTINCT pid) FROM pg_locks WHERE NOT granted"));
+    return std::stoi(ValueOf(c, "SELECT count(DISTINCT l.pid) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = "
+                                "l.pid WHERE NOT l.granted AND a.datname = current_database()"));
 }
 
 // The store is held by another connection, so the count waits for it: giving the count up returns while

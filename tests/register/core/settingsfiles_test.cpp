@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "fixture.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/testing.h"
 #include "register/core/settingsfiles.h"
@@ -160,6 +161,24 @@ TEST_F(SettingsFiles, AStationFileWithADateBeyondTheCalendarIsDamagedAndNotWritt
         OutStationFile(r);
         EXPECT_EQ(folders.read("Sdata.tvy"), file) << due;
     }
+}
+
+// The shutdown's write of the station file on a disk that takes nothing more: the file keeps what it had
+// and the user hears which file and why (it is no damaged file).
+TEST_F(SettingsFiles, AStationFileTheDiskCannotTakeAtShutdownIsToldAndKeepsWhatItHad) {
+    const std::string before = "1\r\n\"\"\r\n3\r\n";
+    folders.write("Sdata.tvy", before);
+    st.Numbering.JournalBlocks = 3;
+    files::SetWriteRoom(0);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    OutStationFile(st);
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string path = folders.dataFile("Sdata.tvy");
+    EXPECT_EQ(prompts.shown()[0].text, path + " was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+                                              "The station settings of this session were not kept.");
+    EXPECT_EQ(folders.read("Sdata.tvy"), before);
 }
 
 // What the register adds to the suite's readers: the sales window's tax labels and the user-defined

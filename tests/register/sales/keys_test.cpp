@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/db/dao.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 #include "register/core/opendb.h"
 #include "register/sales/keypages.h"
@@ -189,6 +190,25 @@ TEST_F(TouchFile, ADamagedFileIsReportedKeptAndNotOverwritten) {
     health.SavedThisRun = true;
     puttouchdefs(st, health);
     EXPECT_EQ(read("touchdef.tvy"), "255\r\n65280\r\n16711680\r\n0\r\n1\r\n1\r\n0\r\n2\r\n");
+}
+
+// The shutdown's write on a disk that takes nothing more: told with the file and the reason, the file as it was.
+TEST_F(TouchFile, ASaveTheDiskCannotTakeIsToldAndTheFileKeepsWhatItHad) {
+    write("touchdef.tvy", defaults);
+    gettouchdefs(st, health);
+    st.TouchSettings.DisplayMode = 1;
+    files::SetWriteRoom(0);
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    puttouchdefs(st, health);
+    files::SetWriteRoom(-1);
+    prompts.verify();
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string text = prompts.shown()[0].text;
+    const std::string tail = "touchdef.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\nThe touch "
+                             "key colours and display settings of this session were not kept.";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(read("touchdef.tvy"), defaults);
 }
 
 TEST_F(TouchFile, ANonNumberIsDamage) {
