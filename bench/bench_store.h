@@ -57,6 +57,26 @@ inline std::string Numbered(const char* prefix, unsigned n) {
 // The product code of product i.
 inline std::string ProductCode(int i) { return Numbered("P", static_cast<unsigned>(i)); }
 
+// `products` rows of the table window's products: code, SKU, description, a price, 10 on hand, vendor V01.
+inline void AddGridProducts(sqlite3* h, int products) {
+    sqlite3_stmt* p1 = Prepare(
+        h,
+        "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", \"Description Two\", "
+        "\"Standard Price\", \"Inventory Qty\", \"Vendor Code\") VALUES (?, ?, ?, 'More', ?, 10, 'V01')");
+    for (int i = 0; i < products; ++i) {
+        const std::string code = ProductCode(i);
+        const std::string sku = Numbered("S", static_cast<unsigned>(i));
+        const std::string description = "Product " + std::to_string(i);
+        sqlite3_bind_text(p1, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(p1, 3, description.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(p1, 4, 1 + (i % 5000) / 100.0);
+        sqlite3_step(p1);
+        sqlite3_reset(p1);
+    }
+    sqlite3_finalize(p1);
+}
+
 // Kits 0 to kits - 1 (products P0000000 on), kit i of the 16 components 1000 + 16 i to 1015 + 16 i, one
 // of each; "Show Kit" -1 lists the components on the receipt, 0 does not.
 inline void AddKits(sqlite3* h, int kits, int showKit) {

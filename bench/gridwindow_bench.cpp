@@ -52,32 +52,13 @@
 
 namespace {
 
-void AddProducts(sqlite3* h, int products) {
-    sqlite3_stmt* p1 = benchstore::Prepare(
-        h,
-        "INSERT INTO product1 (\"Product Code\", \"SKU\", \"Description One\", \"Description Two\", "
-        "\"Standard Price\", \"Inventory Qty\", \"Vendor Code\") VALUES (?, ?, ?, 'More', ?, 10, 'V01')");
-    for (int i = 0; i < products; ++i) {
-        const std::string code = benchstore::ProductCode(i);
-        const std::string sku = benchstore::Numbered("S", static_cast<unsigned>(i));
-        const std::string description = "Product " + std::to_string(i);
-        sqlite3_bind_text(p1, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(p1, 2, sku.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(p1, 3, description.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(p1, 4, 1 + (i % 5000) / 100.0);
-        sqlite3_step(p1);
-        sqlite3_reset(p1);
-    }
-    sqlite3_finalize(p1);
-}
-
 // One store for each size, made when first asked for.
 benchstore::DataFolderStore& TheStore(int products) {
     static std::map<int, std::unique_ptr<benchstore::DataFolderStore>> stores;
     auto& s = stores[products];
     if (!s)
         s = std::make_unique<benchstore::DataFolderStore>("gridwindow_bench_" + std::to_string(products),
-                                                          [&](sqlite3* h) { AddProducts(h, products); });
+                                                          [&](sqlite3* h) { benchstore::AddGridProducts(h, products); });
     return *s;
 }
 
@@ -328,7 +309,7 @@ benchstore::DataFolderStore& TheStoreWithGaps(int products) {
     if (!s)
         s = std::make_unique<benchstore::DataFolderStore>("gridwindow_bench_gaps_" + std::to_string(products),
                                                           [&](sqlite3* h) {
-                                                              AddProducts(h, products + products / 9 + 1);
+                                                              benchstore::AddGridProducts(h, products + products / 9 + 1);
                                                               sqlite3_exec(h, "DELETE FROM product1 WHERE rowid % 10 = 3",
                                                                            nullptr, nullptr, nullptr);
                                                           });

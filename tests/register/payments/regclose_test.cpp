@@ -147,6 +147,35 @@ struct RegClose : payments_test::Station {
         choices.options = {0, 0, 1};
     }
     fs::path ndata() const { return fs::path(data) / std::string(suite::fn::Numbers); }
+    // A close whose commit the server saved but whose answer never came back (3720): told as not known.
+    void leaveACloseInDoubt() {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
+        prompts.ExpectBox().title("Close Registers");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
+        prompts.verify();
+    }
+    // Another station's sale since: the day's figure is 7.
+    void recordSevenOnTheDay() {
+        db::Database d = open("Sales.mdb");
+        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
+        d.Close();
+    }
+    // The next day's close after the one in doubt (12-16-2026): the earlier one is told as saved, and this one
+    // asks and clears the day.
+    void closeTheNextDay() {
+        prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when "
+                          "the connection to it broke.")
+            .title("Close Registers")
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+        prompts.ExpectBox(kClosed).title("Close Register");
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+        prompts.verify();
+        EXPECT_EQ(row(1), Money());
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+    }
     fs::path sysdef() const { return fs::path(data) / std::string(suite::fn::SysDef); }
     Money row(int record) {
         db::Database d = open("Sales.mdb");
@@ -249,11 +278,7 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
     EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
 
     // A figure of the day recorded since: a close run again would clear it.
-    {
-        db::Database d = open("Sales.mdb");
-        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
-        d.Close();
-    }
+    recordSevenOnTheDay();
     // Told as what it is: no question about clearing, no "Cleared" for a day it does not clear.
     prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
                       "connection to it broke. The registers are not closed again.")
@@ -270,34 +295,14 @@ TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClose
 TEST_F(RegClose, TheNextDaysCloseIsNotTakenForTheCloseInDoubt) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     ClockAt day(rt::MakeDate(2026, 12, 16, 18, 0, 0));
-    {
-        testsupport::CommitUnasked cut;
-        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
-        prompts.ExpectBox().title("Close Registers");
-        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
-        prompts.verify();
-    }
+    leaveACloseInDoubt();
     EXPECT_EQ(row(1), Money());  // the server had it
     // The next day: a sale took transaction 000001 and recorded 7 on the day.
     std::string nd = testsupport::ReadBytes(ndata());
     nd[NdataCell::Sequence - 1] = 1;
     testsupport::WriteBytes(ndata(), nd);
-    {
-        db::Database d = open("Sales.mdb");
-        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
-        d.Close();
-    }
-    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
-                      "connection to it broke.")
-        .title("Close Registers")
-        .buttons(ui::vbOKOnly);
-    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-    prompts.ExpectBox(kClosed).title("Close Register");
-    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
-    prompts.verify();
-    EXPECT_EQ(row(1), Money());
-    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+    recordSevenOnTheDay();
+    closeTheNextDay();
 }
 
 // The next day's close is new work even when this station sold nothing since (the station that closes
@@ -306,31 +311,11 @@ TEST_F(RegClose, TheNextDaysCloseIsNotTakenForTheCloseInDoubt) {
 TEST_F(RegClose, TheNextDaysCloseWithNoSaleHereIsNotTakenForTheCloseInDoubt) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     std::optional<ClockAt> day(std::in_place, rt::MakeDate(2026, 12, 16, 18, 0, 0));
-    {
-        testsupport::CommitUnasked cut;
-        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
-        prompts.ExpectBox().title("Close Registers");
-        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
-        prompts.verify();
-    }
+    leaveACloseInDoubt();
     EXPECT_EQ(row(1), Money());  // the server had it
     day.emplace(rt::MakeDate(2026, 12, 17, 18, 0, 0));
-    {
-        db::Database d = open("Sales.mdb");
-        d.Execute("UPDATE [sales] SET [Current] = 7 WHERE [Record] = 1");
-        d.Close();
-    }
-    prompts.ExpectBox("The server saved the close of the registers after transaction 000000 on 12-16-2026 when the "
-                      "connection to it broke.")
-        .title("Close Registers")
-        .buttons(ui::vbOKOnly);
-    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-    prompts.ExpectBox(kClosed).title("Close Register");
-    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
-    prompts.verify();
-    EXPECT_EQ(row(1), Money());
-    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+    recordSevenOnTheDay();
+    closeTheNextDay();
 }
 
 // A close left in doubt is asked about at the register's next start-up: saved, and no sale since, the day
@@ -338,14 +323,7 @@ TEST_F(RegClose, TheNextDaysCloseWithNoSaleHereIsNotTakenForTheCloseInDoubt) {
 TEST_F(RegClose, ACloseInDoubtIsFinishedAtTheNextStartUp) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     ClockAt day(rt::MakeDate(2026, 12, 16, 18, 0, 0));
-    {
-        testsupport::CommitUnasked cut;
-        prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
-        prompts.ExpectBox().buttons(ui::vbOKOnly);  // the save is not known (3720)
-        prompts.ExpectBox().title("Close Registers");
-        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotKnown);
-        prompts.verify();
-    }
+    leaveACloseInDoubt();
     EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
     RegisterState started;
     started.Station = st.Station;
