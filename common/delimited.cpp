@@ -6,6 +6,7 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
@@ -146,6 +147,8 @@ std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo
 
 std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
                                            bool skipFirstLine) {
+    // The whole file is read here, before the run's question: seconds for a file of millions of lines.
+    const ui::Hourglass busy;
     try {
         const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
         const int n = again.fileNo();

@@ -108,6 +108,7 @@ std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fi
 // refusal ("Line N of the file holds 3 items, fewer than the 5 of each record: ...  Nothing has been
 // changed."), so that no run reads one line's items as another record's and stops half done; nothing when
 // every line makes its record. A file that cannot be read otherwise is left to the other checks and the run.
+// The pointer is the hourglass while it reads.
 std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
                                            bool skipFirstLine);
 
