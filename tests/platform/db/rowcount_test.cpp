@@ -29,8 +29,10 @@ std::string ValueOf(PGconn* c, const char* sql) {
 
 // Sessions of the server waiting for a lock (the count, behind the table held).
 int CountsWaiting(PGconn* c) {
+    // This test's database alone: the suite's other tests wait for their own locks on the same server.
     return std::stoi(ValueOf(c,
-                             "SELECT count(DISTINCT pid) FROM pg_locks WHERE NOT granted"));
+                             "SELECT count(DISTINCT l.pid) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                             "WHERE NOT l.granted AND a.datname = current_database()"));
 }
 
 // The store is held by another connection, so the count waits for it: giving the count up returns while
