@@ -6,6 +6,7 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
 
 namespace suite {
@@ -190,6 +191,8 @@ std::optional<std::string> ImportFileRefusal(files::FileTable& files, int fileNo
 
 std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
                                            bool skipFirstLine) {
+    // The whole file is read here, before the run's question: seconds for a file of millions of lines.
+    const ui::Hourglass busy;
     try {
         const files::ReadAgain again(files, fileNo, files::Mode::Input, kDelimitedReading);
         const int n = again.fileNo();
@@ -237,6 +240,24 @@ bool WholeDigits(std::string_view s, size_t& i, std::string& digits) {
 }
 
 }  // namespace
+
+bool ReadsAsFieldNames(std::span<const std::string> items, std::span<const int16_t> positions,
+                       std::initializer_list<size_t> targets) {
+    int fed = 0;
+    for (const size_t target : targets) {
+        const int16_t p = positions[target];
+        if (p < 1 || static_cast<size_t>(p) > items.size()) continue;
+        const std::string text = rt::Trim(items[static_cast<size_t>(p) - 1]);
+        if (text.empty()) return false;
+        try {
+            if (ImportNumberValue(text)) return false;
+        } catch (const rt::RuntimeError&) {
+            return false;  // a number beyond the amounts is a number still
+        }
+        ++fed;
+    }
+    return fed > 0;
+}
 
 std::optional<Money> ImportNumberValue(std::string_view text, NumberText form) {
     const std::string trimmed = rt::Trim(std::string(text));

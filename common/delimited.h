@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,6 +117,7 @@ std::optional<std::string> ImportFileRefusal(const std::string& path, int16_t fi
 // refusal ("Line N of the file holds 3 items, fewer than the 5 of each record: ...  Nothing has been
 // changed."), so that no run reads one line's items as another record's and stops half done; nothing when
 // every line makes its record. A file that cannot be read otherwise is left to the other checks and the run.
+// The pointer is the hourglass while it reads.
 std::optional<std::string> RecordOutOfLine(files::FileTable& files, int fileNo, int16_t fieldCount,
                                            bool skipFirstLine);
 
@@ -141,6 +143,12 @@ enum class NumberText { Imported, Plain };
 std::optional<Money> ImportNumberValue(std::string_view text, NumberText form = NumberText::Imported);
 // The value, or 0 for a text that is not a number.
 Money ImportNumber(std::string_view text);
+
+// Whether a record reads as a line of field names: each of the number fields `targets` fed from it (by the
+// 1-based `positions`, a position past `items` feeding nothing) holds a text that is no number, and at least
+// one is fed. An empty text, or a number (one beyond the amounts' range too), says it is a record.
+bool ReadsAsFieldNames(std::span<const std::string> items, std::span<const int16_t> positions,
+                       std::initializer_list<size_t> targets);
 
 // A position box that loses the focus: a text longer than 2 characters is emptied; a text that reads as
 // a number whose value rounded to a whole number (halves to even) is 1 to 99 gives that position and

@@ -137,21 +137,9 @@ bool OnlyFieldNames(files::FileTable& files, int fileNo, const ImportRequest& re
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const std::vector<size_t> numbers = importMode == 1 ? std::vector<size_t>{9} : std::vector<size_t>{2, 3, 4, 9};
-    int fed = 0;
-    for (const size_t target : numbers) {
-        const int16_t p = request.positions[target];
-        if (p < 1 || static_cast<size_t>(p) > items.size()) continue;
-        const std::string text = rt::Trim(items[static_cast<size_t>(p) - 1]);
-        if (text.empty()) return false;
-        try {
-            if (suite::ImportNumberValue(text)) return false;
-        } catch (const rt::RuntimeError&) {
-            return false;  // a number beyond the amounts is a number still
-        }
-        ++fed;
-    }
-    return fed > 0;
+    // Open number 1 of a customer; price, cost, inventory quantity and open number 1 of a product.
+    return importMode == 1 ? suite::ReadsAsFieldNames(items, request.positions, {9})
+                           : suite::ReadsAsFieldNames(items, request.positions, {2, 3, 4, 9});
 }
 
 const std::array<const char*, kImportTargets>& TargetLabels(int16_t importMode) {

@@ -80,21 +80,11 @@ bool FirstRecordIsHeading(files::FileTable& files, int fileNo, const std::array<
     } catch (const rt::RuntimeError&) {
         return false;  // the file's checks refuse it
     }
-    // Price, cost, inventory quantity and open number 1.
-    int fed = 0;
-    for (const size_t target : {2, 3, 4, 9}) {
-        const int16_t p = positions[target];
-        if (p < 1 || p > fieldCount || static_cast<size_t>(p) > items.size()) continue;
-        const std::string text = rt::Trim(files::ItemToText(items[static_cast<size_t>(p) - 1]));
-        if (text.empty()) return false;
-        try {
-            if (suite::ImportNumberValue(text)) return false;
-        } catch (const rt::RuntimeError&) {
-            return false;  // a number beyond the amounts is a number still
-        }
-        ++fed;
-    }
-    return fed > 0;
+    // Price, cost, inventory quantity and open number 1; a position past the file's fields feeds nothing.
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < items.size() && static_cast<int>(i) < fieldCount; ++i)
+        texts.push_back(files::ItemToText(items[i]));
+    return suite::ReadsAsFieldNames(texts, positions, {2, 3, 4, 9});
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/delimited.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/testing.h"
 #include "tests/support/support.h"
 
@@ -184,6 +186,53 @@ TEST_F(FieldCount, AnImportFileThatCannotFeedItsMappingIsRefused) {
     EXPECT_EQ(suite::HighestPosition(std::array<int16_t, 3>{2, 0, 7}, 99), 7);
     EXPECT_EQ(suite::HighestPosition(std::array<int16_t, 3>{2, 0, 7}, 5), 2);  // 7 lies beyond the record
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The pointer at each read of the check below.
+std::vector<int> gPointers;
+void NotePointer(const std::string&, int64_t) { gPointers.push_back(ui::MousePointer()); }
+
+// Before a run, every line of the file makes one record of the first record's items: a line of fewer or
+// more is named, a quoted item's line end and an empty line are no line of their own. The check reads
+// the whole file under the hourglass (a file of millions of lines takes seconds).
+TEST_F(FieldCount, ALineThatDoesNotMakeOneRecordIsNamed) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int16_t fields;
+        bool skip;
+        std::string refusal;  // "" goes on
+    } cases[] = {
+        {"lines of three", "A1,W,1\r\nA2,G,2\r\n", 3, false, ""},
+        {"a quoted line end and an empty line", "A1,\"W\r\nide\",1\r\n\r\nA2,G,2", 3, false, ""},
+        {"a line of two", "A1,W,1\r\nA2,G\r\nA3,T,3\r\n", 3, false,
+         "Line 2 of the file holds 2 items, fewer than the 3 of each record: an item or a comma is missing there.  "
+         "Nothing has been changed."},
+        {"a last line of one", "A1,W\r\nA2", 2, false,
+         "Line 2 of the file holds 1 item, fewer than the 2 of each record: an item or a comma is missing there.  "
+         "Nothing has been changed."},
+        {"a comma after the last item", "A1,W,1\r\nA2,G,2,\r\n", 3, false,
+         "Line 2 of the file holds more than the 3 items of each record: an item or a comma too many there.  "
+         "Nothing has been changed."},
+        {"a heading of other items, passed over", "Code,Name\r\nA1,W,1\r\n", 3, true, ""},
+        {"a heading, then a line of four", "Code,Name,Price\r\nA1,W,1\r\nA2,G,2,9\r\n", 3, true,
+         "Line 3 of the file holds more than the 3 items of each record: an item or a comma too many there.  "
+         "Nothing has been changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files::FileTable t;
+        suite::OpenDelimited(t, file("in.txt", c.bytes), 1);
+        gPointers.clear();
+        files::SetReadHook(&NotePointer);
+        const auto refusal = suite::RecordOutOfLine(t, 1, c.fields, c.skip);
+        files::SetReadHook(nullptr);
+        EXPECT_EQ(refusal.value_or(""), c.refusal);
+        ASSERT_FALSE(gPointers.empty());
+        for (const int pointer : gPointers) EXPECT_EQ(pointer, ui::vbHourglass);
+        EXPECT_EQ(ui::MousePointer(), ui::vbDefault);
+        EXPECT_EQ(t.InputText(1), c.skip ? "Code" : "A1");  // the run's reading is where it was
+    }
 }
 
 TEST_F(FieldCount, RecordsRunAcrossLinesAndTheFirstCodeLosesTheMark) {
