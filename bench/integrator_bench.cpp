@@ -341,7 +341,7 @@ Spread SpreadOf(std::vector<double> v) {
 }
 
 // The real update and the bare program one after the other in each repetition (which goes first taking
-// turns), on one store of 100,000 products. Counters: "median_ms" the real path's median (goal: under
+// turns), on one store of 100,000 products, after one run of each that is not counted. Counters: "median_ms" the real path's median (goal: under
 // 5 s), "bare_median_ms" the bare program's; "ratio" the median of the repetitions' real over bare
 // (goal: at most 1.3 in every repetition), "ratio_min" and "ratio_max" their range; "cpu_ratio" the
 // median of the same over the process's CPU time.
@@ -357,6 +357,21 @@ void RunPriceUpdateBesideBare(benchmark::State& state, bool bySku) {
     integrator::SetDataPath(st, s.dir + "/app");
     NoBoxes noBoxes;
     std::vector<double> real, bare, ratios, cpuRatios;
+    // Each side once before the repetitions, not counted: the first open of the store just filled (its
+    // definitions read, the layer's lock files made, statements prepared) is a start-up's, not the run's.
+    {
+        files::FileTable t;
+        integrator::UpdateRequest r;
+        r.positions = {1, 2};
+        r.matchSku = bySku;
+        suite::fieldcount(paths[runs % 2], "Benchmark", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, paths[runs++ % 2], 1);
+        if (!RealPriceUpdate(st, t, r) ||
+            !BarePriceUpdate(s.data + "/store.db", paths[runs++ % 2], s.dir + "/bare_log.txt", bySku)) {
+            state.SkipWithError("the warm-up did not write what it should");
+            return;
+        }
+    }
     for (auto _ : state) {
         double ms[2] = {0, 0}, cpu[2] = {0, 0};
         bool ok[2] = {false, false};
