@@ -13,7 +13,10 @@
 //     "writer_max_wait_ms" counter (goal: under 1 s), its writes refused with a lock number
 //     "writer_refused" (goal: none).
 //   BM_PriceUpdateByCode, BM_PriceUpdateBySku: 50,000 price updates from a file on a store of 100,000
-//     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches.
+//     products, matched by "Product Code" and by "SKU" (goal: under 5 s each), committed in batches, from
+//     Begin Update's checks on as the window runs them; each repetition beside a bare program on SQLite
+//     alone doing the same work, the two taking turns (goal: at most 1.3 times the bare in every
+//     repetition: the "ratio", "ratio_min" and "ratio_max" counters).
 //   BM_CompareInventory: the inventory comparison of a store of 100,000 products against a count of 50,000
 //     lines, every section, equal quantities listed (goal: under 10 s).
 //   BM_CreateQuantities: makeqty over 200,000 scans of 20,000 codes (goal: under 10 s).
@@ -22,7 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -36,6 +43,7 @@
 #include "integrator/startup.h"
 #include "integrator/updaterun.h"
 #include "integrator/comparerun.h"
+#include "integrator/externalfile.h"
 #include "integrator/qtyrun.h"
 #include "platform/ui/prompt_script.h"
 
@@ -228,89 +236,193 @@ struct QuietUpdateScreen : integrator::UpdateScreen {
     void LetEventsRun() override {}
 };
 
-// Every other product of the store gets a new price: the file names it by code or SKU, spread over the
-// whole index.
-void RunPriceUpdate(benchmark::State& state, bool bySku) {
-    static int made = 0;
-    benchstore::DataFolderStore s("integrator_bench_update" + std::to_string(made++),
-                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
-    const std::string path = s.dir + "/prices.csv";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < kUpdates; ++i) {
-            const unsigned n = static_cast<unsigned>(i * 2);
-            out << '"' << (bySku ? benchstore::Numbered("S", n) : ProductCode(static_cast<int>(n))) << "\","
-                << (i % 900) << "." << (i % 100) << "\r\n";
-        }
+// A price file: every other product of the store named by code or by SKU (spread over the whole index),
+// each with a new price of two decimals; the prices of file 1 each differ from file 0's.
+std::string WritePriceFile(const std::string& dir, bool bySku, int file) {
+    const std::string path = dir + (bySku ? "/prices_sku" : "/prices_code") + std::to_string(file) + ".csv";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kUpdates; ++i) {
+        const unsigned n = static_cast<unsigned>(i * 2);
+        out << '"' << (bySku ? benchstore::Numbered("S", n) : ProductCode(static_cast<int>(n))) << "\","
+            << (i % 900 + file) << "." << (i % 100) << "\r\n";
     }
-    IntegratorState st;
-    integrator::SetDataPath(st, s.dir + "/app");
-    NoBoxes noBoxes;
-    integrator::UpdateRequest r;
-    r.positions = {1, 2};
-    r.matchSku = bySku;
+    return path;
+}
+
+// The real window's path from Begin Update on, over the file opened and counted by Open External File:
+// Begin's checks (positions and the code box, the file unchanged since it was opened, every line making
+// one record), then the run with its batches and its log. True when every line updated its product.
+bool RealPriceUpdate(IntegratorState& st, files::FileTable& t, const integrator::UpdateRequest& r) {
     QuietUpdateScreen screen;
-    TimeRuns(
-        state, st, path, r.fieldCount,
-        [&](files::FileTable& t) {
-            const auto out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
-            return !out.failed && out.updated == kUpdates;
-        },
-        "the update did not write what it should");
+    if (integrator::BeginUpdateRefusal(r.positions, "1", true, r.fieldCount, integrator::FileBytes(t, 1))) return false;
+    if (t.ChangedSinceOpen(1)) return false;
+    if (suite::RecordOutOfLine(t, 1, r.fieldCount, r.skipFirstLine)) return false;
+    const integrator::UpdateOutcome out = integrator::doupdate(st, integrator::UpdateKind::PriceCost, r, t, 1, screen);
+    return !out.failed && out.updated == kUpdates;
 }
 
-double gPriceByCodeMs = 0;  // BM_PriceUpdateByCode's median, for the bare baseline's ratio
-
-void BM_PriceUpdateByCode(benchmark::State& state) {
-    RunPriceUpdate(state, false);
-    gPriceByCodeMs = state.counters["median_ms"];
-}
-BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdate(state, true); }
-BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The baseline of BM_PriceUpdateByCode: the same 50,000 prices written by a program on SQLite alone, one
-// bare UPDATE of the one column by code each, committed every 50 ms as the update's batches are. Its
-// "by_code_ratio" counter is the update's median over its own (goal: at most 1.5).
-void BM_PriceUpdateBareByCode(benchmark::State& state) {
-    benchstore::DataFolderStore s("integrator_bench_update_bare", [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+// The same work in a bare program on SQLite alone: the file read line by line with the C library and
+// every line checked to hold its two items before anything is written; then per line its code (or SKU)
+// and price taken out and one prepared UPDATE of the one column run with them bound, committed every
+// 50 ms as the run's batches are, a log line per record appended after each commit.
+bool BarePriceUpdate(const std::string& storeFile, const std::string& path, const std::string& logPath, bool bySku) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char line[256];
+    // The two items of a line: a quoted code and a number.
+    const auto items = [](char* text, std::string& code, double& price) {
+        char* comma = std::strchr(text, ',');
+        if (!comma || text[0] != '"' || comma[-1] != '"') return false;
+        code.assign(text + 1, static_cast<size_t>(comma - 1 - (text + 1)));
+        char* end = nullptr;
+        price = std::strtod(comma + 1, &end);
+        return end != comma + 1;
+    };
+    std::string code;
+    double price = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, in)) ok = items(line, code, price);
+    if (!ok) {
+        std::fclose(in);
+        return false;
+    }
+    std::rewind(in);
     sqlite3* h = nullptr;
-    sqlite3_open_v2((s.data + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(storeFile.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
     db::PrepareConnection(h);
     Exec(h, "PRAGMA journal_mode=DELETE");
     Exec(h, "PRAGMA synchronous=FULL");
-    sqlite3_stmt* update = Prepare(h, "UPDATE product1 SET \"Standard Price\" = ?1 WHERE \"Product Code\" = ?2");
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto batchStart = t0;
-        Exec(h, "BEGIN IMMEDIATE");
-        for (int i = 0; i < kUpdates; ++i) {
-            const std::string code = ProductCode(i * 2);
-            sqlite3_bind_double(update, 1, (i % 900) + (i % 100) / 100.0 + ms.size());
-            sqlite3_bind_text(update, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(update) != SQLITE_DONE || sqlite3_changes(h) != 1) {
-                state.SkipWithError("the bare update did not write what it should");
-                break;
-            }
-            sqlite3_reset(update);
-            if (benchstore::MsSince(batchStart) >= 50) {
-                Exec(h, "COMMIT");
-                Exec(h, "BEGIN IMMEDIATE");
-                batchStart = std::chrono::steady_clock::now();
-            }
+    sqlite3_stmt* update = Prepare(h, bySku ? "UPDATE product1 SET \"Standard Price\" = ?1 WHERE \"SKU\" = ?2"
+                                            : "UPDATE product1 SET \"Standard Price\" = ?1 WHERE \"Product Code\" = ?2");
+    std::FILE* log = std::fopen(logPath.c_str(), "wb");
+    std::string pending;
+    auto batchStart = std::chrono::steady_clock::now();
+    Exec(h, "BEGIN IMMEDIATE");
+    while (ok && std::fgets(line, sizeof line, in)) {
+        if (!items(line, code, price)) break;
+        sqlite3_bind_double(update, 1, price);
+        sqlite3_bind_text(update, 2, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+        ok = sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(h) == 1;
+        sqlite3_reset(update);
+        pending += code;
+        pending += " - price updated\r\n";
+        if (benchstore::MsSince(batchStart) >= 50) {
+            Exec(h, "COMMIT");
+            std::fwrite(pending.data(), 1, pending.size(), log);
+            std::fflush(log);
+            pending.clear();
+            Exec(h, "BEGIN IMMEDIATE");
+            batchStart = std::chrono::steady_clock::now();
         }
-        Exec(h, "COMMIT");
-        ms.push_back(benchstore::MsSince(t0));
     }
+    Exec(h, "COMMIT");
+    std::fwrite(pending.data(), 1, pending.size(), log);
+    std::fclose(log);
     sqlite3_finalize(update);
     sqlite3_close(h);
-    benchstore::ReportMedian(state, ms);
-    const double bare = state.counters["median_ms"];
-    if (bare > 0 && gPriceByCodeMs > 0) state.counters["by_code_ratio"] = gPriceByCodeMs / bare;
+    std::fclose(in);
+    return ok;
 }
-BENCHMARK(BM_PriceUpdateBareByCode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The median, least and greatest of some figures.
+struct Spread {
+    double median = 0, least = 0, most = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// The real update and the bare program one after the other in each repetition (which goes first taking
+// turns), on one store of 100,000 products, after one run of each that is not counted. Counters: "median_ms" the real path's median (goal: under
+// 5 s), "bare_median_ms" the bare program's; "ratio" the median of the repetitions' real over bare
+// (goal: at most 1.3 in every repetition), "ratio_min" and "ratio_max" their range; "cpu_ratio" the
+// median of the same over the process's CPU time.
+void RunPriceUpdateBesideBare(benchmark::State& state, bool bySku) {
+    static int made = 0;
+    benchstore::DataFolderStore s("integrator_bench_update" + std::to_string(made++),
+                                  [](sqlite3* h) { FillProductsWithSkus(h, kStoreProducts); });
+    // Each run writes the other file than the run before, so that every line changes its row (SQLite
+    // leaves a row whose new record is the same as the old unwritten).
+    const std::string paths[2] = {WritePriceFile(s.dir, bySku, 0), WritePriceFile(s.dir, bySku, 1)};
+    int runs = 0;
+    IntegratorState st;
+    integrator::SetDataPath(st, s.dir + "/app");
+    NoBoxes noBoxes;
+    std::vector<double> real, bare, ratios, cpuRatios;
+    // Each side once before the repetitions, not counted: the first open of the store just filled (its
+    // definitions read, the layer's lock files made, statements prepared) is a start-up's, not the run's.
+    {
+        files::FileTable t;
+        integrator::UpdateRequest r;
+        r.positions = {1, 2};
+        r.matchSku = bySku;
+        suite::fieldcount(paths[runs % 2], "Benchmark", r.fieldCount, st.CountFailed);
+        suite::OpenDelimited(t, paths[runs++ % 2], 1);
+        if (!RealPriceUpdate(st, t, r) ||
+            !BarePriceUpdate(s.data + "/store.db", paths[runs++ % 2], s.dir + "/bare_log.txt", bySku)) {
+            state.SkipWithError("the warm-up did not write what it should");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        double ms[2] = {0, 0}, cpu[2] = {0, 0};
+        bool ok[2] = {false, false};
+        const bool realFirst = real.size() % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool isReal = (k == 0) == realFirst;
+            const int side = isReal ? 0 : 1;
+            const std::string& path = paths[runs++ % 2];
+            // The real window's file is opened and counted at Open External File, before Begin.
+            files::FileTable t;
+            integrator::UpdateRequest r;
+            if (isReal) {
+                r.positions = {1, 2};
+                r.matchSku = bySku;
+                suite::fieldcount(path, "Benchmark", r.fieldCount, st.CountFailed);
+                suite::OpenDelimited(t, path, 1);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ProcessCpuMs();
+            ok[side] = isReal ? RealPriceUpdate(st, t, r)
+                              : BarePriceUpdate(s.data + "/store.db", path, s.dir + "/bare_log.txt", bySku);
+            cpu[side] = ProcessCpuMs() - c0;
+            ms[side] = benchstore::MsSince(t0);
+        }
+        if (!ok[0] || !ok[1]) {
+            state.SkipWithError(ok[0] ? "the bare update did not write what it should"
+                                      : "the update did not write what it should");
+            break;
+        }
+        real.push_back(ms[0]);
+        bare.push_back(ms[1]);
+        ratios.push_back(ms[0] / ms[1]);
+        cpuRatios.push_back(cpu[0] / cpu[1]);
+    }
+    if (real.empty()) return;
+    const Spread r = SpreadOf(ratios);
+    state.counters["median_ms"] = SpreadOf(real).median;
+    state.counters["bare_median_ms"] = SpreadOf(bare).median;
+    state.counters["ratio"] = r.median;
+    state.counters["ratio_min"] = r.least;
+    state.counters["ratio_max"] = r.most;
+    state.counters["cpu_ratio"] = SpreadOf(cpuRatios).median;
+    for (size_t i = 0; i < ratios.size(); ++i) std::fprintf(stderr, "%s rep %zu: real %.1f ms, bare %.1f ms, %.3fx\n",
+                                                            bySku ? "by SKU" : "by code", i + 1, real[i], bare[i], ratios[i]);
+}
+
+void BM_PriceUpdateByCode(benchmark::State& state) { RunPriceUpdateBesideBare(state, false); }
+BENCHMARK(BM_PriceUpdateByCode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PriceUpdateBySku(benchmark::State& state) { RunPriceUpdateBesideBare(state, true); }
+BENCHMARK(BM_PriceUpdateBySku)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct QuietCompareScreen : integrator::CompareScreen {
     void BeginStep(integrator::CompareStep) override {}

@@ -156,19 +156,26 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             const bool numeric = value && (!prices || *value != Money::fromWhole(-1));
             const Money amount = value.value_or(Money());
 
+            // A price, a cost or a replaced quantity does not depend on the product: it is written where
+            // the product is found, in one statement. An added quantity is added to the product's as it
+            // stands; a value that is no number leaves the product as it was.
+            const bool adds = kind_ == UpdateKind::AddInventory;
             bool found = false;
             if (!code_.empty()) {
-                rs_.Seek("=", {code_});
-                found = !rs_.NoMatch();
+                if (numeric && !adds) {
+                    found = rs_.SeekAndSet({code_}, {{field_, amount}});
+                } else {
+                    rs_.Seek("=", {code_});
+                    found = !rs_.NoMatch();
+                }
             }
             std::string outcome;
             if (found && numeric) {
-                rs_.Edit();
-                Money stored = amount;
-                if (kind_ == UpdateKind::AddInventory)
-                    stored = CheckedSum(rs_(field_).moneyOr(Money()), amount, subtract_);
-                rs_.Fields(field_).setValue(stored);
-                rs_.Update();
+                if (adds) {
+                    rs_.Edit();
+                    rs_.Fields(field_).setValue(CheckedSum(rs_(field_).moneyOr(Money()), amount, subtract_));
+                    rs_.Update();
+                }
                 ++out_.updated;
                 switch (kind_) {
                     case UpdateKind::PriceCost: outcome = cost_ ? " - cost updated" : " - price updated"; break;

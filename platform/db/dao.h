@@ -75,6 +75,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/db/commit_doubt.h"
@@ -201,6 +202,17 @@ public:
         SeekRow(comparison, std::vector<Variant>(keys));
     }
     bool NoMatch() const;
+    // Table-type: the record that Seek "=" with `keys` would find on the current index (the first in index
+    // order where keys repeat; a Null key finds a Null, a text longer than its field nothing) gets `values`
+    // written to its fields by name, in one statement of the store that finds the row and writes it (its
+    // text kept by its shape, the values bound). True when a record was written; false, with nothing
+    // written, when none has the keys. In place of Seek, Edit, setting the fields and Update where the
+    // values do not depend on the row (a price set by code). Each value is checked as setValue checks it
+    // (3265, 3163, 3421, 3027 on a recordset that cannot change rows) before anything is written, and the
+    // write fails as Update's would (3022, 3314, 3186). The recordset does not move: NoMatch, the current
+    // record and LastModified stay (a current record is read again as it stands when next used); an edit
+    // under way is cancelled, as by Seek.
+    bool SeekAndSet(const std::vector<Variant>& keys, const std::vector<std::pair<std::string_view, Variant>>& values);
     // Table-type: the rows in the order of one field, descending when asked, rows of one value in the
     // table's own order (reversed with it): read a row at a time by key through an index that leads with
     // the field where the table has one, else a page of rows at a time. The current index goes (Index()

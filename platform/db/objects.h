@@ -296,6 +296,7 @@ public:
 
     // Table-type index.
     std::string indexName;
+    bool indexUnique = false;  // a primary key or a unique index: no two rows share a whole key
     std::vector<int> keyFields;
     std::vector<bool> keyDesc;
     // Table-type in the order of a field (setOrder): keyFields holds it ascending, and `flip` walks that
@@ -389,6 +390,9 @@ public:
     void move(int64_t n);
     // `withRow`: the row found is read in the seek's own statement (SeekRow).
     void seek(std::string_view op, const std::vector<Variant>& keys, bool withRow = false);
+    // The keys of a seek as the index's fields compare them (a text as it is, however long).
+    std::vector<Variant> seekKey(const std::vector<Variant>& keys) const;
+    bool seekAndSet(const std::vector<Variant>& keys, const std::vector<std::pair<std::string_view, Variant>>& values);
     void find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
               bool typed);
     void setIndex(std::string_view name);

@@ -1147,6 +1147,7 @@ void RecordsetImpl::setIndex(std::string_view name) {
     keyFields.clear();
     keyDesc.clear();
     indexName.clear();
+    indexUnique = false;
     flip = false;
     readAhead = 1;
     page.clear();
@@ -1166,6 +1167,7 @@ void RecordsetImpl::setIndex(std::string_view name) {
             keyDesc.push_back(f.descending);
         }
         indexName = found->name;
+        indexUnique = found->unique || found->primary;
     }
     // The current record stays current when there is one.
     if (onRow() && !deleted) return;
@@ -1180,6 +1182,7 @@ void RecordsetImpl::setOrder(std::string_view name, bool descending) {
     keyFields.assign(1, at);
     keyDesc.assign(1, false);
     indexName.clear();
+    indexUnique = false;
     flip = descending;
     // An index whose first field is this one, ascending, walks it in the order asked (either way).
     const bool indexed = std::any_of(ft->def.indexes.begin(), ft->def.indexes.end(), [&](const IndexDef& ix) {
@@ -1201,17 +1204,7 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals, 
     forgetWalk();
     if (vals.empty() || vals.size() > keyFields.size()) Fail(err::kInvalidArgument);
     editMode = dbEditNone;
-    std::vector<Variant> key;
-    for (size_t i = 0; i < vals.size(); ++i) {
-        const FieldInfo& f = fields[keyFields[i]];
-        try {
-            // A longer text than the field holds simply finds nothing.
-            key.push_back(f.type == FieldType::Text ? Variant(vals[i].IsNull() ? vals[i] : Variant(vals[i].toText()))
-                                                    : ConvertForField(vals[i], f));
-        } catch (const rt::RuntimeError&) {
-            Fail(13);
-        }
-    }
+    const std::vector<Variant> key = seekKey(vals);
     std::string o(op);
     o.erase(std::remove(o.begin(), o.end(), ' '), o.end());
     Params params;
@@ -1253,6 +1246,122 @@ void RecordsetImpl::seek(std::string_view op, const std::vector<Variant>& vals, 
         Fail(err::kInvalidArgument);
     }
     noMatch = !found;
+}
+
+std::vector<Variant> RecordsetImpl::seekKey(const std::vector<Variant>& vals) const {
+    std::vector<Variant> key;
+    key.reserve(vals.size());
+    for (size_t i = 0; i < vals.size(); ++i) {
+        const FieldInfo& f = fields[keyFields[i]];
+        try {
+            // A longer text than the field holds simply finds nothing.
+            key.push_back(f.type == FieldType::Text ? Variant(vals[i].IsNull() ? vals[i] : Variant(vals[i].toText()))
+                                                    : ConvertForField(vals[i], f));
+        } catch (const rt::RuntimeError&) {
+            Fail(13);
+        }
+    }
+    return key;
+}
+
+bool RecordsetImpl::seekAndSet(const std::vector<Variant>& vals,
+                               const std::vector<std::pair<std::string_view, Variant>>& sets) {
+    checkOpen();
+    if (type != dbOpenTable) Fail(err::kNotSupported);
+    if (keyFields.empty() || indexName.empty()) Fail(err::kNoCurrentIndex);
+    if (vals.empty() || vals.size() > keyFields.size() || sets.empty()) Fail(err::kInvalidArgument);
+    if (!updatable) Fail(err::kReadOnly);
+    editMode = dbEditNone;
+    const std::vector<Variant> key = seekKey(vals);
+    // Every value as the field holds it, before anything is written; a field named twice takes the last.
+    std::vector<size_t> cols;
+    std::vector<Variant> written;
+    cols.reserve(sets.size());
+    written.reserve(sets.size());
+    for (const auto& [name, v] : sets) {
+        const int at = fields.find(name);
+        if (at < 0) Fail(err::kItemNotFound);
+        if (fields[size_t(at)].column.empty()) Fail(err::kReadOnly);
+        Variant held = ConvertForField(v, fields[size_t(at)]);
+        const auto same = std::find(cols.begin(), cols.end(), size_t(at));
+        if (same != cols.end()) {
+            written[size_t(same - cols.begin())] = std::move(held);
+        } else {
+            cols.push_back(size_t(at));
+            written.push_back(std::move(held));
+        }
+    }
+    // The statement's shape: the fields written and which keys are Null (IS NULL, not bound).
+    std::string shape = "seek set ";
+    for (size_t c : cols) shape += std::to_string(c) + ' ';
+    for (const Variant& k : key) shape += k.IsNull() ? 'N' : 'V';
+    const bool nonNull = std::none_of(key.begin(), key.end(), [](const Variant& v) { return v.IsNull(); });
+    const auto where = [&] {
+        std::string text;
+        Params unused;
+        for (size_t i = 0; i < key.size(); ++i) {
+            if (i) text += " AND ";
+            Compare(text, unused, Quote(fields[keyFields[i]].column), keyDesc[i], key[i], fields[keyFields[i]].type, '=');
+        }
+        return text;
+    };
+    const auto setText = [&] {
+        std::string text = "UPDATE " + db->qualified(table) + " SET ";
+        for (size_t k = 0; k < cols.size(); ++k) text += (k ? ", " : "") + Quote(fields[cols[k]].column) + " = ?";
+        return text;
+    };
+    const auto bindKey = [&](Stmt& st, int from) {
+        for (size_t i = 0; i < key.size(); ++i)
+            if (!key[i].IsNull()) st.bind(from++, key[i], fields[keyFields[i]].type);
+    };
+    // A current row named by its row id and the values held for it: the row to write is found first, so
+    // that the values held are the ones written where it is that row.
+    const bool current = onRow() && !deleted && !rowOwed;
+    if (current && namedByValues()) {
+        Stmt& find = prepared(shape + " find", [&] {
+            return "SELECT rowid FROM " + db->qualified(table) + " WHERE " + where() + " ORDER BY " + orderBy(false) +
+                   " LIMIT 1";
+        });
+        bindKey(find, 1);
+        int64_t rid = 0;
+        {
+            Resetting done(find);
+            if (!db->step(find)) return false;
+            rid = find.columnInt(0);
+        }
+        Stmt& st = prepared(shape + " row", [&] { return setText() + " WHERE rowid = ? AND " + where(); });
+        for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, written[k], fields[cols[k]].type);
+        st.bindInt(int(cols.size()) + 1, rid);
+        bindKey(st, int(cols.size()) + 2);
+        {
+            Resetting done(st);
+            db->step(st, LockUse::Save);
+        }
+        if (db->conn->changes() == 0) return false;
+        if (rid == rowid) readRowid(rowid);
+        return true;
+    }
+    // Under a unique index a whole key without a Null names one row at most: the UPDATE finds it by the
+    // key; else by the row id of the first row of the key in index order, which is the row Seek finds.
+    const bool unique = indexUnique && nonNull && key.size() == keyFields.size();
+    Stmt& st = prepared(shape + (unique ? " unique" : " first"), [&] {
+        if (unique) return setText() + " WHERE " + where();
+        return setText() + " WHERE rowid = (SELECT rowid FROM " + db->qualified(table) + " WHERE " + where() +
+               " ORDER BY " + orderBy(false) + " LIMIT 1)";
+    });
+    for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, written[k], fields[cols[k]].type);
+    bindKey(st, int(cols.size()) + 1);
+    {
+        Resetting done(st);
+        db->step(st, LockUse::Save);
+    }
+    if (db->conn->changes() == 0) return false;
+    // The current row may be the one written: read again, by its key, when next used.
+    if (current && !idColumns.empty()) {
+        owedId = identityOf(row);
+        rowOwed = true;
+    }
+    return true;
 }
 
 void RecordsetImpl::find(std::string_view criteria, const std::vector<Variant>& values, bool forward, bool fromEnd,
@@ -2178,6 +2287,10 @@ void Recordset::SeekRow(std::string_view comparison, const std::vector<Variant>&
     impl().seek(comparison, keys, true);
 }
 bool Recordset::NoMatch() const { return impl().noMatch; }
+bool Recordset::SeekAndSet(const std::vector<Variant>& keys,
+                           const std::vector<std::pair<std::string_view, Variant>>& values) {
+    return impl().seekAndSet(keys, values);
+}
 void Recordset::MoveFirst() {
     RecordsetImpl& r = impl();
     r.first();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "platform/db/rowcount.h"
@@ -236,6 +237,103 @@ TEST_F(Products, EditBufferUpdateCancelAndDelete) {
     rs.MoveNext();
     EXPECT_EQ(rs("Product Code").toText(), "d400");
     EXPECT_EQ(rs.RecordCount(), 4);
+}
+
+// SeekAndSet writes the one row that Seek "=" with the same keys lands on, and no other: the first of
+// repeating keys, a Null key's row, the first row of a partial key; a key no row has writes nothing. The
+// values stand as the field keeps them, and the current record is read again as it stands.
+TEST_F(Products, SeekAndSetWritesTheRecordSeekFindsAndNoOther) {
+    // Every row's written fields, by code.
+    const auto rows = [&] {
+        std::map<std::string, std::vector<db::Variant>> out;
+        db::Recordset all = d.OpenRecordset(
+            "SELECT [Product Code], [Standard Price], [Description One], [Weight] FROM [product1]", db::dbOpenSnapshot);
+        for (; !all.Eof(); all.MoveNext())
+            out[all("Product Code").toText()] = {all("Standard Price"), all("Description One"), all("Weight")};
+        return out;
+    };
+    const std::vector<std::string> fieldsRead = {"Standard Price", "Description One", "Weight"};
+    struct Case {
+        const char* index;
+        std::vector<db::Variant> keys;
+        const char* field;
+        db::Variant value;
+        const char* written;  // nullptr: no row
+    } cases[] = {
+        {"Product Code", {"A100"}, "Standard Price", Money::parse("9.25").value(), "a100"},  // a unique key, any case
+        {"SKU", {"s2"}, "Standard Price", Money::parse("3.755").value(), "B200"},  // the first of three
+        {"SKU", {db::Variant()}, "Description One", "No SKU", "E500"},
+        {"Shelf Code", {2}, "Weight", 0.1, "B200"},  // the first of the leading field's rows in index order
+        {"Shelf Code", {2, "D400"}, "Standard Price", Money::parse("-0.0001").value(), "d400"},
+        {"Product Code", {"zzz"}, "Standard Price", Money::fromCents(1), nullptr},
+        {"Product Code", {std::string(40, 'A')}, "Standard Price", Money::fromCents(1), nullptr},  // longer than the field
+        {"SKU", {"S3"}, "Description One", "Nowhere", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.index) + " " + c.field + " " + (c.written ? c.written : "none");
+        rs.setIndex(c.index);
+        rs.Seek("=", c.keys);
+        ASSERT_EQ(rs.NoMatch(), c.written == nullptr) << name;
+        if (c.written) {
+            ASSERT_EQ(rs("Product Code").toText(), c.written) << name;
+        }
+        auto expected = rows();
+        if (c.written) {
+            const size_t at = size_t(std::find(fieldsRead.begin(), fieldsRead.end(), c.field) - fieldsRead.begin());
+            expected[c.written][at] = c.value;
+        }
+        EXPECT_EQ(rs.SeekAndSet(c.keys, {{c.field, c.value}}), c.written != nullptr) << name;
+        const auto now = rows();
+        for (const auto& [code, values] : expected) {
+            EXPECT_EQ(now.at(code), values) << name << ": " << code;
+        }
+        if (c.written) {
+            EXPECT_EQ(rs(c.field), c.value) << name << ": the current record as it stands";
+        }
+    }
+    // As the field keeps them: four decimals exact.
+    rs.setIndex("Product Code");
+    rs.Seek("=", {"a100"});
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::fromCents(925));
+    rs.Seek("=", {"B200"});
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::parse("3.755").value());
+
+    // Every value is checked before anything is written.
+    EXPECT_EQ(ErrorOf([&] { rs.SeekAndSet({"C300"}, {{"Standard Price", 7}, {"Description One", std::string(31, 'x')}}); }),
+              3163);
+    EXPECT_EQ(ErrorOf([&] { rs.SeekAndSet({"C300"}, {{"No Such", 7}}); }), 3265);
+    EXPECT_EQ(ErrorOf([&] { rs.SeekAndSet({"C300"}, {{"Standard Price", "seven"}}); }), 3421);
+    rs.Seek("=", {"C300"});
+    EXPECT_EQ(rs("Standard Price").toMoney(), Money::fromCents(1000));
+    rs.setIndex("");
+    EXPECT_EQ(ErrorOf([&] { rs.SeekAndSet({"C300"}, {{"Standard Price", 7}}); }), 3019);
+
+    // A table without a key of its own names its current row by the values held for it: written here,
+    // the row holds them again, and its Edit still finds it.
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    db::Database s = ws.OpenDatabase(scratch);
+    db::Recordset w = s.OpenRecordset("Work", db::dbOpenTable);
+    for (const auto& [key, text] : {std::pair{1, "a"}, {2, "b"}, {2, "c"}}) {
+        w.AddNew();
+        w.Fields("Key").setValue(key);
+        w.Fields("Text").setValue(text);
+        w.Update();
+    }
+    w.setIndex("Key");
+    w.Seek("=", {2});
+    ASSERT_EQ(w("Text").toText(), "b");
+    EXPECT_TRUE(w.SeekAndSet({2}, {{"Text", "z"}}));
+    EXPECT_EQ(w("Text").toText(), "z");
+    w.Edit();
+    w.Fields("Text").setValue("y");
+    w.Update();
+    EXPECT_FALSE(w.SeekAndSet({3}, {{"Text", "x"}}));
+    std::vector<std::string> texts;
+    for (db::Recordset all = s.OpenRecordset("SELECT [Text] FROM [Work] ORDER BY [Text]", db::dbOpenSnapshot); !all.Eof();
+         all.MoveNext())
+        texts.push_back(all("Text").toText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "c", "y"}));
 }
 
 TEST_F(Products, TypesNullsAndSizesOnEveryWrite) {

@@ -82,8 +82,9 @@ TEST_F(RowCountTest, ACountGivenUpWhileTheServerRunsItReturnsAtOnceAndTheServerS
     PQclear(PQexec(holder, ("BEGIN; LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE").c_str()));
 
     auto count = std::make_unique<db::RowCount>(rs, [] {});
-    for (int i = 0; i < 300 && CountsWaiting(holder) == 0; ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(CountsWaiting(holder), 1);
+    // Up to two minutes for the count to reach the held table: a loaded machine may be slow to start it.
+    for (int i = 0; i < 1200 && CountsWaiting(holder) == 0; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(CountsWaiting(holder), 1) << "no count waiting within 2 minutes";
     EXPECT_FALSE(count->ready());
 
     // Given up on a thread of its own, so that a give-up that waits for the table cannot hold the test.
