@@ -1568,7 +1568,10 @@ std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuer
     // Without an index each mark would be a sort of the whole table: only the count is kept.
     marks->every = readAhead > 1 || every <= 0 ? 0 : every;
     marks->changes = db->conn->stampSeen(db->schema);
+    // Rows this connection changed in a transaction still open are not in a count on another connection:
+    // such a count is not kept (a stamp no store has).
     marks->countAsOf = marks->changes;
+    if (db->conn->inTransaction()) marks->countAsOf.own = -2;
     query->comps.clear();
     query->columns.clear();
     for (size_t i = 0; i < keyFields.size(); ++i) {

@@ -986,6 +986,21 @@ TEST_F(Products, APositionCountedApartIsToldFromTheRowIdsOrTheNearerEndAndHoldsA
         EXPECT_EQ(t("Product Code").toText(), codes[static_cast<size_t>(rows - 2)]);
         EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(rows - 21); }), 3001);
     }
+    // Rows this station deleted in a transaction still open are not in a count taken apart meanwhile:
+    // positions are told as this station sees the rows.
+    db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+    std::vector<std::string> marks;
+    for (t.MoveFirst(); !t.Eof(); t.MoveNext()) marks.push_back(t.Bookmark());
+    const int64_t rows = static_cast<int64_t>(marks.size());
+    ws.BeginTrans();
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10010' AND [Product Code] < 'P10015'");
+    {
+        db::RowCount count(t, [] {});
+        count.result();
+        t.setBookmark(marks[static_cast<size_t>(rows - 10)]);
+        EXPECT_EQ(t.AbsolutePosition(), rows - 10 - 5);
+    }
+    ws.Rollback();
 }
 
 // A search anywhere in a text field ("*...*", every row tried) is asked its stop check while it reads
