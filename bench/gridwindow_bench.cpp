@@ -174,7 +174,7 @@ std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
 
 // The grid window of table 0 as its user meets it: opened, shown and painted, then the events let run
 // until the grid has taken in the count of its rows that its own counting thread made (a table under
-// db::RowCount::ApartFrom() rows counted at once).
+// db::RowCount::ApartFrom() rows counted at once), and a little after.
 std::unique_ptr<DBMain> OpenGridCounted(OfficeState& st, OfficeRooms& rooms, int products) {
     auto w = std::make_unique<DBMain>(st, rooms);
     w->resize(1024, 700);
@@ -186,6 +186,12 @@ std::unique_ptr<DBMain> OpenGridCounted(OfficeState& st, OfficeRooms& rooms, int
     while (w->TDBGrid1->model()->rowCount() < products && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
+    }
+    // A while more, as a user takes before the next command: whatever the window does after its count.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settled) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
     return w;
 }
