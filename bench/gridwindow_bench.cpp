@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@
 #include "office/main/rooms.h"
 #include "platform/ui/boundgrid.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/prompt_script.h"
+#include "platform/ui/prompts.h"
 
 namespace {
 
@@ -140,12 +143,16 @@ BENCHMARK(BM_BareCountAndPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMill
 // ---- the sort, the search and the scroll thumb, each beside its bare side ----
 // BM_QuickSortIndexed / BM_QuickSortUnindexed: from Quick Sort (ascending) on the Description One
 // column (it has an index) / the Standard Price column (it has none) to the sorted grid's first rows
-// painted (goals at 1,000,000: under 100 ms; within 1.5 times BM_BareTop40Sort); BM_BareTop40ByIndex and
-// BM_BareTop40Sort the same first 40 rows read bare.
-// BM_SearchByKey: Edit > Search on the Product Code column for a code near the end, to the grid's cursor
-// on its row (goal at 1,000,000: under 100 ms); BM_SearchAnywhere: a search with a leading "*" on the
-// Description One column (every row tried) for a description near the end (goal: within 1.5 times
-// BM_BareScan); BM_BareSearchByKey and BM_BareScan their bare reads.
+// painted (goals at 1,000,000: under 100 ms; the unindexed one within 1.25 times the bare top-40 sort
+// timed beside it in each iteration, "bare_ms" and "ratio"); BM_BareTop40ByIndex and BM_BareTop40Sort
+// the same first 40 rows read bare.
+// BM_SearchByKey: Edit > Search as the real window runs it: the grid opened and its count taken in from
+// its own counting thread, the Product Code column current, the menu's command, its input box answered
+// with a code near the end (the 10th from the end), and from that box's Return to the grid's cursor on
+// the row found, drawn (goal: 10 ms at 1,000,000, flat from 10,000). BM_SearchAnywhere: the same with a
+// leading "*" on the Description One column (every row tried) for a description near the end, a bare
+// scan timed beside it in each iteration ("bare_ms", "ratio"; goal: within 1.25 times);
+// BM_BareSearchByKey and BM_BareScan their bare reads on their own.
 // BM_ThumbToMiddle: the scroll thumb of the counted grid dragged to the middle, to its rows painted (goal
 // at 1,000,000: under 100 ms); BM_BareOffsetPage and BM_BareKeyPage a bare page of 40 rows there by
 // OFFSET and by row id. BM_ThumbToMiddleWithGaps: the same on a table that lost every tenth row (its
@@ -165,34 +172,107 @@ std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
     return w;
 }
 
-void QuickSort(benchmark::State& state, const char* field, const std::string& firstCode) {
+// The grid window of table 0 as its user meets it: opened, shown and painted, then the events let run
+// until the grid has taken in the count of its rows that its own counting thread made (a table under
+// db::RowCount::ApartFrom() rows counted at once), and a little after.
+std::unique_ptr<DBMain> OpenGridCounted(OfficeState& st, OfficeRooms& rooms, int products) {
+    auto w = std::make_unique<DBMain>(st, rooms);
+    w->resize(1024, 700);
+    w->Form_Load();
+    w->show();
+    w->Form_Activate();
+    w->TDBGrid1->viewport()->repaint();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (w->TDBGrid1->model()->rowCount() < products && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    // A while more, as a user takes before the next command: whatever the window does after its count.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < settled) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return w;
+}
+
+// The processor time of the calling thread, in milliseconds: what a side costs whatever else the
+// machine runs meanwhile.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times of one side: wall clock and the thread's processor time.
+struct Side {
+    std::vector<double> ms, cpu;
+};
+
+// A bare statement's rows read through, timed.
+void BareReadOnce(benchstore::BareStatement& bare, Side& side) {
+    const double c0 = ThreadCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (sqlite3_step(bare.st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(bare.st, 0));
+    sqlite3_reset(bare.st);
+    side.ms.push_back(benchstore::MsSince(t0));
+    side.cpu.push_back(ThreadCpuMs() - c0);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The medians of the window's times and of the bare side's beside them, and their ratios (wall clock,
+// and processor time).
+void ReportBeside(benchmark::State& state, const Side& window, const Side& bare) {
+    state.counters["median_ms"] = Median(window.ms);
+    state.counters["cpu_ms"] = Median(window.cpu);
+    if (bare.ms.empty()) return;
+    state.counters["bare_ms"] = Median(bare.ms);
+    state.counters["bare_cpu_ms"] = Median(bare.cpu);
+    if (Median(bare.ms) > 0) state.counters["ratio"] = Median(window.ms) / Median(bare.ms);
+    if (Median(bare.cpu) > 0) state.counters["cpu_ratio"] = Median(window.cpu) / Median(bare.cpu);
+}
+
+void QuickSort(benchmark::State& state, const char* field, const std::string& firstCode, const char* bareSql) {
     const int products = static_cast<int>(state.range(0));
     OfficeState st = StateOf(TheStore(products));
     OfficeRooms rooms(st);
-    std::vector<double> ms;
+    std::optional<benchstore::BareStatement> bare;
+    if (bareSql) bare.emplace(TheStore(products).data + "/store.db", bareSql);
+    Side window, bareSide;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = OpenGrid(st, rooms);
+        auto w = OpenGridCounted(st, rooms, products);
         w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf(field)));
         state.ResumeTiming();
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         w->sortarray_Click(0);
         w->TDBGrid1->viewport()->repaint();
-        ms.push_back(benchstore::MsSince(t0));
-        if (w->TDBGrid1->cellText(0, w->TDBGrid1->columnOf("Product Code")) != firstCode)
-            state.SkipWithError("the sorted grid's first row is not the one expected");
+        window.ms.push_back(benchstore::MsSince(t0));
+        window.cpu.push_back(ThreadCpuMs() - c0);
         state.PauseTiming();
+        if (w->TDBGrid1->cellText(0, w->TDBGrid1->columnOf("Product Code")) != firstCode) {
+            state.SkipWithError("the sorted grid's first row is not the one expected");
+            return;
+        }
         w->Form_Unload();
         w.reset();
+        if (bare) BareReadOnce(*bare, bareSide);
         state.ResumeTiming();
     }
-    benchstore::ReportMedian(state, ms);
+    ReportBeside(state, window, bareSide);
 }
 // "Product 0" sorts first by its description; the least price (1.00) is product 0's too.
-void BM_QuickSortIndexed(benchmark::State& state) { QuickSort(state, "Description One", "P0000000"); }
-void BM_QuickSortUnindexed(benchmark::State& state) { QuickSort(state, "Standard Price", "P0000000"); }
+void BM_QuickSortIndexed(benchmark::State& state) { QuickSort(state, "Description One", "P0000000", nullptr); }
+void BM_QuickSortUnindexed(benchmark::State& state) {
+    QuickSort(state, "Standard Price", "P0000000", "SELECT * FROM product1 ORDER BY \"Standard Price\" LIMIT 40");
+}
 BENCHMARK(BM_QuickSortIndexed)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_QuickSortUnindexed)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuickSortUnindexed)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // A bare read of every row of a statement, its one value (when given) bound as text or as a number.
 void BareRead(benchmark::State& state, const char* sql, std::optional<std::string> text = std::nullopt,
@@ -215,34 +295,71 @@ void BM_BareTop40Sort(benchmark::State& state) {
 BENCHMARK(BM_BareTop40ByIndex)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareTop40Sort)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A search as Edit > Search runs it once its text is typed: the find, then the grid's cursor on the row.
-void Search(benchmark::State& state, const char* field, const std::string& text, const std::string& code) {
+// The input box of Edit > Search answered as its script says, noting when it returned (the user's Return).
+class TimedPrompts : public ui::ScriptedPrompts {
+public:
+    TimedPrompts() : ui::ScriptedPrompts([](const std::string& m) {
+        std::fprintf(stderr, "unexpected prompt: %s\n", m.c_str());
+        std::exit(1);
+    }) {}
+    std::chrono::steady_clock::time_point returned;
+    double returnedCpu = 0;
+
+protected:
+    std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText) override {
+        std::optional<std::string> typed = ui::ScriptedPrompts::doInputBox(prompt, title, defaultText);
+        returnedCpu = ThreadCpuMs();
+        returned = std::chrono::steady_clock::now();
+        return typed;
+    }
+};
+
+// Edit > Search as its user runs it in the counted grid: the field's column current, the menu's command,
+// its box answered with `text`; from the box's Return to the grid's cursor on the row found, drawn. With
+// `bareSql`, that statement's rows read bare beside each search.
+void Search(benchmark::State& state, const char* field, const std::string& text, const std::string& code,
+            const char* bareSql = nullptr, const std::string& bareText = "") {
     const int products = static_cast<int>(state.range(0));
     OfficeState st = StateOf(TheStore(products));
     OfficeRooms rooms(st);
-    std::vector<double> ms;
+    std::optional<benchstore::BareStatement> bare;
+    if (bareSql) {
+        bare.emplace(TheStore(products).data + "/store.db", bareSql);
+        sqlite3_bind_text(bare->st, 1, bareText.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    Side window, bareSide;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = OpenGrid(st, rooms);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        db::Recordset& rs = w->Data1.Recordset();
-        office::FindInColumn(rs, field, text, office::SearchFrom::First);
-        if (rs.NoMatch()) {
-            state.SkipWithError("nothing found");
+        auto w = OpenGridCounted(st, rooms, products);
+        if (w->TDBGrid1->model()->rowCount() < products) {
+            state.SkipWithError("the grid did not take in its count");
             return;
         }
-        w->TDBGrid1->setCurrentRow(static_cast<int>(w->Data1.Rows().Position(rs.Bookmark())));
+        w->TDBGrid1->setCurrentIndex(w->TDBGrid1->model()->index(0, w->TDBGrid1->columnOf(field)));
+        TimedPrompts prompts;
+        ui::ScopedPromptService scope(prompts);
+        prompts.ExpectInput(office::SearchPrompt(field)).answer(text);
+        state.ResumeTiming();
+        w->editarray_Click(6);
         w->TDBGrid1->viewport()->repaint();
-        ms.push_back(benchstore::MsSince(t0));
-        if (w->TDBGrid1->cellText(w->TDBGrid1->currentRow(), w->TDBGrid1->columnOf("Product Code")) != code)
-            state.SkipWithError("the search found another row");
+        window.ms.push_back(benchstore::MsSince(prompts.returned));
+        window.cpu.push_back(ThreadCpuMs() - prompts.returnedCpu);
         state.PauseTiming();
+        const int r = w->TDBGrid1->currentRow();
+        const std::string found = w->TDBGrid1->cellText(r, w->TDBGrid1->columnOf("Product Code"));
+        // The row found, drawn at its place (the 10th from the end).
+        if (found != code || r != products - 10) {
+            std::fprintf(stderr, "the cursor is on %s at row %d\n", found.c_str(), r);
+            state.SkipWithError("the search found another row, or drew it at another place");
+            return;
+        }
         w->Form_Unload();
         w.reset();
+        if (bare) BareReadOnce(*bare, bareSide);
         state.ResumeTiming();
     }
-    benchstore::ReportMedian(state, ms);
+    ReportBeside(state, window, bareSide);
 }
 // A code and a description near the end of the table.
 std::string NearTheEnd(int products) { return benchstore::ProductCode(products - 10); }
@@ -252,10 +369,11 @@ void BM_SearchByKey(benchmark::State& state) {
 }
 void BM_SearchAnywhere(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Search(state, "Description One", "*uct " + std::to_string(n - 10), NearTheEnd(n));
+    Search(state, "Description One", "*uct " + std::to_string(n - 10), NearTheEnd(n),
+           "SELECT * FROM product1 WHERE \"Description One\" LIKE ? LIMIT 1", "%uct " + std::to_string(n - 10) + "%");
 }
 BENCHMARK(BM_SearchByKey)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SearchAnywhere)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchAnywhere)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_BareSearchByKey(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

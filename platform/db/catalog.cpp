@@ -435,11 +435,25 @@ void PosDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_error(ctx, msg.c_str(), -1);
 }
 
+// pos_text_like(value, pattern): for a text value, whether it matches the pattern as SQLite's LIKE with
+// "\\" as its escape matches it (the ASCII letters in either case); Null for any other value (or pattern),
+// which the caller then tries its own way. One call a row, with no other test around it.
+void PosTextLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_type(argv[1]) != SQLITE_TEXT)
+        return sqlite3_result_null(ctx);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!text || !pattern) return sqlite3_result_error_nomem(ctx);
+    sqlite3_result_int(ctx, sqlite3_strlike(pattern, text, '\\') == 0 ? 1 : 0);
+}
+
 }  // namespace
 
 void RegisterFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "pos_store_date", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &PosDate, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, "pos_text_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &PosTextLike, nullptr, nullptr, nullptr);
     RegisterTranslatorFunctions(db);
 }
 

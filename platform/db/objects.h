@@ -19,12 +19,15 @@ namespace db::detail {
 using KeyParams = std::vector<std::pair<Variant, std::optional<FieldType>>>;
 
 // One part of a key in an order: its column (quoted), whether the order reads it descending, the value
-// compared with and its type (none for the row id).
+// compared with and its type (none for the row id), and whether the column never holds a Null (the row
+// id): "before" a value is then only "less than" it, a range the engine reads from its index's end, not a
+// test of every row.
 struct KeyComp {
     std::string column;
     bool desc = false;
     Variant v;
     std::optional<FieldType> type;
+    bool neverNull = false;
 };
 // `where` of the rows after the key `comps` holds (`forward`) or before it in the order of its parts,
 // the key's own row too when `inclusive`; its values into `params`.
@@ -45,9 +48,13 @@ struct PositionMarks {
         int64_t rowid = 0;
     };
     std::mutex mutex;
-    int64_t every = 0;
+    int64_t every = 0;  // 0: no marks are made (an order without an index), only the count is kept
     ChangeStamp changes;
     std::vector<Mark> marks;  // marks[i]: the row at position i * every, as far as they were made
+    // The table's rows as the count apart found them (-1 until it is there), and the store as the
+    // recordset's connection saw it before that count read it: the count holds while the store is so.
+    int64_t rows = -1;
+    ChangeStamp countAsOf;
 };
 
 // What a reader on another connection needs to make the PositionMarks of an order: the statement of the
@@ -319,8 +326,16 @@ public:
     // position p at the least row id plus p.
     int64_t countSeen = -1;
     ChangeStamp countChanges;
-    // Table-type: marks of positions in the order, while they are being made and after (RowCount); none
-    // for an order without an index, or once the order changed.
+    // The table's rows as a count here or apart (marks) found them, while the store is as `now` finds it.
+    std::optional<int64_t> rowsAsOf(const ChangeStamp& now);
+    // The least and the greatest row id of a table-type recordset's table, read once for a stamp of the
+    // store; none for an empty table.
+    std::optional<std::pair<int64_t, int64_t>> rowidEnds(const ChangeStamp& now);
+    std::optional<std::pair<int64_t, int64_t>> endsSeen;
+    ChangeStamp endsChanges;
+    bool endsRead = false;
+    // Table-type: marks of positions in the order, while they are being made and after (RowCount), and
+    // the count they follow; no marks for an order without an index, none at all once the order changed.
     std::shared_ptr<PositionMarks> marks;
     // New marks for the order as it is now, every `every` rows, with what a reader needs to make them.
     std::shared_ptr<PositionMarks> startMarks(int64_t every, MarkQuery* query);

@@ -890,7 +890,7 @@ void RecordsetImpl::payRow() const {
 
 // One component's comparison in index order: what = '=' equal, '>' after, '<' before.
 static void Compare(std::string& out, Params& params, const std::string& column, bool desc, const Variant& v,
-                    std::optional<FieldType> type, char what) {
+                    std::optional<FieldType> type, char what, bool neverNull = false) {
     bool null = v.IsNull();
     if (what == '=') {
         if (null) out += column + " IS NULL";
@@ -904,6 +904,7 @@ static void Compare(std::string& out, Params& params, const std::string& column,
         else out += column + " > ?", params.emplace_back(v, type);
     } else {
         if (null) out += "1 = 0";  // nothing comes before a Null (a truth value every engine reads)
+        else if (neverNull) out += column + " < ?", params.emplace_back(v, type);
         else out += "(" + column + " < ? OR " + column + " IS NULL)", params.emplace_back(v, type);
     }
 }
@@ -916,7 +917,8 @@ std::string OrderCondition(const std::vector<KeyComp>& comps, bool forward, bool
             Compare(out, params, comps[j].column, comps[j].desc, comps[j].v, comps[j].type, '=');
             out += " AND ";
         }
-        Compare(out, params, comps[i].column, comps[i].desc, comps[i].v, comps[i].type, forward ? '>' : '<');
+        Compare(out, params, comps[i].column, comps[i].desc, comps[i].v, comps[i].type, forward ? '>' : '<',
+                comps[i].neverNull);
         out += ")";
     }
     if (inclusive) {
@@ -963,7 +965,7 @@ std::string RecordsetImpl::keyCondition(const std::vector<Variant>& vals, bool w
     std::vector<KeyComp> comps;
     for (size_t i = 0; i < vals.size(); ++i)
         comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), vals[i], fields[keyFields[i]].type});
-    if (withRowid) comps.push_back({"rowid", false, Variant(static_cast<long long>(rid)), std::nullopt});
+    if (withRowid) comps.push_back({"rowid", false, Variant(static_cast<long long>(rid)), std::nullopt, true});
     return OrderCondition(comps, forward, inclusive, params);
 }
 
@@ -1490,11 +1492,11 @@ std::string RecordsetImpl::plainSearch(std::string_view criteria, const std::vec
     const std::string& column = fields[at].column;
     const std::string q = Quote(column);
     if (fields[at].type == FieldType::Text) {
-        // A text value is matched by SQLite's own LIKE with the pattern in its form, as the layer's
-        // function matches it (ASCII letters in either case, a character beyond ASCII only as itself),
-        // without a call of that function for each row; a text field's values are short, so a "%" before
-        // the text costs little within one row. Any other value (SQLite's LIKE matches no binary value)
-        // goes to the layer's function as before.
+        // A text value is matched as SQLite's LIKE matches the pattern in its form (pos_text_like), as the
+        // layer's function matches it (ASCII letters in either case, a character beyond ASCII only as
+        // itself), one plain call for each row; a text field's values are short, so a "%" before the text
+        // costs little within one row. Any other value (pos_text_like gives it Null) goes to the layer's
+        // function as before. The typed run's stop check is asked between the rows as for any statement.
         std::string like = anywhere ? "%" : "";
         for (char ch : start) {
             if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
@@ -1502,7 +1504,7 @@ std::string RecordsetImpl::plainSearch(std::string_view criteria, const std::vec
         }
         like += '%';
         params.insert(params.begin(), {Variant(like), std::nullopt});
-        where = "(CASE WHEN typeof(" + q + ") = 'text' THEN +" + q + " LIKE ? ESCAPE '\\' ELSE " + where + " END)";
+        where = "coalesce(pos_text_like(" + q + ", ?), " + where + ")";
     }
     if (anywhere) return {};
     // The range only through an index that leads with the field (without one it saves nothing).
@@ -1550,8 +1552,6 @@ int64_t RecordsetImpl::absolutePosition() {
     // Another station's commit since a position was known moves it: the store is looked at first.
     const ChangeStamp now = db->conn->stampNow(db->schema);
     if (knownPos >= 0 && knownChanges == now && !deleted) return knownPos;
-    if (keyFields.empty() && !deleted)
-        if (const std::optional<int64_t> least = gaplessFrom(now)) return rowid - *least;
     const auto count = [&](const std::string& where, const Params& params) {
         Stmt& st = db->prepare("SELECT count(*) FROM " + db->qualified(table) + " WHERE " + where);
         Resetting done(st);
@@ -1560,6 +1560,19 @@ int64_t RecordsetImpl::absolutePosition() {
         return st.columnInt(0);
     };
     Params params;
+    if (keyFields.empty() && !deleted) {
+        // In the order of the row ids, with the table's count known as the store stands now: told by the
+        // row id where they have no gap, else the rows counted on the side of the nearer end.
+        if (const std::optional<int64_t> rows = rowsAsOf(now)) {
+            const std::optional<std::pair<int64_t, int64_t>> ends = rowidEnds(now);
+            if (ends && rowid >= ends->first && rowid <= ends->second) {
+                if (ends->second - ends->first == *rows - 1) return rowid - ends->first;
+                params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
+                if (rowid - ends->first <= ends->second - rowid) return count("rowid < ?", params);
+                return *rows - 1 - count("rowid > ?", params);
+            }
+        }
+    }
     const std::vector<Variant> key = currentKey();
     if (key.size() == 1 && !key[0].IsNull() && !keyDesc[0]) {
         // The rows before it in the field's order through its index: a row value, and the Nulls that
@@ -1575,17 +1588,39 @@ int64_t RecordsetImpl::absolutePosition() {
     return count(where, params);
 }
 
-std::optional<int64_t> RecordsetImpl::gaplessFrom(const ChangeStamp& now) {
-    if (countSeen <= 0 || countChanges != now) return std::nullopt;
+std::optional<int64_t> RecordsetImpl::rowsAsOf(const ChangeStamp& now) {
+    if (countSeen >= 0 && countChanges == now) return countSeen;
+    if (marks) {
+        std::lock_guard<std::mutex> g(marks->mutex);
+        if (marks->rows >= 0 && marks->countAsOf == now) return marks->rows;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int64_t, int64_t>> RecordsetImpl::rowidEnds(const ChangeStamp& now) {
+    if (endsRead && endsChanges == now) return endsSeen;
     Stmt& ends = prepared("ends", [&] {
         return "SELECT (SELECT min(rowid) FROM " + db->qualified(table) + "), (SELECT max(rowid) FROM " +
                db->qualified(table) + ")";
     });
     Resetting done(ends);
-    if (!db->step(ends) || ends.columnIsNull(0) || ends.columnIsNull(1)) return std::nullopt;
-    const int64_t least = ends.columnInt(0), greatest = ends.columnInt(1);
+    endsSeen.reset();
+    if (db->step(ends) && !ends.columnIsNull(0) && !ends.columnIsNull(1))
+        endsSeen.emplace(ends.columnInt(0), ends.columnInt(1));
+    // (the stamp of the store as this read saw it: never newer than what it read)
+    endsChanges = db->conn->stampSeen(db->schema);
+    endsRead = endsChanges == now;
+    return endsSeen;
+}
+
+std::optional<int64_t> RecordsetImpl::gaplessFrom(const ChangeStamp& now) {
+    const std::optional<int64_t> rows = rowsAsOf(now);
+    if (!rows || *rows <= 0) return std::nullopt;
+    const std::optional<std::pair<int64_t, int64_t>> ends = rowidEnds(now);
+    if (!ends) return std::nullopt;
+    const auto [least, greatest] = *ends;
     // As many rows as row ids from the least to the greatest: every row id between is a row's.
-    if (greatest < least || greatest - least != countSeen - 1) return std::nullopt;
+    if (greatest < least || greatest - least != *rows - 1) return std::nullopt;
     return least;
 }
 
@@ -1623,7 +1658,9 @@ bool RecordsetImpl::stepToPosition(int64_t p, const ChangeStamp& now) {
 }
 
 bool RecordsetImpl::rowOfPosition(int64_t p, const ChangeStamp& now) {
-    if (!keyFields.empty() || p >= countSeen) return false;
+    if (!keyFields.empty()) return false;
+    const std::optional<int64_t> rows = rowsAsOf(now);
+    if (!rows || p >= *rows) return false;
     const std::optional<int64_t> least = gaplessFrom(now);
     if (!least) return false;
     Params params;
@@ -1635,18 +1672,22 @@ bool RecordsetImpl::rowOfPosition(int64_t p, const ChangeStamp& now) {
 
 std::shared_ptr<PositionMarks> RecordsetImpl::startMarks(int64_t every, MarkQuery* query) {
     marks.reset();
-    // Without an index each mark would be a sort of the whole table.
-    if (type != dbOpenTable || readAhead > 1 || every <= 0) return nullptr;
+    if (type != dbOpenTable) return nullptr;
     marks = std::make_shared<PositionMarks>();
-    marks->every = every;
+    // Without an index each mark would be a sort of the whole table: only the count is kept.
+    marks->every = readAhead > 1 || every <= 0 ? 0 : every;
     marks->changes = db->conn->stampSeen(db->schema);
+    // Rows this connection changed in a transaction still open are not in a count on another connection:
+    // such a count is not kept (a stamp no store has).
+    marks->countAsOf = marks->changes;
+    if (db->conn->inTransaction()) marks->countAsOf.own = -2;
     query->comps.clear();
     query->columns.clear();
     for (size_t i = 0; i < keyFields.size(); ++i) {
         query->comps.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), Variant(), fields[keyFields[i]].type});
         query->columns += Quote(fields[keyFields[i]].column) + ", ";
     }
-    query->comps.push_back({"rowid", false, Variant(), std::nullopt});
+    query->comps.push_back({"rowid", false, Variant(), std::nullopt, true});
     query->columns += "rowid";
     query->forward = !flip;
     query->order = orderBy(flip);
@@ -1668,7 +1709,7 @@ bool RecordsetImpl::rowOfMark(int64_t p, const ChangeStamp& now) {
     std::vector<KeyComp> key;
     for (size_t i = 0; i < keyFields.size() && i < mark.key.size(); ++i)
         key.push_back({Quote(fields[keyFields[i]].column), bool(keyDesc[i]), mark.key[i], fields[keyFields[i]].type});
-    key.push_back({"rowid", false, Variant(static_cast<long long>(mark.rowid)), std::nullopt});
+    key.push_back({"rowid", false, Variant(static_cast<long long>(mark.rowid)), std::nullopt, true});
     Params params;
     // In the recordset's order from the mark on (fetch turns a descending order round itself).
     const std::string where = OrderConditionByIndex(key, !flip, true, params);

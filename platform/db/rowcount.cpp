@@ -115,6 +115,11 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
                 rows = row ? st->columnInt(0) : 0;
                 st->reset();
             }
+            if (s->marks) {
+                // The recordset tells positions from it while the store is as it was when the count began.
+                std::lock_guard<std::mutex> g(s->marks->mutex);
+                s->marks->rows = rows;
+            }
             std::lock_guard<std::mutex> g(s->mutex);
             s->rows = rows;
             s->done = true;
@@ -122,7 +127,7 @@ void CountApart(const std::shared_ptr<RowCount::State>& s, const std::string& pa
         s->finished.notify_all();
         if (!s->givenUp && ready) ready();
         counted = true;
-        if (s->marks) {
+        if (s->marks && s->marks->every > 0) {
             YieldToOthers();
             try {
                 MakeMarks(s, *conn, scope, detail::Quote(schema) + "." + detail::Quote(table));
@@ -190,8 +195,11 @@ std::optional<int64_t> RowCount::Below(const Recordset& rs, int64_t limit) {
     const bool row = r.db->step(st);
     const int64_t rows = row ? st.columnInt(0) : 0;
     st.reset();
-    if (rows < limit) return rows;
-    return std::nullopt;
+    if (rows >= limit) return std::nullopt;
+    // Counted on the recordset's own connection: it tells positions from it as from its own count.
+    r.countSeen = rows;
+    r.countChanges = r.db->conn->stampSeen(r.db->schema);
+    return rows;
 }
 
 int64_t RowCount::ApartFrom() { return gApartFrom; }

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/db/query_bounds.h"
 #include "platform/db/rowcount.h"
 #include "tests/platform/db/fixture.h"
 
@@ -922,8 +923,11 @@ TEST_F(Products, AFarPositionIsReadByKeyFromAMarkOfItsOrderWhateverGapsTheRowIds
         db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
         if (*c.index) t.setIndex(c.index);
         if (*c.field) t.setOrder(c.field, c.descending);
-        std::vector<std::string> walk;
-        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) walk.push_back(t("Product Code").toText());
+        std::vector<std::string> walk, bookmarks;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
+            walk.push_back(t("Product Code").toText());
+            bookmarks.push_back(t.Bookmark());
+        }
         ASSERT_GT(walk.size(), 1080u);  // (one row fewer for each case before)
         const int64_t last = static_cast<int64_t>(walk.size()) - 1;
         db::RowCount count(t, [] {});
@@ -952,6 +956,15 @@ TEST_F(Products, AFarPositionIsReadByKeyFromAMarkOfItsOrderWhateverGapsTheRowIds
             } else {
                 EXPECT_EQ(t("Product Code").toText(), walk[i + 1]) << p;
             }
+        }
+        // The row whose SKU is Null (first in the field's order, last descending) is told where the walk
+        // came to it, and so are rows either side of it.
+        const int64_t nullRow = std::find(walk.begin(), walk.end(), "E500") - walk.begin();
+        ASSERT_LT(nullRow, last + 1);
+        for (const int64_t p : {nullRow, std::max<int64_t>(nullRow - 1, 0), std::min(nullRow + 1, last)}) {
+            t.setBookmark(bookmarks[static_cast<size_t>(p)]);
+            EXPECT_EQ(t.AbsolutePosition(), p);
+            EXPECT_EQ(t("Product Code").toText(), walk[static_cast<size_t>(p)]);
         }
         d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {walk[500]});
         walk.erase(walk.begin() + 500);
@@ -1016,6 +1029,109 @@ TEST_F(Products, PositionsHoldAfterAnotherStationDeletesRows) {
         EXPECT_EQ(t("Product Code").toText(), now[1100]);
         EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(1105); }), 3001);
     }
+}
+
+// The grid counts a table apart (db::RowCount) and asks the position of the row a search found: in the
+// table's own order that position is told from the row ids where they have no gap, and else counted from
+// the nearer end of the table, reading about as many rows as lie between (not the whole table, which a
+// count "before" that also looked for a Null row id read). The count taken apart holds only while the
+// store is as it was: after another station deletes rows every position is as they are now.
+TEST_F(Products, APositionCountedApartIsToldFromTheRowIdsOrTheNearerEndAndHoldsAfterAnotherStationsWrite) {
+    ws.BeginTrans();
+    for (int i = 0; i < 1200; ++i)
+        AddProduct(rs, "P" + std::to_string(10000 + i), "K" + std::to_string(i), Money::fromCents(i));
+    ws.CommitTrans();
+    for (const bool gaps : {false, true}) {
+        SCOPED_TRACE(gaps ? "with gaps" : "without gaps");
+        if (gaps) d.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10300' AND [Product Code] < 'P10400'");
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        std::vector<std::string> codes, marks;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
+            codes.push_back(t("Product Code").toText());
+            marks.push_back(t.Bookmark());
+        }
+        const int64_t rows = static_cast<int64_t>(codes.size());
+        ASSERT_GT(rows, 1000);
+        db::RowCount count(t, [] {});
+        ASSERT_EQ(count.result(), rows);
+        // The 10th row from the end, the 20th from the start, and the last.
+        for (const int64_t p : {rows - 10, int64_t(19), rows - 1}) {
+            SCOPED_TRACE(p);
+            t.setBookmark(marks[static_cast<size_t>(p)]);
+            int64_t told = -1;
+            const int64_t steps = db::testing::EngineSteps(t, [&] { told = t.AbsolutePosition(); });
+            EXPECT_EQ(told, p);
+            EXPECT_EQ(t("Product Code").toText(), codes[static_cast<size_t>(p)]);
+            if (steps >= 0) {
+                EXPECT_LE(steps, 400);
+            }
+        }
+        // Another station deletes 20 rows before it, and the last row.
+        t.setBookmark(marks[static_cast<size_t>(rows - 10)]);
+        {
+            db::Workspace other;
+            db::Database od = other.OpenDatabase(data + "products.mdb");
+            od.Execute("DELETE FROM [product1] WHERE [Product Code] >= ? AND [Product Code] <= ?",
+                       {codes[600], codes[619]});
+            od.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {codes.back()});
+            od.Close();
+        }
+        EXPECT_EQ(t("Product Code").toText(), codes[static_cast<size_t>(rows - 10)]);
+        EXPECT_EQ(t.AbsolutePosition(), rows - 10 - 20);
+        t.setBookmark(marks[static_cast<size_t>(rows - 2)]);
+        EXPECT_EQ(t.AbsolutePosition(), rows - 2 - 20);
+        t.setAbsolutePosition(rows - 22);
+        EXPECT_EQ(t("Product Code").toText(), codes[static_cast<size_t>(rows - 2)]);
+        EXPECT_EQ(ErrorOf([&] { t.setAbsolutePosition(rows - 21); }), 3001);
+    }
+    // Rows this station deleted in a transaction still open are not in a count taken apart meanwhile:
+    // positions are told as this station sees the rows.
+    db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+    std::vector<std::string> marks;
+    for (t.MoveFirst(); !t.Eof(); t.MoveNext()) marks.push_back(t.Bookmark());
+    const int64_t rows = static_cast<int64_t>(marks.size());
+    ws.BeginTrans();
+    d.Execute("DELETE FROM [product1] WHERE [Product Code] >= 'P10010' AND [Product Code] < 'P10015'");
+    {
+        db::RowCount count(t, [] {});
+        count.result();
+        t.setBookmark(marks[static_cast<size_t>(rows - 10)]);
+        EXPECT_EQ(t.AbsolutePosition(), rows - 10 - 5);
+    }
+    ws.Rollback();
+}
+
+// A search anywhere in a text field ("*...*", every row tried) is asked its stop check while it reads
+// the rows, and a stop ends it with the stop's number.
+TEST_F(Products, ASearchAnywhereInATextStopsAtItsStopCheck) {
+    using namespace std::chrono_literals;
+    struct Every {
+        std::chrono::milliseconds before = db::testing::SetStopCheckEvery(0ms);
+        ~Every() { db::testing::SetStopCheckEvery(before); }
+    } every;
+    ws.BeginTrans();
+    for (int i = 0; i < 6000; ++i)
+        AddProduct(rs, "P" + std::to_string(10000 + i), "K" + std::to_string(i), Money::fromCents(i));
+    ws.CommitTrans();
+    db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+    int asked = 0;
+    {
+        db::QueryStopCheck stop([&] {
+            ++asked;
+            return false;
+        });
+        t.FindFirst("[SKU] LIKE ?", {"*k5999*"}, db::dbTypedByUser);
+    }
+    ASSERT_FALSE(t.NoMatch());
+    EXPECT_EQ(t("Product Code").toText(), "P15999");
+    EXPECT_GE(asked, 2);
+    asked = 0;
+    {
+        db::QueryStopCheck stop([&] { return ++asked >= 2; });
+        EXPECT_EQ(ErrorOf([&] { t.FindFirst("[SKU] LIKE ?", {"*k5999*"}, db::dbTypedByUser); }),
+                  db::err::kQueryStopped);
+    }
+    EXPECT_EQ(asked, 2);
 }
 
 // A search for a plain start of a text ("[SKU] LIKE ?" with "ab*") finds what the same search finds
