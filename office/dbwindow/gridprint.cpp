@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -52,11 +51,11 @@ public:
     void keep(int r, Fit&& fit) {
         if (full_ || bands_.size() < 2) return;
         size_t bytes = 0;
-        std::vector<std::string> cells;
+        cells_.clear();
         for (size_t b = 1; b < bands_.size(); ++b)
             for (size_t c = bands_[b].first; c < bands_[b].end; ++c) {
-                cells.push_back(fit(rows_.Cell(r, c), c));
-                bytes += cells.back().size() + 4;
+                cells_.push_back(fit(rows_.Cell(r, c), c));
+                bytes += cells_.back().size() + LengthBytes(cells_.back().size());
             }
         if (used_ + bytes > (g_keptBytes >= 0 ? static_cast<size_t>(g_keptBytes) : kKeptBytes)) {
             full_ = true;
@@ -64,7 +63,7 @@ public:
         }
         size_t i = 0;
         for (size_t b = 1; b < bands_.size(); ++b)
-            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) Append(kept_[b], cells[i++]);
+            for (size_t c = bands_[b].first; c < bands_[b].end; ++c) Append(kept_[b], cells_[i++]);
         used_ += bytes;
         keptRows_ = r + 1;
     }
@@ -74,10 +73,14 @@ public:
         if (b == 0 || r >= keptRows_) return fit(rows_.Cell(r, c), c);
         Kept& k = kept_[b];
         const std::string& chunk = k.chunks[k.chunk];
-        uint32_t length = 0;
-        std::memcpy(&length, chunk.data() + k.at, 4);
-        std::string text = chunk.substr(k.at + 4, length);
-        k.at += 4 + length;
+        size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(chunk[k.at++]);
+            length |= static_cast<size_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) break;
+        }
+        std::string text = chunk.substr(k.at, length);
+        k.at += length;
         if (k.at >= chunk.size()) {
             ++k.chunk;
             k.at = 0;
@@ -95,18 +98,30 @@ private:
         std::vector<std::string> chunks;  // a cell never spans two
         size_t chunk = 0, at = 0;         // where the band's turn reads next
     };
+    // A cell is kept as its length (7 bits a byte, the low ones first, the top bit set on all but the last
+    // byte) and its bytes: most cells of a large table are a few characters long or empty.
+    static size_t LengthBytes(size_t length) {
+        size_t n = 1;
+        for (; length >= 0x80; length >>= 7) ++n;
+        return n;
+    }
     static void Append(Kept& k, const std::string& text) {
-        if (k.chunks.empty() || k.chunks.back().size() + 4 + text.size() > k.chunks.back().capacity()) {
+        const size_t bytes = LengthBytes(text.size()) + text.size();
+        if (k.chunks.empty() || k.chunks.back().size() + bytes > k.chunks.back().capacity()) {
             k.chunks.emplace_back();
-            k.chunks.back().reserve(std::max(kChunk, 4 + text.size()));
+            k.chunks.back().reserve(std::max(kChunk, bytes));
         }
-        const uint32_t length = static_cast<uint32_t>(text.size());
-        k.chunks.back().append(reinterpret_cast<const char*>(&length), 4).append(text);
+        std::string& chunk = k.chunks.back();
+        size_t length = text.size();
+        for (; length >= 0x80; length >>= 7) chunk.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        chunk.push_back(static_cast<char>(length));
+        chunk.append(text);
     }
 
     GridPrintRows& rows_;
     const std::vector<Band>& bands_;
     std::vector<Kept> kept_;
+    std::vector<std::string> cells_;  // a row's cells being kept
     size_t used_ = 0;
     int keptRows_ = 0;
     bool full_ = false;

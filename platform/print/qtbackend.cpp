@@ -1,6 +1,7 @@
 #include "platform/print/qtbackend.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -150,6 +152,22 @@ private:
     std::string gathered_;
     std::optional<rt::RuntimeError> failure_;
 };
+
+// Qt's PDF writer ends every page by taking two buffers of 10 MB (its chunk of a stream) and freeing them
+// again. With the allocator's own sliding bounds, the first free raises its mapping bound to just that size,
+// so later buffers come from the top of the heap, and their two frees together pass the trimming bound (twice
+// the mapping bound): each page grows the heap by 20 MB and gives it back, rebuilding the page tables of the
+// whole span. That alone cost more than a millisecond a page, most of a print of thousands of pages. The
+// bounds are fixed once, in the program's first document, at the highest values the allocator slides them
+// to by itself (32 MB, and twice that for trimming): the buffers are then taken from the heap's free top
+// and left there. Only pages touched stay resident; a free top beyond 64 MB is still given back.
+void KeepPageBuffers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -386,6 +404,7 @@ void QtBackend::StartDoc(const JobSettings& settings) {
                                                                       {"print-scaling", "none"}});
         out_ = std::make_unique<QueueDevice>(*queueJob_);
     }
+    KeepPageBuffers();
     pdf_ = std::make_unique<QPdfWriter>(out_.get());
     pdf_->setResolution(kDotsPerInch);
     pdf_->setPageLayout(layout);

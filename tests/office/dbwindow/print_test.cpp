@@ -414,6 +414,31 @@ TEST_F(PrintTest, ColumnsWiderThanThePageGoOnToPagesOfTheirOwnAndPasswordsPrintM
     for (const std::string& t : texts) EXPECT_EQ(t.find("$argon"), std::string::npos) << t;
 }
 
+// The cells of a later band, kept while the first band is printed, come back whole whatever their length
+// (empty, one character, and round the lengths where keeping a cell's length takes a second byte), the
+// same as when they are read again.
+TEST(GridPrint, TheLaterBandsCellsComeBackWholeWhateverTheirLength) {
+    const std::vector<office::GridPrintColumn> columns = {{"Code", 2000, false}, {"Long", 10000, false}};
+    std::vector<std::vector<std::string>> rows;
+    for (size_t length : {0, 1, 127, 128, 129, 250, 3})
+        rows.push_back({"R" + std::to_string(length), std::string(length, 'i')});
+    std::vector<std::vector<std::string>> printed[2];
+    for (long long kept : {-1LL, 0LL}) {
+        SCOPED_TRACE(kept);
+        auto recording = std::make_shared<prn::Recording>();
+        prn::Printer printer(std::make_unique<prn::RecordingBackend>(recording));
+        office::SetKeptBytesForTests(kept);
+        EXPECT_EQ(office::PrintGrid(printer, office::GridPrintSettings{}, columns, rows), 2);
+        office::SetKeptBytesForTests(-1);
+        ASSERT_EQ(recording->jobs.size(), 1u);
+        ASSERT_EQ(recording->jobs[0].pages.size(), 2u);
+        const std::vector<std::string> second = Texts(recording->jobs[0].pages[1]);
+        for (size_t length : {1, 127, 128, 129, 250, 3}) EXPECT_TRUE(Has(second, std::string(length, 'i'))) << length;
+        printed[kept < 0 ? 0 : 1] = {Texts(recording->jobs[0].pages[0]), second};
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+}
+
 // A heading wider than its column on the screen is printed whole: the column takes its heading's width.
 TEST_F(PrintTest, EveryHeadingIsPrintedWhole) {
     auto w = OpenPrinting(2);
