@@ -42,6 +42,7 @@
 
 #include "bench/bench_store.h"
 #include "bench/office_bench.h"
+#include "bench/office_grid_bench.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/main/rooms.h"
 #include "platform/print/font.h"
@@ -241,12 +242,7 @@ void PrintGrid(benchmark::State& state, MakePrinter makePrinter, Delivered deliv
     const std::string barePdf = TheStore().dir + "/bare.pdf";
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = std::make_unique<DBMain>(st, rooms);
-        w->resize(1024, 700);
-        w->Form_Load();
-        w->show();
-        w->Form_Activate();
-        w->TDBGrid1->viewport()->repaint();
+        auto w = benchstore::ShownGrid(st, rooms);
         w->printer = makePrinter();
         ui::DoEvents();
         idle = benchstore::ResidentKb();

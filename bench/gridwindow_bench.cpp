@@ -43,6 +43,7 @@
 
 #include "bench/bench_store.h"
 #include "bench/office_bench.h"
+#include "bench/office_grid_bench.h"
 #include "office/dbwindow/dbmain.h"
 #include "office/dbwindow/gridsearch.h"
 #include "office/core/settings.h"
@@ -162,12 +163,7 @@ BENCHMARK(BM_BareCountAndPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMill
 
 // The grid window of table 0 opened, shown and painted, with its count taken.
 std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
-    auto w = std::make_unique<DBMain>(st, rooms);
-    w->resize(1024, 700);
-    w->Form_Load();
-    w->show();
-    w->Form_Activate();
-    w->TDBGrid1->viewport()->repaint();
+    auto w = benchstore::ShownGrid(st, rooms);
     benchmark::DoNotOptimize(w->TDBGrid1->loadedRows());
     return w;
 }
@@ -176,12 +172,7 @@ std::unique_ptr<DBMain> OpenGrid(OfficeState& st, OfficeRooms& rooms) {
 // until the grid has taken in the count of its rows that its own counting thread made (a table under
 // db::RowCount::ApartFrom() rows counted at once), and a little after.
 std::unique_ptr<DBMain> OpenGridCounted(OfficeState& st, OfficeRooms& rooms, int products) {
-    auto w = std::make_unique<DBMain>(st, rooms);
-    w->resize(1024, 700);
-    w->Form_Load();
-    w->show();
-    w->Form_Activate();
-    w->TDBGrid1->viewport()->repaint();
+    auto w = benchstore::ShownGrid(st, rooms);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (w->TDBGrid1->model()->rowCount() < products && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
