@@ -97,6 +97,18 @@ protected:
             out.push_back(all.substr(at, end - at));
         return out;
     }
+    // An Add Inventory run of `bytes` whose one batch the server saved as the connection broke, however
+    // slowly a loaded machine runs: its box says the save is not known (3720, no Retry).
+    integrator::UpdateOutcome addInventoryInDoubt(const std::string& bytes) {
+        int calls = 0;
+        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);
+        integrator::UpdateOutcome out = run(UpdateKind::AddInventory, bytes, {1, 2});
+        prompts.verify();
+        rt::ResetSteadyClock();
+        return out;
+    }
 };
 
 TEST_F(Update, PricesOfKnownCodesAreWrittenAndEveryRecordLogged) {
@@ -368,17 +380,8 @@ TEST_F(Update, ABatchWhoseSaveIsNotKnownIsMarkedInTheLogAndNeverAddedAgainUnawar
     product("Q1", "", "1", "1");
     product("Q2", "", "1", "1");
     const std::string bytes = "Q1,5\r\nQ2,7\r\n";
-    integrator::UpdateOutcome out;
-    {
-        // Both records in the one batch whose save is not known, however slowly a loaded machine runs.
-        int calls = 0;
-        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
-        testsupport::CommitUnasked cut;
-        prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);  // not known (3720): no Retry
-        out = run(UpdateKind::AddInventory, bytes, {1, 2});
-        prompts.verify();
-        rt::ResetSteadyClock();
-    }
+    // Both records in the one batch whose save is not known.
+    const integrator::UpdateOutcome out = addInventoryInDoubt(bytes);
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(field("Q1", "Inventory Qty"), "6");
     EXPECT_EQ(field("Q2", "Inventory Qty"), "8");
@@ -414,16 +417,7 @@ TEST_F(Update, ABatchInDoubtIsToldAtTheNextStartUpAndNotedInItsLog) {
     product("Q1", "", "1", "1");
     product("Q2", "", "1", "1");
     const std::string bytes = "Q1,5\r\nQ2,7\r\n";
-    integrator::UpdateOutcome out;
-    {
-        int calls = 0;
-        rt::SetSteadyClock([&] { return 0.0001 * ++calls; });
-        testsupport::CommitUnasked cut;
-        prompts.ExpectBox().title("Error").buttons(ui::vbOKOnly);  // not known (3720)
-        out = run(UpdateKind::AddInventory, bytes, {1, 2});
-        prompts.verify();
-        rt::ResetSteadyClock();
-    }
+    const integrator::UpdateOutcome out = addInventoryInDoubt(bytes);
     const std::string told = "The server saved the batch of the Add Inventory run with the records Q1 to Q2 when the "
                              "connection to it broke.";
     IntegratorState started;
