@@ -589,9 +589,10 @@ TEST_F(StoreFiles, ACopyOrACompactionIntoAFolderOthersCanWriteHandsThemNothing) 
             EXPECT_EQ(fs::file_size(hisFolder / "his.mdb"), 0u) << "his file received the copy";
             EXPECT_TRUE(fs::is_empty(hisFolder / "folder"));
             // What the copy said when his moves stopped it: its temporary file was taken from it.
-            if (!said.empty())
+            if (!said.empty()) {
                 EXPECT_NE(said.find("its temporary file was moved or replaced while it was written"), std::string::npos)
                     << said;
+            }
             // Nothing of the program's is left in the data folder.
             for (const auto& e : fs::directory_iterator(dir.path()))
                 EXPECT_NE(e.path().filename().string().rfind("~copy-", 0), 0u) << e.path();
