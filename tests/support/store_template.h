@@ -199,8 +199,14 @@ inline void CopyOntoServer(const fs::path& from, const fs::path& programFolder) 
     std::snprintf(filled, sizeof filled, "pos_st_%016llx", static_cast<unsigned long long>(h));
     KeepUntilExit(std::make_unique<ServerStore>((programFolder / "posdata").string(), filled,
                                                 [&](const std::string& folder) {
+                                                    // From a copy of this process's own: a restore takes its
+                                                    // copies beside the store it reads, and the template is
+                                                    // read by other processes meanwhile.
+                                                    TempDir own;
+                                                    const fs::path source = own.path() / "posdata";
+                                                    fs::copy(data, source, fs::copy_options::recursive);
                                                     for (const db::DatabaseDef& d : db::SharedDatabases())
-                                                        db::RestoreDatabase((data / d.fileName).string(),
+                                                        db::RestoreDatabase((source / d.fileName).string(),
                                                                             folder + "/" + d.fileName);
                                                 }));
 }
