@@ -2316,10 +2316,6 @@ public:
         TypedRun* run = TypedRun::Current();
         if (const int stop = run->stop()) Fail(stop);
         const QueryBounds b = TypedQueryBounds();
-        if (!stopOnly_)
-            c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
-                    {std::to_string(std::max<int64_t>(run->left().count(), 1)),
-                     std::to_string(b.serverSortMemory) + "kB"});
         // A typed statement that runs meanwhile (another connection's, from the window's events) keeps
         // its own state and leaves this one's as it found it.
         outer_.emplace();
@@ -2327,6 +2323,19 @@ public:
         tTypedRunning = true;
         tTypedConn = c_;
         tTypedRun = run;
+        tTypedRows = false;
+        // The bounds' own round trip is the run's as well: a stop while it is under way (a link gone silent
+        // then) is answered as the statement's would be. A stop said once it is done cancels the statement.
+        if (!stopOnly_) {
+            try {
+                c_->run("SELECT set_config('statement_timeout', $1, false), set_config('work_mem', $2, false)",
+                        {std::to_string(std::max<int64_t>(run->left().count(), 1)),
+                         std::to_string(b.serverSortMemory) + "kB"});
+            } catch (...) {
+                c_->typedEnds();
+                throw;
+            }
+        }
         tTypedRows = reads;
     }
     ~TypedBounds() {

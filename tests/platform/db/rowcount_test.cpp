@@ -83,7 +83,19 @@ TEST_F(RowCountTest, ACountGivenUpWhileTheServerRunsItReturnsAtOnceAndTheServerS
 
     auto count = std::make_unique<db::RowCount>(rs, [] {});
     // Up to two minutes for the count to reach the held table: a loaded machine may be slow to start it.
-    for (int i = 0; i < 1200 && CountsWaiting(holder) == 0; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 1200 && CountsWaiting(holder) == 0 && !count->ready(); ++i) std::this_thread::sleep_for(100ms);
+    if (count->ready()) {
+        // Ended without waiting: what it said is the fault to look into.
+        std::string said;
+        try {
+            said = "counted " + std::to_string(count->result()) + " rows";
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        PQclear(PQexec(holder, "ROLLBACK"));
+        PQfinish(holder);
+        FAIL() << "the count ended while the table was held: " << said;
+    }
     ASSERT_EQ(CountsWaiting(holder), 1) << "no count waiting within 2 minutes";
     EXPECT_FALSE(count->ready());
 

@@ -962,14 +962,20 @@ TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBou
         const char* stop;
         std::chrono::milliseconds time;  // the run's time bound
         bool esc;                        // Esc at the run's second stop check
+        std::chrono::milliseconds every;  // between two looks of the run (its first look freezes the link)
     };
-    // The time bound once before the silence bound and once after it (the probe already under way).
-    for (const Case& c : {Case{"Esc", 60000ms, true}, Case{"time bound", 1000ms, false},
-                          Case{"time bound during the probe", 6000ms, false}}) {
+    // The time bound once before the silence bound and once after it (the probe already under way); and
+    // the link frozen at the run's very first look, before the statement's bounds reach the server (as on
+    // a loaded station, whose first look comes late).
+    for (const Case& c : {Case{"Esc", 60000ms, true, 50ms}, Case{"time bound", 1000ms, false, 50ms},
+                          Case{"time bound during the probe", 6000ms, false, 50ms},
+                          Case{"Esc at the first look", 60000ms, true, 0ms},
+                          Case{"time bound from the first look", 6000ms, false, 0ms}}) {
         SCOPED_TRACE(c.stop);
         db::QueryBounds b;
         b.time = c.time;
         db::SetTypedQueryBounds(b);
+        const auto every = db::testing::SetStopCheckEvery(c.every);
         Outage outage(link, 40000ms);
         int asked = 0;
         Clock::time_point stalled{};
@@ -985,6 +991,7 @@ TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBou
         const double afterStop = Seconds(stalled) - (c.esc ? 0.0 : std::chrono::duration<double>(c.time).count());
         EXPECT_FALSE(outage.over());
         EXPECT_LT(afterStop, 5.0 + 2.5) << "the silence bound with generous slack";
+        db::testing::SetStopCheckEvery(every);
         outage.end();
         EXPECT_EQ(Count(d, "SELECT count(*) FROM [product1]"), 12);
     }
