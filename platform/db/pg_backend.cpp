@@ -1994,33 +1994,6 @@ void PgStmt::mapColumns(const PGresult* r) const {
         if (std::string_view(PQfname(r, i)) != "~rowid") visible_.push_back(i);
 }
 
-const PGresult* PgStmt::shape() const {
-    if (result_) return result_.get();
-    const std::string& signature = this->signature();
-    if (!described_ || describedFor_ != signature) {
-        auto describe = [&] {
-            conn_->revive();
-            conn_->useSchema(runSchema());
-            prepareFor(signature);
-            ++gRoundTrips;
-            BeforeServerCall("describe");
-            described_ = conn_->check(
-                conn_->awaitResult(conn_->pg() && PQsendDescribePrepared(conn_->pg(), prepared_[signature].c_str()) == 1),
-                &scope_, LockUse::Read, sql_);
-        };
-        try {
-            describe();
-        } catch (const rt::RuntimeError&) {
-            // As a read (step): once more on a new connection when the server ended the idle session.
-            if (!conn_->brokeOutsideTransaction() || conn_->linkFailed()) throw;
-            describe();
-        }
-        describedFor_ = signature;
-        mapColumns(described_.get());
-    }
-    return described_.get();
-}
-
 namespace {
 
 // A word of a server statement's text outside strings and quoted names: where it begins and how deep
@@ -2366,6 +2339,39 @@ private:
 
 }  // namespace
 
+const PGresult* PgStmt::shape() const {
+    if (result_) return result_.get();
+    const std::string& signature = this->signature();
+    if (!described_ || describedFor_ != signature) {
+        auto describe = [&] {
+            conn_->revive();
+            conn_->runStopped = false;
+            // A statement the user typed is prepared and described within its run, as it is run: a stop
+            // meanwhile (a link gone silent then) is answered as the statement's would be.
+            std::optional<TypedBounds> watched;
+            if (scope_.mode == Scope::Mode::User && TypedRun::Current()) watched.emplace(*conn_, false, false, true);
+            conn_->useSchema(runSchema());
+            prepareFor(signature);
+            ++gRoundTrips;
+            BeforeServerCall("describe");
+            described_ = conn_->check(
+                conn_->awaitResult(conn_->pg() && PQsendDescribePrepared(conn_->pg(), prepared_[signature].c_str()) == 1),
+                &scope_, LockUse::Read, sql_);
+        };
+        try {
+            describe();
+        } catch (const rt::RuntimeError&) {
+            // As a read (step): once more on a new connection when the server ended the idle session,
+            // never after its run said stop.
+            if (!conn_->brokeOutsideTransaction() || conn_->runStopped || conn_->linkFailed()) throw;
+            describe();
+        }
+        describedFor_ = signature;
+        mapColumns(described_.get());
+    }
+    return described_.get();
+}
+
 bool PgStmt::step(LockUse use) {
     const std::vector<std::string> holds = std::move(holdChecks);
     holdChecks.clear();
@@ -2395,6 +2401,9 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     const std::string schema = runSchema();
     if (clock_) set(clock_, IsoText(rt::Now()), kOidTimestamp);
     const std::string& signature = this->signature();
+    // A statement a user typed runs under the server's bounds of time and sort memory; its preparing is
+    // the run's as well (a stop while it is under way is answered as the statement's would be).
+    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_, readOnly_ && StoppableRead::Now());
     if (generation_ != conn_->generation() || !prepared_.count(signature)) {
         conn_->useSchema(schema);  // names resolve as the statement is prepared
         prepareFor(signature);
@@ -2407,8 +2416,6 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
         v.push_back(x ? x->data() : nullptr);
         lengths.push_back(x ? int(x->size()) : 0);
     }
-    // A statement a user typed runs under the server's bounds of time and sort memory.
-    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_, readOnly_ && StoppableRead::Now());
     // A write outside a transaction takes the store's writer lock in one of its own, as every write does.
     const bool implicit = !readOnly_ && scope_.mode != Scope::Mode::Internal && !conn_->inTransaction();
     PgResult result;

@@ -952,6 +952,16 @@ TEST_F(TypedStations, AStopOnAFrozenLinkDoesNotHoldTheWindowForTheOutage) {
 // The same with the station's own bounds (silence 5 s, probe 5 s), which the test's short ones above cannot
 // show: the stop is answered within the silence bound from Esc or from the run's time bound, never held for
 // the probe of the silent link as well (the probe over the frozen link gets no answer either).
+// The outage a test begins as the next statement is prepared, and when it began.
+Outage* gFreezeAtPrepare = nullptr;
+Clock::time_point gFrozeAt;
+void FreezeAtPrepare(const char* what) {
+    if (!gFreezeAtPrepare || std::string_view(what) != "prepare") return;
+    gFreezeAtPrepare->begin();
+    gFrozeAt = Clock::now();
+    gFreezeAtPrepare = nullptr;
+}
+
 TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBound) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     testsupport::Forwarder link("127.0.0.1", Port());
@@ -961,16 +971,19 @@ TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBou
     struct Case {
         const char* stop;
         std::chrono::milliseconds time;  // the run's time bound
-        bool esc;                        // Esc at the run's second stop check
+        bool esc;                        // Esc at the run's second stop check (its first, frozen at the prepare)
         std::chrono::milliseconds every;  // between two looks of the run (its first look freezes the link)
+        bool atPrepare;                   // the link frozen as the statement is prepared instead
     };
     // The time bound once before the silence bound and once after it (the probe already under way); and
     // the link frozen at the run's very first look, before the statement's bounds reach the server (as on
-    // a loaded station, whose first look comes late).
-    for (const Case& c : {Case{"Esc", 60000ms, true, 50ms}, Case{"time bound", 1000ms, false, 50ms},
-                          Case{"time bound during the probe", 6000ms, false, 50ms},
-                          Case{"Esc at the first look", 60000ms, true, 0ms},
-                          Case{"time bound from the first look", 6000ms, false, 0ms}}) {
+    // a loaded station, whose first look comes late), or as the statement is prepared.
+    for (const Case& c : {Case{"Esc", 60000ms, true, 50ms, false}, Case{"time bound", 1000ms, false, 50ms, false},
+                          Case{"time bound during the probe", 6000ms, false, 50ms, false},
+                          Case{"Esc at the first look", 60000ms, true, 0ms, false},
+                          Case{"time bound from the first look", 6000ms, false, 0ms, false},
+                          Case{"Esc at the prepare", 60000ms, true, 50ms, true},
+                          Case{"time bound at the prepare", 6000ms, false, 50ms, true}}) {
         SCOPED_TRACE(c.stop);
         db::QueryBounds b;
         b.time = c.time;
@@ -979,14 +992,24 @@ TEST_F(TypedStations, AStopOnAFrozenLinkIsAnsweredWithinTheStationsOwnSilenceBou
         Outage outage(link, 40000ms);
         int asked = 0;
         Clock::time_point stalled{};
+        if (c.atPrepare) {
+            gFreezeAtPrepare = &outage;
+            db::testing::SetServerCallHook(&FreezeAtPrepare);
+        }
         db::QueryStopCheck stop([&] {
-            if (++asked == 1) {
+            if (++asked == 1 && !c.atPrepare) {
                 outage.begin();
                 stalled = Clock::now();
             }
-            return c.esc && asked >= 2;
+            return c.esc && asked >= (c.atPrepare ? 1 : 2);
         });
         EXPECT_EQ(ErrorOf([&] { d.OpenRecordset(Combinations(9), db::dbOpenSnapshot, db::dbTypedByUser); }), 3043);
+        db::testing::SetServerCallHook(nullptr);
+        if (c.atPrepare) {
+            EXPECT_EQ(gFreezeAtPrepare, nullptr) << "no prepare of the statement";
+            gFreezeAtPrepare = nullptr;
+            stalled = gFrozeAt;
+        }
         // From the stop: Esc at once, the time bound once it has passed.
         const double afterStop = Seconds(stalled) - (c.esc ? 0.0 : std::chrono::duration<double>(c.time).count());
         EXPECT_FALSE(outage.over());
