@@ -79,7 +79,10 @@ TEST_F(RowCountTest, ACountGivenUpWhileTheServerRunsItReturnsAtOnceAndTheServerS
         holder, "SELECT string_agg(quote_ident(schemaname) || '.' || quote_ident(tablename), ', ') FROM pg_tables "
                 "WHERE lower(tablename) = 'sales'");
     ASSERT_FALSE(tables.empty());
-    PQclear(PQexec(holder, ("BEGIN; LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE").c_str()));
+    PGresult* locked = PQexec(holder, ("BEGIN; LOCK TABLE " + tables + " IN ACCESS EXCLUSIVE MODE").c_str());
+    const bool held = PQresultStatus(locked) == PGRES_COMMAND_OK;
+    PQclear(locked);
+    ASSERT_TRUE(held) << PQerrorMessage(holder);
 
     auto count = std::make_unique<db::RowCount>(rs, [] {});
     // Up to two minutes for the count to reach the held table: a loaded machine may be slow to start it.
