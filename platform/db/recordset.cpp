@@ -1060,7 +1060,8 @@ bool RecordsetImpl::stepFrom(bool forward) {
         lhs += "rowid)";
         rhs += "?)";
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        if (fetch(lhs + (up ? " > " : " < ") + rhs, params, !forward, 0, true, true, Scope::Mode::Code, walkRows)) return true;
+        if (fetch(lhs + (up ? " > " : " < ") + rhs, params, !forward, 0, true, true, Scope::Mode::Code, walkRows))
+            return true;
         if (up) return false;
         params.clear();
     }

@@ -209,7 +209,8 @@ bool PlainWidth(KeptMetrics& kept, std::string_view text, double& width) {
             if (pair == 0) {
                 const QChar both[2] = {QChar(static_cast<char16_t>(kPlainFirst + before)),
                                        QChar(static_cast<char16_t>(kPlainFirst + at))};
-                pair = kept.metrics.horizontalAdvance(QString(both, 2)) == kept.singles[before] + kept.singles[at] ? 1 : 2;
+                const double shaped = kept.metrics.horizontalAdvance(QString(both, 2));
+                pair = shaped == kept.singles[before] + kept.singles[at] ? 1 : 2;
             }
             if (pair != 1) return false;
         }

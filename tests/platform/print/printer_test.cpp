@@ -315,27 +315,10 @@ TEST(PrinterObject, DeviceFontsAreFixedPitch) {
 }
 
 // A paint device of 1440 dots to the inch: Qt's own shaping of a text measures it there in twips.
-class TwipsDevice : public QPaintDevice {
-public:
+struct TwipsDevice : QPaintDevice {
     QPaintEngine* paintEngine() const override { return nullptr; }
-
-protected:
     int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmDpiX:
-            case PdmDpiY:
-            case PdmPhysicalDpiX:
-            case PdmPhysicalDpiY: return 1440;
-            case PdmWidth: return 12240;
-            case PdmHeight: return 15840;
-            case PdmWidthMM: return 216;
-            case PdmHeightMM: return 279;
-            case PdmNumColors: return 256;
-            case PdmDepth: return 32;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-            default: return QPaintDevice::metric(m);
-        }
+        return m == PdmDpiX || m == PdmDpiY ? 1440 : QPaintDevice::metric(m);
     }
 };
 
@@ -349,7 +332,7 @@ TEST(PrinterObject, EveryTextMeasuresExactlyAsQtShapesIt) {
     const TwipsDevice device;
     std::vector<std::string> texts = {"",          "P1234567",       "0000000000123", "office fluffy fi fl ffi ffl",
                                       " 12.50 ",   "  ",            "$1,234,567.89", "AV To Wa Yo LT P. y, r.",
-                                      "Cafe\u00e9", "Caf\xc3\xa9 cr\xc3\xa8me", "\xe2\x82\xac 5.00", "a\tb",
+                                      "na\u00efve", "Caf\xc3\xa9 cr\xc3\xa8me", "\xe2\x82\xac 5.00", "a\tb",
                                       std::string(600, 'W') + "i"};
     std::string all;
     for (char c = 0x20; c < 0x7F; ++c) all += c;
@@ -366,7 +349,8 @@ TEST(PrinterObject, EveryTextMeasuresExactlyAsQtShapesIt) {
             for (const std::string& text : texts) {
                 const double width = MeasureWidth(font, text);
                 const double expected = shaped.horizontalAdvance(QString::fromStdString(text));
-                if (width != expected && ++wrong <= 5) ADD_FAILURE() << "\"" << text << "\": " << width << " != " << expected;
+                if (width != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "\"" << text << "\": " << width << " != " << expected;
             }
         EXPECT_EQ(wrong, 0);
     }
