@@ -153,6 +153,20 @@ void DBMain::printGrid(bool preview) {
         const std::vector<int>& shown_;
     } rows(*TDBGrid1, shown);
     if (!preview) {
+        // The print reads every row in order: the recordset reads them a few hundred a statement (each
+        // read a moment of the store of its own; nothing held open across the print), and as before once
+        // it ends (the window reads a screen of rows at a time).
+        struct Walk {
+            db::Recordset& rs;
+            const int before = rs.WalkRows();
+            explicit Walk(db::Recordset& r) : rs(r) { rs.setWalkRows(office::kPrintWalkRows); }
+            ~Walk() {
+                try {
+                    rs.setWalkRows(before);
+                } catch (...) {
+                }
+            }
+        } walk(rs);
         office::PrintGrid(Printer(), settings, columns, rows);
         return;
     }

@@ -17,19 +17,27 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 
 // The text cut (at a character's boundary) to what fits `width` in the printer's font: the longest start of
-// it that fits, found by halving (a long memo is measured a few times, not once a character).
-std::string Fitted(const prn::Printer& printer, std::string text, double width) {
-    if (text.empty() || printer.TextWidth(text) <= width) return text;
+// it that fits, found by halving (a long memo is measured a few times, not once a character). Its width
+// goes to `fitted` where asked.
+std::string Fitted(const prn::Printer& printer, std::string text, double width, double* fitted = nullptr) {
+    const double whole = text.empty() ? 0 : printer.TextWidth(text);
+    if (whole <= width) {
+        if (fitted) *fitted = whole;
+        return text;
+    }
     std::vector<size_t> ends;  // where each character ends
     for (size_t i = 1; i <= text.size(); ++i)
         if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
     size_t fits = 0, over = ends.size();  // characters: fits fit, over do not
+    double fitsWidth = 0;
     while (over - fits > 1) {
         const size_t mid = (fits + over) / 2;
-        if (printer.TextWidth(std::string_view(text).substr(0, ends[mid - 1])) <= width) fits = mid;
+        const double w = printer.TextWidth(std::string_view(text).substr(0, ends[mid - 1]));
+        if (w <= width) fits = mid, fitsWidth = w;
         else over = mid;
     }
     text.resize(fits == 0 ? 0 : ends[fits - 1]);
+    if (fitted) *fitted = fitsWidth;
     return text;
 }
 
@@ -54,7 +62,7 @@ public:
         cells_.clear();
         for (size_t b = 1; b < bands_.size(); ++b)
             for (size_t c = bands_[b].first; c < bands_[b].end; ++c) {
-                cells_.push_back(fit(rows_.Cell(r, c), c));
+                cells_.push_back(fit(rows_.Cell(r, c), c, nullptr));
                 bytes += cells_.back().size() + LengthBytes(cells_.back().size());
             }
         if (used_ + bytes > (g_keptBytes >= 0 ? static_cast<size_t>(g_keptBytes) : kKeptBytes)) {
@@ -67,10 +75,12 @@ public:
         used_ += bytes;
         keptRows_ = r + 1;
     }
-    // Band b's turn, rows and columns in order: the fitted cell, kept or read again.
+    // Band b's turn, rows and columns in order: the fitted cell, kept or read again. Its width goes to
+    // `width` where it was measured now (a kept cell's is not known: -1).
     template <class Fit>
-    std::string cell(size_t b, int r, size_t c, Fit&& fit) {
-        if (b == 0 || r >= keptRows_) return fit(rows_.Cell(r, c), c);
+    std::string cell(size_t b, int r, size_t c, Fit&& fit, double& width) {
+        width = -1;
+        if (b == 0 || r >= keptRows_) return fit(rows_.Cell(r, c), c, &width);
         Kept& k = kept_[b];
         const std::string& chunk = k.chunks[k.chunk];
         size_t length = 0;
@@ -202,7 +212,9 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
     if (rowCount > firstCount) rowPages += (rowCount - firstCount + laterCount - 1) / laterCount;
     const int pages = rowPages * static_cast<int>(bands.size());
 
-    const auto fit = [&](std::string text, size_t c) { return Fitted(printer, std::move(text), widths[c] - 2 * pad); };
+    const auto fit = [&](std::string text, size_t c, double* width) {
+        return Fitted(printer, std::move(text), widths[c] - 2 * pad, width);
+    };
     LaterBands later(rows, bands);
     int page = 0;
     for (size_t b = 0; b < bands.size(); ++b) {
@@ -245,10 +257,13 @@ int PrintRows(prn::Printer& printer, const GridPrintSettings& s, const std::vect
             for (int r = 0; r < count && next < rowCount; ++r, ++next) {
                 if (b == 0 && onlyPage == 0) later.keep(next, fit);
                 for (size_t c = band.first; c < band.end; ++c) {
-                    const std::string text = later.cell(b, next, c, fit);
+                    double width = -1;
+                    const std::string text = later.cell(b, next, c, fit, width);
                     const double cellLeft = xs[c - band.first];
-                    const double at =
-                        columns[c].right ? cellLeft + widths[c] - pad - printer.TextWidth(text) : cellLeft + pad;
+                    // A right-aligned cell is measured once: its width as it was fitted.
+                    const double at = columns[c].right
+                                          ? cellLeft + widths[c] - pad - (width >= 0 ? width : printer.TextWidth(text))
+                                          : cellLeft + pad;
                     PrintAt(printer, at, y + 30, text);
                 }
                 y += line;

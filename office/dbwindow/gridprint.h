@@ -41,6 +41,10 @@ std::string GridPageHeader(const std::string& caption, rt::Date today);
 // One page header with its page number and count put in: the sections in their order.
 std::vector<std::string> HeaderSections(const std::string& header, int page, int pages);
 
+// The rows a print of the grid window asks its recordset to read at once as it walks them in order
+// (db::Recordset::setWalkRows).
+inline constexpr int kPrintWalkRows = 500;
+
 // The rows to print, read one at a time as their pages are made: nothing of the grid is copied whole, so a
 // table of any size prints within the memory of a few pages.
 class GridPrintRows {

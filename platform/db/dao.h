@@ -220,6 +220,19 @@ public:
     // 3265 for a field the table does not hold.
     void setOrder(std::string_view field, bool descending);
 
+    // Table-type: the first and last record and the steps from row to row (MoveFirst, MoveLast, MoveNext,
+    // MovePrevious, a position set a few rows on) read up to `rows` rows at once from here on (1 to
+    // kMostWalkRows; 1, the default, reads a row a step), for a caller that walks many rows in order (a
+    // print): the rows after the one moved to are kept and the next steps that way land on them. Each read
+    // is one statement of its own, so the rows it reads stand as they stood at that moment, and nothing is
+    // held open between reads; what another station changes later is seen from the next read on (a row it
+    // deletes after the read is still stepped to, one it adds past the last row read is come to). A move
+    // of any other kind, a change made through this connection, or a new number of rows lets the kept rows
+    // go.
+    static constexpr int kMostWalkRows = 2000;
+    void setWalkRows(int rows);
+    int WalkRows() const;
+
     void MoveFirst();
     void MoveLast();
     void MoveNext();      // past the last record: Eof(); at Eof(): 3021

@@ -379,6 +379,9 @@ public:
         std::vector<Variant> row;
     };
     std::deque<PagedRow> page;
+    // Table-type: the rows a step from row to row reads at once, as its caller asked (setWalkRows): the
+    // rows after the one stepped to are the page the next steps that way land on, on any engine.
+    int walkRows = 1;
     bool pageForward = true;
     int64_t pageAfter = 0;    // the row id the page follows
     int64_t pageChanges = 0;  // the connection's changes when it was read
@@ -436,10 +439,10 @@ public:
     std::string keyCondition(const std::vector<Variant>& vals, bool withRowid, int64_t rid, bool forward,
                              bool inclusive, std::vector<std::pair<Variant, std::optional<FieldType>>>& params) const;
     // The first row in index order (`reverse`: from the end) that `where` takes; `paged`: with the rows
-    // after it as a page.
+    // after it as a page (at least `pageRows` rows in all).
     bool fetch(const std::string& where, const std::vector<std::pair<Variant, std::optional<FieldType>>>& params,
                bool reverse, int64_t offset = 0, bool keep = true, bool paged = false,
-               Scope::Mode mode = Scope::Mode::Code);
+               Scope::Mode mode = Scope::Mode::Code, int pageRows = 1);
     bool fetchStep(bool forward);
     // The first row in index order that `where` takes, made current with only its row id and key read
     // (rowOwed).

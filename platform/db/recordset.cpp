@@ -387,7 +387,7 @@ void MoveToEnd(RecordsetImpl& r, bool last) {
     r.editMode = dbEditNone;
     if (r.type == dbOpenTable) {
         r.forgetWalk();
-        if (!r.fetch("", {}, last, 0, true, true)) r.bof = r.eof = true;
+        if (!r.fetch("", {}, last, 0, true, true, Scope::Mode::Code, r.walkRows)) r.bof = r.eof = true;
         else if (!last) r.notePosition(0);
         return;
     }
@@ -798,12 +798,12 @@ void RecordsetImpl::landOnRow() {
 }
 
 bool RecordsetImpl::fetch(const std::string& where, const Params& params, bool reverse, int64_t offset, bool keep,
-                          bool paged, Scope::Mode mode) {
+                          bool paged, Scope::Mode mode, int pageRows) {
     page.clear();
     knownPos = -1;
     const bool backwards = reverse;  // in the recordset's order
     if (flip) reverse = !reverse;
-    const int rows = paged ? std::max({db->conn->pageRows(), readAhead, 1}) : 1;
+    const int rows = paged ? std::max({db->conn->pageRows(), readAhead, pageRows, 1}) : 1;
     const auto sql = [&] {
         std::string text = "SELECT " + columnList() + " FROM " + db->qualified(table);
         if (!where.empty()) text += " WHERE " + where;
@@ -1041,7 +1041,7 @@ bool RecordsetImpl::stepFrom(bool forward) {
     Params params;
     if (keyFields.empty()) {
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward, 0, true, true);
+        return fetch(forward ? "rowid > ?" : "rowid < ?", params, !forward, 0, true, true, Scope::Mode::Code, walkRows);
     }
     // The row's place as it was come to, where an edit here moved it since.
     std::vector<Variant> key = stepKeyRow && *stepKeyRow == rowid ? stepKey : currentKey();
@@ -1060,12 +1060,13 @@ bool RecordsetImpl::stepFrom(bool forward) {
         lhs += "rowid)";
         rhs += "?)";
         params.emplace_back(Variant(static_cast<long long>(rowid)), std::nullopt);
-        if (fetch(lhs + (up ? " > " : " < ") + rhs, params, !forward, 0, true, true)) return true;
+        if (fetch(lhs + (up ? " > " : " < ") + rhs, params, !forward, 0, true, true, Scope::Mode::Code, walkRows))
+            return true;
         if (up) return false;
         params.clear();
     }
     std::string where = keyCondition(key, true, rowid, forward, false, params);
-    return fetch(where, params, !forward, 0, true, true);
+    return fetch(where, params, !forward, 0, true, true, Scope::Mode::Code, walkRows);
 }
 
 void RecordsetImpl::notePosition(int64_t p, const ChangeStamp* carried) {
@@ -2343,6 +2344,15 @@ void Recordset::MoveLast() {
     if (r.bof && r.eof) Fail(err::kNoCurrentRecord);
 }
 void Recordset::MoveNext() { impl().next(); }
+void Recordset::setWalkRows(int rows) {
+    detail::RecordsetImpl& r = impl();
+    r.checkOpen();
+    rows = std::clamp(rows, 1, kMostWalkRows);
+    // Rows read ahead for the walk are not stepped to after it.
+    if (rows != r.walkRows) r.page.clear();
+    r.walkRows = rows;
+}
+int Recordset::WalkRows() const { return impl().walkRows; }
 void Recordset::MovePrevious() { impl().previous(); }
 void Recordset::Move(int64_t rows) { impl().move(rows); }
 bool Recordset::Bof() const { return impl().bof; }

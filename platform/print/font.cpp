@@ -143,6 +143,9 @@ double WindowsAverageCharWidth(const QFontMetricsF& m) {
     return sum / 1000;
 }
 
+// The printable ASCII characters, from the space to the tilde.
+constexpr int kPlainFirst = 0x20, kPlainCount = 0x7F - 0x20;
+
 // The metrics of the few fonts a document uses, kept: a report measures every text it prints, and
 // finding a font in the font database for each measure took most of a large print's time.
 struct KeptMetrics {
@@ -152,6 +155,16 @@ struct KeptMetrics {
     // The widths of the texts measured lately (a report's cells repeat: amounts, codes, Yes and No): each
     // shaped once. Emptied when it holds many.
     std::unordered_map<std::string, double> widths;
+    // Texts of the printable ASCII characters alone (most of a table's cells, product codes that never
+    // repeat among them) are measured as the sum of their characters' widths, each character shaped once
+    // alone, wherever that sum is the width the shaping of the whole text gives: for each pair of
+    // characters side by side it is checked once, the pair shaped whole against its two characters' sum
+    // (a ligature, or any spacing the font puts between two characters, fails the check, and texts with
+    // that pair are shaped whole as before). The widths are exact sums of the font's advances (1/64 of a
+    // twip apart), so adding them up in any order gives the same sum as the shaping does.
+    bool singlesRead = false;
+    double singles[kPlainCount] = {};
+    unsigned char pairs[kPlainCount * kPlainCount] = {};  // 0 not checked yet, 1 the sum holds, 2 it does not
 };
 
 KeptMetrics& MetricsOf(const Font& font) {
@@ -176,12 +189,45 @@ KeptMetrics& MetricsOf(const Font& font) {
     return *kept.front();
 }
 
+// The width of a text of printable ASCII characters as the sum of its characters' widths; false where the
+// text holds another character or a pair of characters whose shaping differs from that sum.
+bool PlainWidth(KeptMetrics& kept, std::string_view text, double& width) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < kPlainFirst || static_cast<unsigned char>(c) >= kPlainFirst + kPlainCount)
+            return false;
+    if (!kept.singlesRead) {
+        for (int i = 0; i < kPlainCount; ++i)
+            kept.singles[i] = kept.metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(kPlainFirst + i))));
+        kept.singlesRead = true;
+    }
+    double sum = 0;
+    int before = -1;
+    for (const char c : text) {
+        const int at = static_cast<unsigned char>(c) - kPlainFirst;
+        if (before >= 0) {
+            unsigned char& pair = kept.pairs[before * kPlainCount + at];
+            if (pair == 0) {
+                const QChar both[2] = {QChar(static_cast<char16_t>(kPlainFirst + before)),
+                                       QChar(static_cast<char16_t>(kPlainFirst + at))};
+                const double shaped = kept.metrics.horizontalAdvance(QString(both, 2));
+                pair = shaped == kept.singles[before] + kept.singles[at] ? 1 : 2;
+            }
+            if (pair != 1) return false;
+        }
+        sum += kept.singles[at];
+        before = at;
+    }
+    width = sum;
+    return true;
+}
+
 }  // namespace
 
 FontMeasure Measure(const Font& font) { return MetricsOf(font).measure; }
 
 double MeasureWidth(const Font& font, std::string_view utf8) {
     KeptMetrics& kept = MetricsOf(font);
+    if (double plain = 0; PlainWidth(kept, utf8, plain)) return plain;
     constexpr size_t kTexts = 16384;
     const std::string text(utf8);
     if (const auto it = kept.widths.find(text); it != kept.widths.end()) return it->second;

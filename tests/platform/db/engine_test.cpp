@@ -1031,6 +1031,65 @@ TEST_F(Products, PositionsHoldAfterAnotherStationDeletesRows) {
     }
 }
 
+// A walk that reads 40 rows a statement (setWalkRows), in the table's own order and through an index,
+// while another station writes: after the first batch (P10000 to P10039) it deletes a row already walked
+// (P10010) and one not read yet (P10050), and adds one past the last row read (P10100) and one before it
+// in the code's order (P10020x); inside the second batch (read at P10040) it deletes P10045, which that
+// batch holds as it stood. Every write goes through at once (nothing is held open between or after
+// the batches), and the walk gives each row once: no deleted row it had not read, the added rows where
+// they fall after the rows read. Set back to a row a step (at P10060), the walk reads the store as it is
+// at its next step: P10061, deleted then, is not come to.
+TEST_F(Products, AWalkInBatchesSeesAnotherStationsWritesBetweenItsBatches) {
+    struct Case {
+        const char* index;
+        std::vector<std::string> tail;  // the rows after P10099
+    } cases[] = {{"", {"P10100", "P10020x"}}, {"Product Code", {"P10100"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        d.Execute("DELETE FROM [product1]");
+        ws.BeginTrans();
+        for (int i = 0; i < 100; ++i) AddProduct(rs, "P" + std::to_string(10000 + i), "K", Money::fromCents(i));
+        ws.CommitTrans();
+        db::Recordset t = d.OpenRecordset("product1", db::dbOpenTable);
+        if (*c.index) t.setIndex(c.index);
+        t.setWalkRows(40);
+        EXPECT_EQ(t.WalkRows(), 40);
+        db::Workspace other;
+        db::Database od = other.OpenDatabase(data + "products.mdb");
+        std::vector<std::string> walked;
+        for (t.MoveFirst(); !t.Eof(); t.MoveNext()) {
+            walked.push_back(t("Product Code").toText());
+            if (walked.back() == "P10039") {
+                od.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant("P10010")});
+                od.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant("P10050")});
+                db::Recordset add = od.OpenRecordset("product1", db::dbOpenTable);
+                AddProduct(add, "P10100", "K", Money::fromCents(1));
+                AddProduct(add, "P10020x", "K", Money::fromCents(1));
+            }
+            if (walked.back() == "P10040")
+                od.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant("P10045")});
+            if (walked.back() == "P10060") {
+                // Back to the default: the rows read ahead go, and the next step reads the store as it is.
+                t.setWalkRows(1);
+                EXPECT_EQ(t.WalkRows(), 1);
+                od.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant("P10061")});
+            }
+        }
+        std::vector<std::string> expected;
+        for (int i = 0; i < 100; ++i)
+            if (i != 50 && i != 61) expected.push_back("P" + std::to_string(10000 + i));
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        // (as one text each: a difference shows where it lies)
+        const auto joined = [](const std::vector<std::string>& v) {
+            std::string all;
+            for (const std::string& code : v) all += code + " ";
+            return all;
+        };
+        EXPECT_EQ(joined(walked), joined(expected));
+        od.Close();
+    }
+}
+
 // The grid counts a table apart (db::RowCount) and asks the position of the row a search found: in the
 // table's own order that position is told from the row ids where they have no gap, and else counted from
 // the nearer end of the table, reading about as many rows as lie between (not the whole table, which a

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QImage>
 
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/print/font.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
@@ -309,6 +312,50 @@ TEST(PrinterObject, DeviceFontsAreFixedPitch) {
                                 std::pair{"Courier New", "Liberation Mono"}, std::pair{"16 cpi", "Liberation Mono"}}) {
         EXPECT_EQ(QFontInfo(ToQFont(Font{name, 10})).family().toStdString(), family) << name;
     }
+}
+
+// A paint device of 1440 dots to the inch: Qt's own shaping of a text measures it there in twips.
+struct TwipsDevice : QPaintDevice {
+    QPaintEngine* paintEngine() const override { return nullptr; }
+    int metric(PaintDeviceMetric m) const override {
+        return m == PdmDpiX || m == PdmDpiY ? 1440 : QPaintDevice::metric(m);
+    }
+};
+
+// A text's width is exactly what Qt's shaping of the whole text gives on a device in twips (a print
+// places right-aligned cells by it, so a width off by 1/64 of a twip moves a printed number), however it
+// is measured: plain ASCII texts that never repeat (product codes), ligatures and pairs a font may set
+// apart, spaces at either end, texts with other characters, every pair of printable characters, in the
+// fonts a print uses (a device font among them). Each text is measured twice (before and after its
+// pairs were seen).
+TEST(PrinterObject, EveryTextMeasuresExactlyAsQtShapesIt) {
+    const TwipsDevice device;
+    std::vector<std::string> texts = {"",          "P1234567",       "0000000000123", "office fluffy fi fl ffi ffl",
+                                      " 12.50 ",   "  ",            "$1,234,567.89", "AV To Wa Yo LT P. y, r.",
+                                      "na\u00efve", "Caf\xc3\xa9 cr\xc3\xa8me", "\xe2\x82\xac 5.00", "a\tb",
+                                      std::string(600, 'W') + "i"};
+    std::string all;
+    for (char c = 0x20; c < 0x7F; ++c) all += c;
+    texts.push_back(all);
+    for (char a = 0x20; a < 0x7F; ++a)
+        for (char b = 0x20; b < 0x7F; ++b) texts.push_back(std::string{a, b});
+    const Font fonts[] = {{"Arial", 8}, {"Arial", 10, true, true}, {"Times New Roman", 9}, {"Courier New", 12},
+                          {"15 cpi", 10}, {"Verdana", 11}};
+    for (const Font& font : fonts) {
+        SCOPED_TRACE(font.name + " " + std::to_string(font.size));
+        const QFontMetricsF shaped(ToQFont(font), &device);
+        int wrong = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& text : texts) {
+                const double width = MeasureWidth(font, text);
+                const double expected = shaped.horizontalAdvance(QString::fromStdString(text));
+                if (width != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "\"" << text << "\": " << width << " != " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The widths of "0123456789" as Qt shapes it, to the 1/64 of a twip (Arial 8: 10 digits of 1139/2048 em).
+    EXPECT_EQ(MeasureWidth(Font{"Arial", 8}, "0123456789"), 889.84375);
 }
 
 // A TrueType font's column is Windows' average character width (Arial's 904 units of 2048, bold 983), so
