@@ -235,6 +235,10 @@ public:
     int64_t AbsolutePosition() const;  // 0-based; -1 without a current record
     void setAbsolutePosition(int64_t position);
     int64_t RecordCount() const;
+    // Table-type: the table's count as the store stands now when it is known without counting (a count
+    // taken on this recordset, or apart for it, since the store last changed; one small read to tell);
+    // none when the store changed since, or for another type of recordset.
+    std::optional<int64_t> CountAsItStands() const;
     // A second recordset over the same rows, at the same record, with its own position.
     Recordset Clone() const;
     // Re-runs the query (dynasets and snapshots take in others' changes); to the first record.

@@ -2357,6 +2357,12 @@ std::string Recordset::LastModified() const {
 int64_t Recordset::AbsolutePosition() const { return impl().absolutePosition(); }
 void Recordset::setAbsolutePosition(int64_t position) { impl().setAbsolutePosition(position); }
 int64_t Recordset::RecordCount() const { return impl().recordCount(); }
+std::optional<int64_t> Recordset::CountAsItStands() const {
+    detail::RecordsetImpl& r = impl();
+    r.checkOpen();
+    if (r.type != dbOpenTable) return std::nullopt;
+    return r.rowsAsOf(r.db->conn->stampNow(r.db->schema));
+}
 
 Recordset Recordset::Clone() const {
     RecordsetImpl& r = impl();
