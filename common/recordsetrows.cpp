@@ -141,6 +141,8 @@ bool RecordsetRows::CountApart(std::function<void()> arrived) {
 
 std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {
     std::vector<ui::GridRow> rows;
+    // The page's rows as the store stands at its first, under one read of the store.
+    const db::HeldRead held(rs_);
     try {
         // A table's rows are found by position from its first row on, one after another: the rows near
         // its end are counted back from the last one instead.

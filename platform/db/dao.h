@@ -275,6 +275,7 @@ private:
     friend class Database;
     friend class RowCount;
     friend int64_t testing::EngineSteps(const Recordset& rs, const std::function<void()>& read);
+    friend class HeldRead;
     explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     detail::RecordsetImpl& impl() const;
     std::shared_ptr<detail::RecordsetImpl> impl_;
@@ -294,6 +295,23 @@ private:
     friend class Database;
     std::vector<std::string> names_;
     std::vector<Variant> values_;
+};
+
+// While it lives, the reads of a table-type recordset on a store file look at the store as it stood at
+// the first of them, under one read lock of the file: a page of rows read one by one (a grid's) takes the
+// lock once instead of once a row. Nothing is held on a server's store (each statement there is one round
+// trip already), inside a transaction, or when the store is locked for a write at that moment (the reads
+// then wait as they always do). Writes are not to be made on the recordset's database meanwhile.
+class HeldRead {
+public:
+    explicit HeldRead(const Recordset& rs);
+    ~HeldRead();
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
 };
 
 class Database {
