@@ -115,6 +115,15 @@ int64_t RecordsetRows::Count() {
     return count_;
 }
 
+int64_t RecordsetRows::CountNow() {
+    if (!positional) return count_ = -1;
+    // A count still on its way apart is the one to take.
+    if (few_ >= 0 || (apart_ && !apartTaken_)) return Count();
+    if (rs_.Type() == db::dbOpenTable)
+        if (const std::optional<int64_t> known = rs_.CountAsItStands()) return count_ = *known;
+    return count_ = rs_.RecordCount();
+}
+
 bool RecordsetRows::CountApart(std::function<void()> arrived) {
     if (!positional || rs_.Type() != db::dbOpenTable) return false;
     try {
@@ -132,11 +141,16 @@ bool RecordsetRows::CountApart(std::function<void()> arrived) {
 
 std::vector<ui::GridRow> RecordsetRows::ReadAt(int64_t first, int count) {
     std::vector<ui::GridRow> rows;
+    // The page's rows as the store stands at its first, under one read of the store.
+    const db::HeldRead held(rs_);
     try {
         // A table's rows are found by position from its first row on, one after another: the rows near
         // its end are counted back from the last one instead.
+        // Only from a count that still stands: after another station's deletes or additions, a count back
+        // from the last row would land on other rows than those at the position asked.
         const int64_t fromEnd = count_ - 1 - first;
-        if (rs_.Type() == db::dbOpenTable && fromEnd >= 0 && fromEnd < kCountBackRows) {
+        if (rs_.Type() == db::dbOpenTable && fromEnd >= 0 && fromEnd < kCountBackRows &&
+            rs_.CountAsItStands() == count_) {
             rs_.MoveLast();
             for (int64_t i = 0; i < fromEnd && !rs_.Bof(); ++i) rs_.MovePrevious();
             if (rs_.Bof()) return rows;  // the rows went meanwhile

@@ -34,6 +34,8 @@ public:
     // A count started apart is taken when it is there (waited for until then); one that failed is taken
     // here instead.
     int64_t Count() override;
+    // The count the recordset knows as the store stands, else the table counted again (at once).
+    int64_t CountNow() override;
     bool Positional() override { return positional; }
     // A table's rows are counted on a connection of their own (db::RowCount), unless they are fewer than
     // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count.

@@ -248,6 +248,10 @@ public:
     int64_t AbsolutePosition() const;  // 0-based; -1 without a current record
     void setAbsolutePosition(int64_t position);
     int64_t RecordCount() const;
+    // Table-type: the table's count as the store stands now when it is known without counting (a count
+    // taken on this recordset, or apart for it, since the store last changed; one small read to tell);
+    // none when the store changed since, or for another type of recordset.
+    std::optional<int64_t> CountAsItStands() const;
     // A second recordset over the same rows, at the same record, with its own position.
     Recordset Clone() const;
     // Re-runs the query (dynasets and snapshots take in others' changes); to the first record.
@@ -284,6 +288,7 @@ private:
     friend class Database;
     friend class RowCount;
     friend int64_t testing::EngineSteps(const Recordset& rs, const std::function<void()>& read);
+    friend class HeldRead;
     explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
     detail::RecordsetImpl& impl() const;
     std::shared_ptr<detail::RecordsetImpl> impl_;
@@ -303,6 +308,23 @@ private:
     friend class Database;
     std::vector<std::string> names_;
     std::vector<Variant> values_;
+};
+
+// While it lives, the reads of a table-type recordset on a store file look at the store as it stood at
+// the first of them, under one read lock of the file: a page of rows read one by one (a grid's) takes the
+// lock once instead of once a row. Nothing is held on a server's store (each statement there is one round
+// trip already), inside a transaction, or when the store is locked for a write at that moment (the reads
+// then wait as they always do). Writes are not to be made on the recordset's database meanwhile.
+class HeldRead {
+public:
+    explicit HeldRead(const Recordset& rs);
+    ~HeldRead();
+    HeldRead(const HeldRead&) = delete;
+    HeldRead& operator=(const HeldRead&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
 };
 
 class Database {

@@ -17,6 +17,7 @@
 #include "platform/db/objects.h"
 #include "platform/db/query_bounds.h"
 #include "platform/db/sql_bridge.h"
+#include "platform/db/sqlite_backend.h"
 #include "platform/db/sql_translate.h"
 #include "platform/db/typed_run.h"
 
@@ -2367,6 +2368,33 @@ std::string Recordset::LastModified() const {
 int64_t Recordset::AbsolutePosition() const { return impl().absolutePosition(); }
 void Recordset::setAbsolutePosition(int64_t position) { impl().setAbsolutePosition(position); }
 int64_t Recordset::RecordCount() const { return impl().recordCount(); }
+// A statement of the recordset's connection stepped to its row and left there: SQLite keeps the read
+// transaction it opened until the statement is finalized, and the statements run meanwhile read in it.
+struct HeldRead::Held {
+    sqlite3_stmt* st = nullptr;
+    ~Held() { sqlite3_finalize(st); }
+};
+
+HeldRead::HeldRead(const Recordset& rs) {
+    detail::RecordsetImpl& r = rs.impl();
+    if (r.closed || !r.db || !r.db->open || r.type != dbOpenTable) return;
+    auto* conn = dynamic_cast<detail::SqliteConn*>(r.db->conn.get());
+    if (!conn || conn->inTransaction()) return;
+    auto held = std::make_unique<Held>();
+    const std::string sql = "SELECT 1 FROM " + detail::Quote(r.db->schema) + ".sqlite_master";
+    if (sqlite3_prepare_v2(conn->db(), sql.c_str(), -1, &held->st, nullptr) != SQLITE_OK) return;
+    // (a store locked for a write meanwhile answers at once: the reads then take their own locks)
+    if (sqlite3_step(held->st) == SQLITE_ROW) held_ = std::move(held);
+}
+
+HeldRead::~HeldRead() = default;
+
+std::optional<int64_t> Recordset::CountAsItStands() const {
+    detail::RecordsetImpl& r = impl();
+    r.checkOpen();
+    if (r.type != dbOpenTable) return std::nullopt;
+    return r.rowsAsOf(r.db->conn->stampNow(r.db->schema));
+}
 
 Recordset Recordset::Clone() const {
     RecordsetImpl& r = impl();

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -317,6 +318,9 @@ BoundGrid::BoundGrid(QWidget* parent) : QTableView(parent), model_(new BoundGrid
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int to) {
         if (events_) events_->ColMove(to);
     });
+    // Rows scrolled into view are those of the source as it stands: a count another station's deletes or
+    // additions made old is taken again first (a look at the store when nothing changed).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { takeInCountNow(); });
 }
 
 void BoundGrid::setSource(GridSource* source) {
@@ -639,6 +643,18 @@ const GridRow& BoundGrid::at(int r) const {
             if (gone->first == current) gone = gone == first ? last : first;
             pages_.erase(gone);
         }
+        // Fewer rows than the count has there: rows went from the source since it was counted. The count
+        // as it stands is taken in at the next turn of the events (never in the middle of a paint).
+        const int64_t first = static_cast<int64_t>(number) * kGridPageRows;
+        const auto expected = static_cast<size_t>(std::min<int64_t>(kGridPageRows, count_ - first));
+        if (rows.size() < expected && counted_ && !recountPosted_) {
+            recountPosted_ = true;
+            QTimer::singleShot(0, const_cast<BoundGrid*>(this), [grid = const_cast<BoundGrid*>(this), counting = countSource_] {
+                if (grid->countSource_ != counting) return;
+                grid->recountPosted_ = false;
+                grid->takeInCountNow();
+            });
+        }
         page = pages_.emplace(number, std::move(rows)).first;
     }
     const auto i = static_cast<size_t>(r - number * kGridPageRows);
@@ -873,7 +889,52 @@ bool BoundGrid::onNewRow() const {
 
 void BoundGrid::moveLast() {
     readAll();
+    // The last row as the source stands now, not the last of an older count.
+    if (positional_) {
+        ensureCounted();
+        takeInCountNow();
+    }
     setCurrentRow(loadedRows() - 1);
+}
+
+void BoundGrid::takeInCountNow() {
+    // Only a count taken in whole: one still on its way brings the rows as they stand when it arrives.
+    if (!positional_ || !source_ || !counted_) return;
+    int total = 0;
+    try {
+        total = static_cast<int>(
+            std::min<int64_t>(std::max<int64_t>(source_->CountNow(), 0), std::numeric_limits<int>::max() - 1));
+    } catch (...) {
+        return;  // the grid keeps the rows it has
+    }
+    if (total == count_) return;
+    const QModelIndex was = currentIndex();
+    const bool onAdded = was.isValid() && was.row() >= knownRows();
+    // The rows added here are in the count now, at their places in the source's order.
+    if (total < count_) {
+        model_->beginRemoveRows(QModelIndex(), total, count_ - 1);
+        count_ = total;
+        pages_.clear();
+        added_.clear();
+        model_->endRemoveRows();
+    } else {
+        if (total > count_) {
+            model_->beginInsertRows(QModelIndex(), count_, total - 1);
+            count_ = total;
+            model_->endInsertRows();
+        }
+        pages_.clear();
+        added_.clear();
+    }
+    updateGeometries();
+    viewport()->update();
+    // The cursor on a row there is (the last when its own went), or on the new-row line it was on.
+    const QModelIndex now = currentIndex();
+    if (onAdded && allowAddNew_ && complete_) {
+        setCurrentIndex(model_->index(count_, std::max(0, was.column())));
+    } else if (count_ > 0 && (!now.isValid() || now.row() >= count_)) {
+        setCurrentRow(count_ - 1);
+    }
 }
 
 void BoundGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

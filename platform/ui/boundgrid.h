@@ -196,6 +196,10 @@ private:
     // Starts the count (apart where the source can); takes in a count that is known, a piece at a time.
     void startCount();
     void takeInCount();
+    // A source read by position whose rows moved since the grid counted them (another station deleted or
+    // added rows): the count as it stands taken in, every page read again, the cursor kept on a row.
+    void takeInCountNow();
+    mutable bool recountPosted_ = false;   // a page came back short: takeInCountNow is on its way
     int countSource_ = 0;          // moves on with every source: a count that arrives for an earlier one is not taken
     mutable std::map<int, std::vector<GridRow>> pages_;
     std::map<int, GridRow> added_;

@@ -96,6 +96,9 @@ public:
     // the first row on with Next); the grid then reads only the pages that come into view, wherever they
     // lie, so that going to the last of many rows reads no row between.
     virtual int64_t Count() { return -1; }
+    // The count as the source stands now, for a grid that finds its rows moved (rows another station
+    // deleted or added since the count): the count known when nothing changed since, else counted again.
+    virtual int64_t CountNow() { return Count(); }
     // Whether the source reads rows by position, told without counting them (a count of a large table
     // reads the whole of its smallest index).
     virtual bool Positional() { return Count() >= 0; }

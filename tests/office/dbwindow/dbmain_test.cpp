@@ -21,10 +21,12 @@
 
 namespace {
 
-// The products' codes as a walk from the first row of the table's own order meets them.
-std::vector<std::string> CodesInTheTablesOrder(db::Database d) {
+// The products' codes as a walk from the first row of the table's own order meets them (or of the order
+// of a field, as a Quick Sort shows them).
+std::vector<std::string> CodesInTheTablesOrder(db::Database d, const std::string& sortedBy = "") {
     std::vector<std::string> codes;
     db::Recordset rs = d.OpenRecordset("product1", db::dbOpenTable);
+    if (!sortedBy.empty()) rs.setOrder(sortedBy, false);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) codes.push_back(rs("Product Code").toText());
     rs.Close();
     d.Close();
@@ -599,6 +601,79 @@ TEST_F(GridTest, TheThumbDraggedFarAfterRowsWereDeletedShowsTheRowsThereReadFrom
     QApplication::sendEvent(&g, &pageDown);
     EXPECT_EQ(g.cellText(g.currentRow(), code), walked[static_cast<size_t>(g.currentRow())]);
     w->Form_Unload();
+}
+
+// Rows another station deletes while the grid is open, in the table's order and after a Quick Sort: the
+// thumb dragged to the end shows the rows there are and no blank line after them (the cursor, on a row
+// that went, moves to the last row there is, the status bar with it); the last row is the table's last;
+// a row another station adds shows at its turn.
+TEST_F(GridTest, RowsAnotherStationDeletedLeaveNoBlankLineAndTheLastRowIsTheTablesLast) {
+    const struct {
+        const char* order;
+        int codes;  // the first of the products added for the case
+    } cases[] = {{"", 600000}, {"Description One", 700000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.order ? "sorted" : "the table's order");
+        AddProducts(400, c.codes);
+        auto w = Open(0);
+        w->resize(800, 500);
+        w->show();
+        ui::DoEvents();
+        ui::BoundGrid& g = *w->TDBGrid1;
+        if (*c.order) {
+            Column(*w, c.order);
+            w->sortarray_Click(0);
+            ui::DoEvents();
+        }
+        const int code = g.columnOf("Product Code");
+        const int before = g.loadedRows();
+        ASSERT_EQ(before, static_cast<int>(CodesInTheTablesOrder(Db("PRODUCTS.MDB"), c.order).size()));
+        g.setCurrentRow(before - 1);
+        {
+            // (codes compare as text: some of the sample's lie in the range too)
+            db::Database d = Db("PRODUCTS.MDB");
+            d.Execute("DELETE FROM [product1] WHERE [Product Code] >= ? AND [Product Code] < ?",
+                      {db::Variant(std::to_string(c.codes)), db::Variant(std::to_string(c.codes + 350))});
+            d.Close();
+        }
+        const std::vector<std::string> left = CodesInTheTablesOrder(Db("PRODUCTS.MDB"), c.order);
+        const int n = static_cast<int>(left.size());
+        ASSERT_LT(n, before - 300);
+
+        // Up to the top and down to the end again (the rows at the end were read before they went).
+        QScrollBar& thumb = *g.verticalScrollBar();
+        thumb.setValue(0);
+        g.viewport()->repaint();
+        thumb.setValue(thumb.maximum());
+        g.viewport()->repaint();
+        ui::DoEvents();
+        g.viewport()->repaint();
+        EXPECT_EQ(g.loadedRows(), n);
+        EXPECT_EQ(g.model()->rowCount(), n + 1);  // and the new-row line
+        EXPECT_LE(g.rowAt(g.viewport()->height() - 1), n) << "a line past the new-row line";
+        for (int r = 0; r < g.loadedRows(); ++r) ASSERT_EQ(g.cellText(r, code), left[static_cast<size_t>(r)]) << r;
+        EXPECT_EQ(g.currentRow(), n - 1);
+        EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(n));
+        EXPECT_EQ(w->StatusBar1->panelText(2), "   " + left.back());
+
+        // The last row deleted too and two products added by another station: Last lands on the table's
+        // last row as it stands, and every row shows at its turn.
+        {
+            db::Database d = Db("PRODUCTS.MDB");
+            d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant(left.back())});
+            for (int added : {c.codes + 900, c.codes + 901})
+                d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::to_string(added))});
+            d.Close();
+        }
+        const std::vector<std::string> now = CodesInTheTablesOrder(Db("PRODUCTS.MDB"), c.order);
+        g.moveLast();
+        ASSERT_EQ(g.loadedRows(), static_cast<int>(now.size()));
+        EXPECT_EQ(g.currentRow(), static_cast<int>(now.size()) - 1);
+        EXPECT_EQ(g.cellText(g.currentRow(), code), now.back());
+        EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(now.size()));
+        for (int r = 0; r < g.loadedRows(); ++r) ASSERT_EQ(g.cellText(r, code), now[static_cast<size_t>(r)]) << r;
+        w->Form_Unload();
+    }
 }
 
 TEST_F(GridTest, TheCurrencySymbolIsBlankWhileTheWindowIsOpenAndComesBackAfter) {

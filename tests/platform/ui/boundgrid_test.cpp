@@ -201,11 +201,18 @@ TEST(BoundGrid, ASourceReadByPositionTakesEditsAddedRowsDeletesAndAnotherStation
     EXPECT_EQ(grid.cellText(9400, 0), "Y");
     EXPECT_EQ(grid.cellText(9600, 0), "");
     EXPECT_EQ(grid.value(9600, "Code").kind, ui::GridValue::Kind::Null);
-    grid.setCurrentRow(9600);
-    EXPECT_EQ(grid.currentRow(), 9600);
     prompts.ExpectBox("No current record.").icon(ui::Icon::Critical);
     EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
     prompts.verify();
+    EXPECT_EQ(source.written.back(), "K9901:0=Y");
+    // Moved there, the grid takes in the count as the source stands: it ends at the source's last row
+    // (the one added here), the cursor on it, with no row past it.
+    grid.setCurrentRow(9600);
+    EXPECT_EQ(grid.loadedRows(), 9500);
+    EXPECT_EQ(grid.model()->rowCount(), 9501);
+    EXPECT_EQ(grid.currentRow(), 9499);
+    EXPECT_EQ(grid.cellText(9499, 0), "NEWER");
+    EXPECT_FALSE(grid.editCell(9600, 0, "Z"));
     EXPECT_EQ(source.written.back(), "K9901:0=Y");
 }
 
