@@ -130,9 +130,11 @@ endfunction()
 # reuses the tests' shared precompiled header, and compiles in unity batches when they are on
 # (PosBuildCost.cmake). SERVER_STORE registers the cases its GoogleTest filter takes a second time, as
 # pg.FOLDER.Suite.Case with POS_TEST_STORE=pg: their stores lie on the test server of tools/pgtest.sh.
-# SERVER_SERIAL runs those alone (they stop and start the test server).
+# SERVER_SERIAL runs those alone (they stop and start the test server). SWEEP: the program's cases are
+# flows of the sweeps (tests/support/sweep/sweep.h), which leave the sites they reach for the coverage
+# tests; AFTER_SWEEPS: the program's cases read those lists, so ctest runs every sweep case first.
 function(pos_tests folder)
-  cmake_parse_arguments(ARG "QT_MAIN;SERVER_SERIAL" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN;SERVER_SERIAL;SWEEP;AFTER_SWEEPS" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -149,11 +151,19 @@ function(pos_tests folder)
     pos_test_pch(${exe} PLAIN)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  set(sweep_properties "")
+  if(ARG_SWEEP)
+    target_link_libraries(${exe} PRIVATE pos_test_sweep)
+    set(sweep_properties FIXTURES_SETUP pos_sweeps)
+  endif()
+  if(ARG_AFTER_SWEEPS)
+    set(sweep_properties FIXTURES_REQUIRED pos_sweeps)
+  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${prefix}."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_HELPER=$<TARGET_FILE:${exe}>"
-               TIMEOUT 300)
+               TIMEOUT 300 ${sweep_properties})
   if(ARG_SERVER_STORE)
     gtest_discover_tests(${exe}
       TEST_PREFIX "pg.${prefix}."

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 
 namespace suite {
@@ -25,14 +24,12 @@ std::string StartFailureReason(const std::exception& e) {
     return e.what();
 }
 
-ProgramShell::ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&registerStore)())
+ProgramShell::ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&setUpSuite)())
     : programFolder_(ExecutableFolder(argv[0])), name_(applicationName), app_(argc, argv), usePrompts_(prompts_) {
     QApplication::setApplicationName(QString::fromStdString(applicationName));
-    // No box waits for a person while this program holds the store's write lock or keeps a table from
-    // the other stations (deny-read, exclusive): one that comes then is logged with its caller and
-    // shown once the lock is let go (a debug build aborts).
-    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
-    registerStore();
+    // The real prompt service puts a box off while the program holds the store (setUpSuite's busy check):
+    // it is logged with its caller and shown once the lock is let go (a debug build aborts).
+    setUpSuite();
 }
 
 bool ProgramShell::Start(const std::function<bool()>& load) {

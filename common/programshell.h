@@ -4,14 +4,15 @@
 // main:
 //
 //   int main(int argc, char** argv) {
-//       suite::ProgramShell shell(argc, argv, "Selvo 2000 Network Setup", store::RegisterWithLayer);
+//       suite::ProgramShell shell(argc, argv, "Selvo 2000 Network Setup", store::SetUpSuite);
 //       NetworkState st;
 //       Net1 window(st, shell.ProgramFolder());   // its load takes the one-copy lock (common/onecopy.h)
 //       if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();
 //       return shell.Run();
 //   }
 //
-// Tests do not use the shell: they set the program folder themselves and script the prompts.
+// Tests do not use the shell: they set the program folder themselves and script the prompts; their main
+// calls the same start-up function (store::SetUpSuite) that the shell is handed here.
 #pragma once
 
 #include <QApplication>
@@ -33,9 +34,10 @@ std::string StartFailureReason(const std::exception& e);
 
 class ProgramShell {
 public:
-    // `registerStore` tells the database layer the store's shared names (store::RegisterWithLayer: the
-    // store sits above this layer, so the program hands it in).
-    ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&registerStore)());
+    // `setUpSuite` is the suite's one start-up function (store::SetUpSuite: the store's files, folders and
+    // databases, and no box while the store is held; the store sits above this layer, so the program hands
+    // it in).
+    ProgramShell(int& argc, char** argv, const std::string& applicationName, void (&setUpSuite)());
     ProgramShell(const ProgramShell&) = delete;
     ProgramShell& operator=(const ProgramShell&) = delete;
 

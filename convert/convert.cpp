@@ -4,10 +4,10 @@
 #include "common/programshell.h"
 #include "convert/convertrun.h"
 #include "convert/mainform.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 int main(int argc, char** argv) {
-    suite::ProgramShell shell(argc, argv, convert::kCaption, store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, convert::kCaption, store::SetUpSuite);
     ConvertState st;
     mainform window(st, shell.ProgramFolder());
     if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();

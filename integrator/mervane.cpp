@@ -4,10 +4,10 @@
 #include "common/programshell.h"
 #include "integrator/mainwin.h"
 #include "integrator/startup.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 int main(int argc, char** argv) {
-    suite::ProgramShell shell(argc, argv, integrator::kMainCaption, store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, integrator::kMainCaption, store::SetUpSuite);
     IntegratorState st;
     Main window(st, shell.ProgramFolder());
     if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();

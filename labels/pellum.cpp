@@ -4,10 +4,10 @@
 #include "common/programshell.h"
 #include "labels/backdrop.h"
 #include "labels/settings.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 int main(int argc, char** argv) {
-    suite::ProgramShell shell(argc, argv, labels::kMessageTitle, store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, labels::kMessageTitle, store::SetUpSuite);
     LabelState st;
     startup backdrop(st, shell.ProgramFolder());
     if (!shell.Start([&] { return backdrop.Form_Load(); })) return shell.ExitCode();

@@ -4,10 +4,10 @@
 #include "common/programshell.h"
 #include "network/net1.h"
 #include "network/netsetup.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 int main(int argc, char** argv) {
-    suite::ProgramShell shell(argc, argv, net::kTitle, store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, net::kTitle, store::SetUpSuite);
     NetworkState st;
     Net1 window(st, shell.ProgramFolder());
     if (!shell.Start([&] { return window.Form_Load(); })) return shell.ExitCode();

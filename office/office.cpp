@@ -2,10 +2,10 @@
 // password protection is on, and serves the store's setup from its menus. It reads no command line.
 #include "common/programshell.h"
 #include "office/main/main.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 int main(int argc, char** argv) {
-    suite::ProgramShell shell(argc, argv, "Selvo Office", store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, "Selvo Office", store::SetUpSuite);
     OfficeState st;
     st.Station.AppPath = shell.ProgramFolder();
     Main window(st);

@@ -165,6 +165,10 @@ namespace testing {
 // The steps SQLite's machine took on the connection of `rs` while `read` ran: the work of a read,
 // whatever the machine's speed (-1 on a store on a server). Defined with RowCount.
 int64_t EngineSteps(const Recordset& rs, const std::function<void()>& read);
+// Closes the connections the default workspace keeps idle (and its spare lock files), as a program that
+// ends closes them: a test that runs one piece of work after another, each on a store of its own, sees
+// every file of the last one let go. Nothing happens while a database of the workspace is open.
+void ForgetIdleConnections();
 }  // namespace testing
 
 class Recordset {
@@ -429,6 +433,7 @@ public:
 
 private:
     friend class DBEngine;
+    friend void testing::ForgetIdleConnections();
     std::shared_ptr<detail::WorkspaceImpl> impl_;
 };
 

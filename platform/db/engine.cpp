@@ -395,6 +395,14 @@ Workspace DBEngine::Workspaces(int index) {
 
 void DBEngine::Idle(int) {}
 
+void testing::ForgetIdleConnections() {
+    WorkspaceImpl& w = *DBEngine::Workspaces(0).impl_;
+    if (w.conn && (w.conn->users() != 0 || w.conn->inTransaction())) return;
+    w.conn.reset();
+    w.idle.clear();
+    w.spareLocks.clear();
+}
+
 // ---- Database ------------------------------------------------------------------------------------------
 
 DatabaseImpl& Database::impl() const {

@@ -14,7 +14,8 @@ namespace {
 }  // namespace
 
 CellFile CellFile::Open(std::string_view path, const CellLayout& layout, Access access, Share share,
-                        bool createWhenMissing) {
+                        bool createWhenMissing, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CellFile f;
     f.layout_ = layout;
     Access a = createWhenMissing && access == Access::Read ? Access::ReadWrite : access;

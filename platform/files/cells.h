@@ -36,7 +36,7 @@ public:
     // is Write; what lies past the layout is never read). Sharing conflicts and other open failures throw as FileHandle::Open does; a missing file
     // that is not to be created gives state Missing.
     static CellFile Open(std::string_view path, const CellLayout& layout, Access access, Share share,
-                         bool createWhenMissing);
+                         bool createWhenMissing, seam::Site site = seam::Site::current());
 
     CellState state() const { return state_; }
     bool damaged() const { return state_ == CellState::Short || state_ == CellState::NoMarker; }

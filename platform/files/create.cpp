@@ -23,8 +23,25 @@ CreateStepHook& StepHook() {
     return hook;
 }
 
-// 0 to run the step, or the errno a test gives it.
-int Injected(CreateStep step, const std::string& name) { return StepHook() ? StepHook()(step, name) : 0; }
+seam::Event EventOf(CreateStep step) {
+    switch (step) {
+        case CreateStep::Open: return seam::Event::Create;
+        case CreateStep::Write: return seam::Event::Write;
+        case CreateStep::SyncFile:
+        case CreateStep::SyncFolder: return seam::Event::Sync;
+        case CreateStep::Close: return seam::Event::Close;
+        case CreateStep::Rename: return seam::Event::Rename;
+    }
+    return seam::Event::Write;
+}
+
+// 0 to run the step, or the errno a test gives it: the step hook's, else the file layer's watcher's
+// (seam.h), asked with the step's path in full and the site in effect.
+int Injected(CreateStep step, const std::string& name, const std::string& path, int64_t offset = -1) {
+    if (StepHook())
+        if (const int error = StepHook()(step, name)) return error;
+    return seam::At(EventOf(step), path, offset);
+}
 
 std::string Digits() {
     static std::mutex m;
@@ -112,24 +129,28 @@ bool Folder::othersMayRename() const {
     return !(st.st_mode & S_ISVTX) && !OthersWriteReason(fd_, st).empty();
 }
 
-void Folder::sync() const {
-    int error = Injected(CreateStep::SyncFolder, path_);
+void Folder::sync(seam::Site site) const {
+    const seam::ScopedSite scope(site);
+    int error = Injected(CreateStep::SyncFolder, path_, path_);
     if (error == 0 && ::fsync(fd_) != 0) error = errno;
     if (error != 0 && error != EINVAL) ThrowWithReason(error, path_);
 }
 
-void SyncDescriptor(int fd, const std::string& path) {
+void SyncDescriptor(int fd, const std::string& path, seam::Site site) {
+    const seam::ScopedSite scope(site);
+    if (const int error = seam::At(seam::Event::Sync, path); error != 0) ThrowWithReason(error, path);
     if (::fsync(fd) != 0 && errno != EINVAL) ThrowWithReason(errno, path);
 }
 
-void SyncFolderOf(const std::string& path) { Folder::OfFile(path).sync(); }
+void SyncFolderOf(const std::string& path, seam::Site site) { Folder::OfFile(path).sync(site); }
 
-void SyncFile(const std::string& path) {
+void SyncFile(const std::string& path, seam::Site site) {
+    const seam::ScopedSite scope(site);
     const int fd = OpenForReading(path);
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
+    int error = seam::At(seam::Event::Sync, path);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     ::close(fd);
-    if (!synced) ThrowWithReason(error, path);
+    if (error != 0) ThrowWithReason(error, path);
 }
 
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
@@ -145,8 +166,13 @@ int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t
     return fd;
 }
 
-int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable) {
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable, seam::Site site) {
     const std::string n(name);
+    const seam::ScopedSite scope(site);
+    if (const int error = seam::At(seam::Event::Create, folder.pathOf(n)); error != 0) {
+        errno = error;
+        return -1;
+    }
     constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     for (int attempt = 0; attempt < 100; ++attempt) {
         writable = true;
@@ -196,14 +222,17 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 
 // ----------------------------------------------------------------------------------------- CreatedFile
 
-CreatedFile CreatedFile::At(const std::string& path, CreateOptions options) {
+CreatedFile CreatedFile::At(const std::string& path, CreateOptions options, seam::Site site) {
+    const seam::ScopedSite scope(site);
     Folder folder = Folder::OfFile(path);
     const size_t cut = path.find_last_of('/');
-    return In(folder, cut == std::string::npos ? path : path.substr(cut + 1), options);
+    return In(folder, cut == std::string::npos ? path : path.substr(cut + 1), options, site);
 }
 
-CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateOptions options) {
+CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateOptions options, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CreatedFile f;
+    f.site_ = seam::SiteOr(site);
     f.folder_ = folder.again();
     f.name_ = std::string(name);
     f.path_ = folder.pathOf(name);
@@ -223,7 +252,7 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     for (int attempt = 0;; ++attempt) {
         const bool ownName = options.way == Way::New || !options.temporaryName.empty();
         f.made_ = options.way == Way::New ? f.name_ : ownName ? options.temporaryName : f.name_ + "." + Digits() + ".tmp~";
-        int error = Injected(CreateStep::Open, f.made_);
+        int error = Injected(CreateStep::Open, f.made_, f.folder_.pathOf(f.made_));
         if (error == 0) {
             f.fd_ = CreateExclusive(f.folder_.fd(), f.made_, O_RDWR, options.mode);
             if (f.fd_ < 0) error = errno;
@@ -276,7 +305,8 @@ CreatedFile::CreatedFile(CreatedFile&& o) noexcept
       end_(o.end_),
       failed_(o.failed_),
       failedText_(std::move(o.failedText_)),
-      storeFile_(o.storeFile_) {}
+      storeFile_(o.storeFile_),
+      site_(o.site_) {}
 
 CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
     if (this != &o) {
@@ -293,6 +323,7 @@ CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
         failed_ = o.failed_;
         failedText_ = std::move(o.failedText_);
         storeFile_ = o.storeFile_;
+        site_ = o.site_;
     }
     return *this;
 }
@@ -329,10 +360,11 @@ void CreatedFile::write(std::string_view bytes) { writeAt(end_, bytes); }
 
 void CreatedFile::writeAt(int64_t offset, std::string_view bytes) {
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " is not open for writing.");
+    const seam::ScopedSite scope(site_);
     if (const WriteHook hook = CurrentWriteHook()) hook(folder_.pathOf(made_));
     size_t done = 0;
     while (done < bytes.size()) {
-        int error = Injected(CreateStep::Write, made_);
+        int error = Injected(CreateStep::Write, made_, folder_.pathOf(made_), offset + static_cast<int64_t>(done));
         if (error == 0) {
             const ssize_t r =
                 ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
@@ -353,9 +385,12 @@ void CreatedFile::finish() {
     if (fd_ < 0 && !made_.empty() && failed_ == 0) return;  // synced and closed already (commitAs tried a name)
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, path_ + " is not open for writing.");
     if (failed_ != 0) failStep(failed_, failedText_);
-    if (int error = Injected(CreateStep::SyncFile, made_); error != 0 || (::fsync(fd_) != 0 && (error = errno) != EINVAL))
+    const seam::ScopedSite scope(site_);
+    const std::string made = folder_.pathOf(made_);
+    if (int error = Injected(CreateStep::SyncFile, made_, made);
+        error != 0 || (::fsync(fd_) != 0 && (error = errno) != EINVAL))
         failStep(error, "sync");
-    int error = Injected(CreateStep::Close, made_);
+    int error = Injected(CreateStep::Close, made_, made);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) failStep(error, "close");
@@ -388,7 +423,8 @@ void CreatedFile::checkPlaced() {
 }
 
 void CreatedFile::syncFolderAfterRename(bool replaced) {
-    int error = Injected(CreateStep::SyncFolder, made_);
+    const seam::ScopedSite scope(site_);
+    int error = Injected(CreateStep::SyncFolder, made_, folder_.path());
     if (error == 0 && ::fsync(folder_.fd()) != 0) error = errno;
     if (error != 0 && error != EINVAL) {
         // A name not known to be on the disk: a new file's goes too; a replacement stays, as the file it
@@ -422,7 +458,8 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
     name_ = std::string(name);
     path_ = folder_.pathOf(name);
     checkTemporary();
-    int error = Injected(CreateStep::Rename, made_);
+    const seam::ScopedSite scope(site_);
+    int error = Injected(CreateStep::Rename, made_, path_);
     bool replaced = false;
     if (error == 0 && replacing) {
         if (::renameat2(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str(), RENAME_EXCHANGE) == 0) {
@@ -465,7 +502,8 @@ void CreatedFile::commit() {
     finish();
     if (way_ != Way::New) {
         checkTemporary();
-        int error = Injected(CreateStep::Rename, made_);
+        const seam::ScopedSite scope(site_);
+        int error = Injected(CreateStep::Rename, made_, path_);
         if (way_ == Way::NewWhole) {
             if (error == EINVAL || error == ENOSYS) {
                 // The fallback alone, as on a file system without the no-replace rename.
@@ -504,7 +542,8 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
 }
 
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
-              bool storeFile) {
+              bool storeFile, seam::Site site) {
+    const seam::ScopedSite scope(site);
     if (!storeFile) RefuseStoreFile(folder, to);
     const int fd = OpenForReadingIn(from, name);
     struct Close {
@@ -517,10 +556,10 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         struct stat st {};
         if (::fstat(fd, &st) == 0) KeepToStoreUsers(fd, st.st_mode & 0770);
     }
-    int error = Injected(CreateStep::SyncFile, name);
+    int error = Injected(CreateStep::SyncFile, name, from.pathOf(name));
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (error != 0) ThrowWithReason(error, from.pathOf(name));
-    error = Injected(CreateStep::Rename, name);
+    error = Injected(CreateStep::Rename, name, folder.pathOf(to));
     if (error == 0) error = RenameNoReplace(from.fd(), name, folder.fd(), to);
     if (error == EEXIST) return false;
     if (error == EXDEV) {
@@ -569,6 +608,8 @@ namespace {
 }
 
 int OpenRegular(int folder, const std::string& name, const std::string& path) {
+    // Before the open: a test may put something else at the name (seam.h).
+    if (const int error = seam::At(seam::Event::Open, path); error != 0) ThrowWithReason(error, path);
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
@@ -591,14 +632,16 @@ int OpenRegular(int folder, const std::string& name, const std::string& path) {
 
 }  // namespace
 
-int OpenForReading(const std::string& path) {
+int OpenForReading(const std::string& path, seam::Site site) {
+    const seam::ScopedSite scope(site);
     const size_t cut = path.find_last_of('/');
     if (cut == std::string::npos) return OpenRegular(AT_FDCWD, path, path);
     Folder folder = Folder::OfFile(path);
     return OpenRegular(folder.fd(), path.substr(cut + 1), path);
 }
 
-int OpenForReadingIn(const Folder& folder, std::string_view name) {
+int OpenForReadingIn(const Folder& folder, std::string_view name, seam::Site site) {
+    const seam::ScopedSite scope(site);
     return OpenRegular(folder.fd(), std::string(name), folder.pathOf(name));
 }
 

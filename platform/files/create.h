@@ -60,6 +60,7 @@
 #include <string_view>
 
 #include "platform/files/handle.h"
+#include "platform/files/seam.h"
 
 namespace files {
 
@@ -91,7 +92,7 @@ public:
     // bit (in a sticky folder only a name's owner may rename it).
     bool othersMayRename() const;
     // Syncs the folder's names to the disk; throws as CreatedFile does.
-    void sync() const;
+    void sync(seam::Site site = seam::Site::current()) const;
 
 private:
     int fd_ = -1;
@@ -131,9 +132,11 @@ class CreatedFile {
 public:
     CreatedFile() = default;
     // Creates `name` in a folder opened once.
-    static CreatedFile In(const Folder& folder, std::string_view name, CreateOptions options = {});
+    static CreatedFile In(const Folder& folder, std::string_view name, CreateOptions options = {},
+                          seam::Site site = seam::Site::current());
     // Creates the file a resolved path names (its folder opened here).
-    static CreatedFile At(const std::string& path, CreateOptions options = {});
+    static CreatedFile At(const std::string& path, CreateOptions options = {},
+                          seam::Site site = seam::Site::current());
     ~CreatedFile();  // without Commit: removes what it made
     CreatedFile(CreatedFile&& o) noexcept;
     CreatedFile& operator=(CreatedFile&& o) noexcept;
@@ -194,6 +197,7 @@ private:
     int failed_ = 0;  // errno of a failed write, 0 while none failed
     std::string failedText_;
     bool storeFile_ = false;
+    seam::Site site_{};  // the call that made it, for the file layer's events (seam.h)
 };
 
 // Writes every byte of an open file (from its start) into a created one, after what it holds.
@@ -207,8 +211,8 @@ void RefuseUnlessPlainFile(const std::string& path);
 // Opens an existing regular file for reading: never through a link at its name, never blocking, never
 // anything but a regular file (58 with "… is not a plain file"). 53 when it is missing. The descriptor is
 // the caller's to close; it blocks as a plain file's does.
-int OpenForReading(const std::string& path);
-int OpenForReadingIn(const Folder& folder, std::string_view name);
+int OpenForReading(const std::string& path, seam::Site site = seam::Site::current());
+int OpenForReadingIn(const Folder& folder, std::string_view name, seam::Site site = seam::Site::current());
 
 // The one exclusive create under every file the suite makes: O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC with the
 // access flags given (O_RDWR, O_WRONLY), and the mode set on the descriptor whatever the umask (a share that
@@ -224,7 +228,8 @@ int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t
 // reading and writing where this user may, else for reading only (`writable` says which). The descriptor
 // (blocking as a plain file's does), or -1 with errno set where the file can be neither opened nor made (a
 // read-only folder without it).
-int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable);
+int OpenShared(const Folder& folder, std::string_view name, mode_t mode, bool& writable,
+               seam::Site site = seam::Site::current());
 
 // Renames a name in one folder to a name in another without replacing what may stand there: renameat2
 // with RENAME_NOREPLACE, or where the file system has none, a hard link at the new name and the old name
@@ -243,15 +248,15 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // store's own maker puts it there), as CreatedFile refuses it; unless `storeFile`, the file is the store's
 // users' alone before it is renamed (files::KeepToStoreUsers), as an output CreatedFile makes.
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
-              bool storeFile = false);
+              bool storeFile = false, seam::Site site = seam::Site::current());
 
 // Syncs a file, or the folder of a path, to the disk; throws as CreatedFile does. A file system that
 // cannot sync a folder (EINVAL) is let be.
-void SyncDescriptor(int fd, const std::string& pathForMessages);
-void SyncFolderOf(const std::string& path);
+void SyncDescriptor(int fd, const std::string& pathForMessages, seam::Site site = seam::Site::current());
+void SyncFolderOf(const std::string& path, seam::Site site = seam::Site::current());
 // Syncs a finished regular file another layer wrote by its name (a database SQLite made), opened as
 // OpenForReading opens it.
-void SyncFile(const std::string& path);
+void SyncFile(const std::string& path, seam::Site site = seam::Site::current());
 
 // The layer's error for a failed system call, with a text that names the file and the system's reason.
 [[noreturn]] void ThrowWithReason(int error, const std::string& path);

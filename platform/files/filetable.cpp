@@ -306,7 +306,8 @@ int FileTable::FreeFile() const {
 
 bool FileTable::IsOpen(int fileNo) const { return open_.count(fileNo) != 0; }
 
-void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options) {
+void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options, seam::Site site) {
+    const seam::ScopedSite scope(site);
     if (fileNo < 1 || fileNo > 511) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     if (open_.count(fileNo)) throw rt::RuntimeError(rt::err::kFileAlreadyOpen);
 

@@ -140,7 +140,8 @@ public:
     // The lowest file number not in use (1 to 255); 67 when all are.
     int FreeFile() const;
     // 55 when the number is in use, 52 when it is outside 1 to 511, and the errors of FileHandle::Open.
-    void Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options = {});
+    void Open(std::string_view path, Mode mode, int fileNo, const OpenOptions& options = {},
+              seam::Site site = seam::Site::current());
     // Opens a file already open here (`of`) once more under `fileNo`, for reading from its start with a
     // position of its own (Input, or Binary read only): the same open file, its name never opened again,
     // so that what a check reads is what the run reading `of` reads. An unchanging file is watched

@@ -46,6 +46,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 // Makes a folder with kFolderMode, whatever the umask; a set-group-ID bit it takes from its parent stays,
 // so that what is made in it takes the parent's group too. 0, or the errno of the failed mkdir.
 int MakeFolderAt(const std::string& path) {
+    if (const int error = seam::At(seam::Event::Create, path); error != 0) return error;
     if (::mkdir(path.c_str(), kFolderMode) != 0) return errno;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
@@ -56,7 +57,8 @@ int MakeFolderAt(const std::string& path) {
 
 }  // namespace
 
-void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes) {
+void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CreatedFile out =
         CreatedFile::At(resolvedPath, {.way = Way::ReplaceWhole, .keepReplacedMode = true, .storeFile = true});
     out.write(bytes);
@@ -79,13 +81,16 @@ void Replacing(FileHandle& target, Replace&& replace) {
 
 }  // namespace
 
-void ReplaceFile(std::string_view path, std::string_view bytes, Share share) {
+void ReplaceFile(std::string_view path, std::string_view bytes, Share share, seam::Site site) {
+    const seam::ScopedSite scope(site);
     RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::Write, share, Create::IfMissing);
     Replacing(target, [&] { ReplaceThrough(target.path(), bytes); });
 }
 
-void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share) {
+void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share,
+                seam::Site site) {
+    const seam::ScopedSite scope(site);
     RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::ReadWrite, share, Create::IfMissing);
     Replacing(target, [&] { ReplaceThrough(target.path(), edit(target.readAll())); });
@@ -100,7 +105,8 @@ int64_t FileLen(std::string_view path) {
     return st.st_size;
 }
 
-void FileCopy(std::string_view source, std::string_view target) {
+void FileCopy(std::string_view source, std::string_view target, seam::Site site) {
+    const seam::ScopedSite scope(site);
     FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
     RefuseUnlessPlainFile(ResolvePath(target));
     FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
@@ -111,7 +117,8 @@ void FileCopy(std::string_view source, std::string_view target) {
     });
 }
 
-void Kill(std::string_view pathOrPattern) {
+void Kill(std::string_view pathOrPattern, seam::Site site) {
+    const seam::ScopedSite scope(site);
     std::vector<std::string> targets;
     const size_t cut = pathOrPattern.find_last_of("/\\");
     const std::string_view name = cut == std::string_view::npos ? pathOrPattern : pathOrPattern.substr(cut + 1);
@@ -132,7 +139,8 @@ void Kill(std::string_view pathOrPattern) {
     }
 }
 
-void Name(std::string_view oldPath, std::string_view newPath) {
+void Name(std::string_view oldPath, std::string_view newPath, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CheckFileName(newPath);
     std::string from = ResolvePath(oldPath);
     std::string to = ResolvePath(newPath);
@@ -151,6 +159,7 @@ void Name(std::string_view oldPath, std::string_view newPath) {
     if (!target.name.empty()) to = Join(target.folder.empty() ? "/" : target.folder, target.name);
     if (to != from) {
         // No replacing: a name that appeared meanwhile stays.
+        if (const int error = seam::At(seam::Event::Rename, to); error != 0) ThrowForErrno(error, to);
         if (const int error = RenameNoReplace(AT_FDCWD, from, AT_FDCWD, to); error != 0) ThrowForErrno(error, to);
     }
 }
@@ -187,7 +196,8 @@ bool FolderExists(std::string_view path) {
     return StatResolved(path, p, st) && S_ISDIR(st.st_mode);
 }
 
-void MkDir(std::string_view path) {
+void MkDir(std::string_view path, seam::Site site) {
+    const seam::ScopedSite scope(site);
     std::string p = ResolvePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -198,7 +208,8 @@ void MkDir(std::string_view path) {
     }
 }
 
-void MakeFolders(std::string_view path) {
+void MakeFolders(std::string_view path, seam::Site site) {
+    const seam::ScopedSite scope(site);
     std::string p = ResolvePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -215,14 +226,16 @@ void MakeFolders(std::string_view path) {
     }
 }
 
-void WriteNewFile(const std::string& resolvedPath, std::string_view bytes) {
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CheckFileName(resolvedPath);
     CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::New});
     out.write(bytes);
     out.commit();
 }
 
-void RmDir(std::string_view path) {
+void RmDir(std::string_view path, seam::Site site) {
+    const seam::ScopedSite scope(site);
     std::string p = ResolvePath(path);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (::rmdir(p.c_str()) != 0) {

@@ -20,22 +20,22 @@ namespace files {
 int64_t FileLen(std::string_view path);
 // Copies a file; the copy lands whole (through a temporary file and a rename) or not at all.
 // 53 when the source is missing, 70 when another open denies reading the source or writing the target.
-void FileCopy(std::string_view source, std::string_view target);
+void FileCopy(std::string_view source, std::string_view target, seam::Site site = seam::Site::current());
 // Deletes a file, or every file a pattern ("*.tmp") matches; 53 when none exists, 70 when a file is open.
-void Kill(std::string_view pathOrPattern);
+void Kill(std::string_view pathOrPattern, seam::Site site = seam::Site::current());
 // Renames a file or folder (also into another folder); 53 when it does not exist, 58 when the new name
 // does, 70 when the file is open.
-void Name(std::string_view oldPath, std::string_view newPath);
+void Name(std::string_view oldPath, std::string_view newPath, seam::Site site = seam::Site::current());
 bool FileExists(std::string_view path);
 bool FolderExists(std::string_view path);
 // Folders are made with kFolderMode (a set-group-ID bit taken from the parent stays).
 // 75 when it exists already, 76 when its parent does not.
-void MkDir(std::string_view path);
+void MkDir(std::string_view path, seam::Site site = seam::Site::current());
 // The folder and every missing folder above it; one that is there is kept as it is. 75 when a file holds
 // one of the names.
-void MakeFolders(std::string_view path);
+void MakeFolders(std::string_view path, seam::Site site = seam::Site::current());
 // 76 when it does not exist, 75 when it is not empty.
-void RmDir(std::string_view path);
+void RmDir(std::string_view path, seam::Site site = seam::Site::current());
 
 enum class DirKind { Files, Folders, Both };
 // Names (not paths) in a folder that match the pattern's last component ("\POSDATA\*.tvy",
@@ -50,20 +50,21 @@ std::string Dir(std::string_view pattern, DirKind kind = DirKind::Files);
 // is held with the sharing request while this runs (70 when another open denies writing).
 // ReplaceFile, UpdateFile and ReplaceThrough are the store's own writers of its files (its settings and
 // state, files/access.h): never for an output at a name a user chose.
-void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Share::Exclusive);
+void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Share::Exclusive,
+                 seam::Site site = seam::Site::current());
 
 // Reads a file and replaces it whole with what `edit` makes of its bytes, holding it (read and write
 // access, with the sharing request) from the read until the new file is in place; a missing file reads
 // as empty. Another station that opened the old file while it was held finds, once it gets its locks,
 // that the path names the new file, and opens that one (FileHandle::Open).
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit,
-                Share share = Share::Exclusive);
+                Share share = Share::Exclusive, seam::Site site = seam::Site::current());
 
 // Writes the bytes to a temporary file beside a resolved path and puts it in place; the new file keeps the
 // old one's mode and group (less any access for others).
-void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes);
+void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes, seam::Site site = seam::Site::current());
 // Makes a new file (Create::New) at a resolved path, writes the bytes and syncs them; 58 when the name is
 // taken.
-void WriteNewFile(const std::string& resolvedPath, std::string_view bytes);
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, seam::Site site = seam::Site::current());
 
 }  // namespace files

@@ -304,26 +304,31 @@ int OpenAndLock(std::string_view path, std::string& resolved, Access access, Sha
 
 }  // namespace
 
-FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create) {
+FileHandle FileHandle::Open(std::string_view path, Access access, Share share, Create create, seam::Site site) {
+    const seam::ScopedSite scope(site);
     CheckFileName(path);
     // A name spelled as it is on disk needs no look-up before its open: the open is the look-up. Only
     // when it does not open as spelled is the path resolved (and then opened as it always was). A file to
-    // be made is never opened as it is.
+    // be made is never opened as it is. A test that watches the layer's events is asked about the open
+    // first (OpenAt), with the path resolved.
     const bool fresh = create == Create::New || create == Create::Afresh;
-    if (std::string spelled = fresh ? std::string() : SpelledPath(path); !spelled.empty()) {
+    if (std::string spelled = fresh || seam::Watching() ? std::string() : SpelledPath(path); !spelled.empty()) {
         if (const int fd = ::open(spelled.c_str(), O_RDWR | kExisting); fd >= 0)
             return OpenAt(path, std::move(spelled), access, share, create, fd);
     }
     return OpenAt(path, ResolvePath(path), access, share, create, -1);
 }
 
-FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create) {
+FileHandle FileHandle::OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create,
+                                    seam::Site site) {
+    const seam::ScopedSite scope(site);
     CheckFileName(resolvedPath);
     return OpenAt({}, resolvedPath, access, share, create, -1);
 }
 
-FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access access) {
+FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access access, seam::Site site) {
     FileHandle h;
+    h.site_ = seam::SiteOr(site);
     h.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (h.fd_ < 0) ThrowForErrno(errno, resolvedPath);
     h.path_ = resolvedPath;
@@ -335,6 +340,20 @@ FileHandle FileHandle::Over(int fd, const std::string& resolvedPath, Access acce
 FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Access access, Share share,
                               Create create, int opened) {
     FileHandle h;
+    h.site_ = seam::detail::CurrentSite();
+    // Before the open: a test may fail it, or put something else at the name (seam.h).
+    if (seam::Watching()) {
+        // An open that reads a file that is there is an open for reading; one that makes or only writes
+        // it, a creation.
+        struct stat there;
+        const bool reads = access == Access::Read ||
+                           (access == Access::ReadWrite && ::lstat(resolved.c_str(), &there) == 0);
+        const seam::Event event = reads ? seam::Event::Open : seam::Event::Create;
+        if (const int error = seam::At(event, resolved); error != 0) {
+            if (opened >= 0) ::close(opened);
+            ThrowForErrno(error, resolved);
+        }
+    }
     h.fd_ = OpenAndLock(path, resolved, access, share, create, opened, h.made_);
     h.path_ = std::move(resolved);
     h.access_ = access;
@@ -346,7 +365,7 @@ FileHandle::~FileHandle() { close(); }
 
 FileHandle::FileHandle(FileHandle&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)), path_(std::move(o.path_)), access_(o.access_), share_(o.share_),
-      made_(std::exchange(o.made_, false)) {}
+      made_(std::exchange(o.made_, false)), site_(o.site_) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
     if (this != &o) {
@@ -356,6 +375,7 @@ FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
         access_ = o.access_;
         share_ = o.share_;
         made_ = std::exchange(o.made_, false);
+        site_ = o.site_;
     }
     return *this;
 }
@@ -385,6 +405,8 @@ size_t FileHandle::readAt(int64_t offset, char* out, size_t n) const {
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     if (!HasRead(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
     if (g_readHook) g_readHook(path_, offset);
+    if (const int error = seam::AtSite(seam::Event::Read, path_, offset, site_); error != 0)
+        ThrowForErrno(error, path_);
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(fd_, out + done, n - done, offset + static_cast<int64_t>(done));
@@ -410,6 +432,12 @@ std::string FileHandle::readAll(int64_t limit) const {
 void FileHandle::writeAt(int64_t offset, std::string_view bytes) {
     if (fd_ < 0) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     if (!HasWrite(access_)) throw rt::RuntimeError(rt::err::kBadFileMode);
+    if (const int error = seam::AtSite(seam::Event::Write, path_, offset, site_); error != 0)
+        ThrowForErrno(error, path_);
+    writeBytes(offset, bytes);
+}
+
+void FileHandle::writeBytes(int64_t offset, std::string_view bytes) {
     if (g_writeHook) g_writeHook(path_);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -445,7 +473,9 @@ int64_t FileHandle::append(std::string_view bytes) {
     } release{fd_};
     const int64_t end = size();
     try {
-        writeAt(end, bytes);
+        if (const int error = seam::AtSite(seam::Event::Append, path_, end, site_); error != 0)
+            ThrowForErrno(error, path_);
+        writeBytes(end, bytes);
         sync();
     } catch (...) {
         // Whatever part of the bytes reached the file goes again: the file ends where it ended.
@@ -467,6 +497,7 @@ void FileHandle::takeModeOf(const std::string& resolvedPath) {
 }
 
 void FileHandle::sync() {
+    if (const int error = seam::AtSite(seam::Event::Sync, path_, -1, site_); error != 0) ThrowForErrno(error, path_);
     if (::fsync(fd_) != 0 && errno != EINVAL) ThrowForErrno(errno, path_);
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/files/reading.h"
+#include "platform/files/seam.h"
 
 namespace files {
 
@@ -56,13 +57,16 @@ public:
     FileHandle() = default;
     // Throws rt::RuntimeError: 52 bad name, 53 file not found, 76 path not found, 70 held by another
     // open, 75 no permission / a folder, 67 too many files, 61 disk full.
-    static FileHandle Open(std::string_view path, Access access, Share share, Create create);
+    static FileHandle Open(std::string_view path, Access access, Share share, Create create,
+                           seam::Site site = seam::Site::current());
     // The same for a path this layer made itself beside a resolved one (a temporary name), taken as it
     // is spelled: it is not looked for in another case.
-    static FileHandle OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create);
+    static FileHandle OpenResolved(const std::string& resolvedPath, Access access, Share share, Create create,
+                                   seam::Site site = seam::Site::current());
     // A handle on a file this layer made and holds (a CreatedFile), through a duplicate of its descriptor:
     // the name is not opened again, and no sharing locks are taken.
-    static FileHandle Over(int fd, const std::string& resolvedPath, Access access);
+    static FileHandle Over(int fd, const std::string& resolvedPath, Access access,
+                           seam::Site site = seam::Site::current());
     ~FileHandle();
     FileHandle(FileHandle&& o) noexcept;
     FileHandle& operator=(FileHandle&& o) noexcept;
@@ -107,12 +111,15 @@ private:
     // writing on `resolved`, or -1.
     static FileHandle OpenAt(std::string_view path, std::string resolved, Access access, Share share,
                              Create create, int opened);
+    // writeAt without its event (append's own write, told as the append).
+    void writeBytes(int64_t offset, std::string_view bytes);
 
     int fd_ = -1;
     std::string path_;
     Access access_ = Access::Read;
     Share share_ = Share::Default;
     bool made_ = false;  // this open made the file
+    seam::Site site_{};  // the call that opened it, for the file layer's events (seam.h)
 };
 
 // For tests: a function run in every open between opening the file and taking its locks, where another

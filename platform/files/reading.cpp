@@ -23,7 +23,8 @@ void FileTooLarge(const std::string& path, int64_t length, int64_t limit) {
                                               "name says.");
 }
 
-std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit) {
+std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit, seam::Site site) {
+    const seam::ScopedSite scope(site);
     struct stat st;
     if (::fstat(fd, &st) != 0) ThrowWithReason(errno, path);
     if (st.st_size > limit) FileTooLarge(path, st.st_size, limit);
@@ -36,6 +37,8 @@ std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit) 
             if (static_cast<int64_t>(done) > limit) FileTooLarge(path, static_cast<int64_t>(done), limit);
             out.resize(std::min<size_t>(static_cast<size_t>(limit) + 1, done + 4096 + done / 2));
         }
+        if (const int error = seam::At(seam::Event::Read, path, static_cast<int64_t>(done)); error != 0)
+            ThrowWithReason(error, path);
         const ssize_t got = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -49,7 +52,8 @@ std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit) 
     return out;
 }
 
-std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit) {
+std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit, seam::Site site) {
+    const seam::ScopedSite scope(site);
     const int fd = OpenForReading(resolvedPath);
     struct Close {
         int fd;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/seam.h"
+
 namespace files {
 
 // The most bytes a whole-file read takes unless its caller gives another bound: far above any file the
@@ -28,10 +30,12 @@ inline constexpr int kFileChanged = 518;
 // missing, 58 ("… is not a plain file") for a link, a FIFO, a folder or a device, kFileTooLarge past
 // `limit` bytes (told by its length before anything is read, and by the bytes themselves for a file whose
 // length the system does not tell), and the system's errors with their reason.
-std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit = kWholeFileLimit);
+std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit = kWholeFileLimit,
+                          seam::Site site = seam::Site::current());
 
 // The same from a descriptor open for reading (the name is not opened again); `path` names it in errors.
-std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit = kWholeFileLimit);
+std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit = kWholeFileLimit,
+                                seam::Site site = seam::Site::current());
 
 // A number with its thousands marked ("68,719,476,736"), for the texts of this layer.
 std::string ThousandsText(int64_t n);

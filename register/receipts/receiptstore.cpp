@@ -57,6 +57,7 @@ void KeepLastReceipt(RegisterState& st) {
     try {
         files::OpenOptions whole;
         whole.replaceWhole = true;
+        whole.storeFile = true;  // the register's own writer of its last receipt
         t.Open(path, files::Mode::Output, n, whole);
         for (const std::string& line : keep.lines) t.Print(n, {line});
         t.Close(n);

@@ -10,7 +10,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "store/maker.h"
+#include "store/startup.h"
 
 namespace {
 constexpr const char* kSplashTitle = "Selvo Point of Sale";
@@ -110,7 +110,7 @@ int RegisterMain(int argc, char** argv, RegisterBuild build) {
         SetRegisterBuild(named, build);
         return RegisterTitle(named);
     }();
-    suite::ProgramShell shell(argc, argv, title, store::RegisterWithLayer);
+    suite::ProgramShell shell(argc, argv, title, store::SetUpSuite);
     RegisterState st;
     SetRegisterBuild(st, build);
     RegisterEnvironment env;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "platform/db/dao.h"
-#include "platform/ui/prompts.h"
+#include "store/startup.h"
 #include "tests/support/support.h"
 
 int main(int argc, char** argv) {
-    // A box while this process holds the store's write lock fails the test that shows it.
-    ui::PromptService::setBusyCheck(&db::HoldsStoreFromOthers);
+    // Set up as every program's main sets the suite up: the store's files, folders and databases, and a box
+    // while this process holds the store's write lock fails the test that shows it.
+    store::SetUpSuite();
     int code = 0;
     if (testsupport::MaybeRunChild(argc, argv, &code)) return code;
     ::testing::InitGoogleTest(&argc, argv);

@@ -42,6 +42,7 @@
 #include "store/maker.h"
 #include "store/passwords.h"
 #include "store/sample.h"
+#include "store/samplepictures.h"
 #include "store/samplesettings.h"
 #include "tests/support/server_store.h"
 
@@ -52,6 +53,10 @@ enum class StoreKind {
     SampleData,  // make_data_folder(data, Contents::Sample): the sample databases, no settings files
     Sample,      // the sample databases and the sample settings files, as makestore --sample lays them
     SampleAsMade,  // make_data_folder(data, Contents::Sample) as it stands, the maker's password hashes kept
+    // As `makestore --sample` lays it for the programs: the sample store and settings files, the station file
+    // of the machine that holds the data (its printer the stand-in "Receipt"), the day's sample sales and
+    // the pictures in the program folder. The store's own files are then known by its station file too.
+    Installed,
 };
 
 namespace detail {
@@ -64,6 +69,7 @@ inline const char* StoreKindName(StoreKind kind) {
         case StoreKind::SampleData: return "sampledata";
         case StoreKind::Sample: return "sample";
         case StoreKind::SampleAsMade: return "sampleasmade";
+        case StoreKind::Installed: return "installed";
     }
     return "unknown";
 }
@@ -154,8 +160,14 @@ inline std::filesystem::path StoreTemplate(StoreKind kind, const std::string& ow
     fs::remove_all(work);
     const std::string data = (work / "posdata").string();
     store::make_data_folder(data, kind == StoreKind::Empty ? store::Contents::Empty : store::Contents::Sample);
-    if (kind == StoreKind::SampleData || kind == StoreKind::Sample) detail::CheapSamplePasswords(data);
+    if (kind == StoreKind::SampleData || kind == StoreKind::Sample || kind == StoreKind::Installed)
+        detail::CheapSamplePasswords(data);
     if (kind == StoreKind::Sample) store::WriteSampleSettings(data, data);
+    if (kind == StoreKind::Installed) {
+        store::WriteSampleSettings(data, data, prn::PrinterInfo{"Receipt", "usb://receipt", "Local Raw Printer", true});
+        store::detail::FillSampleDay(data);
+        store::WriteSamplePictures(work.string());
+    }
     if (finish) finish(data);
     fs::rename(work, made);
     return made;

@@ -142,9 +142,10 @@ TEST_F(Folders, FileCopyLandsWholeAndRespectsSharing) {
 }
 
 TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
+    // The station file as its own writer replaces it (an output at its name would be refused).
     const std::string file = p("\\POSDATA\\sdata.tvy");
     files::FileTable t;
-    t.Open(file, Mode::Output, 1, {.share = files::Share::Exclusive, .replaceWhole = true});
+    t.Open(file, Mode::Output, 1, {.share = files::Share::Exclusive, .replaceWhole = true, .storeFile = true});
     t.Write(1, {1, "\\\\server\\posdata\\"});
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "x");  // not yet
     // The file itself is held while its replacement is written.
@@ -153,12 +154,12 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     t.Close(1);
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
 
-    t.Open(file, Mode::Output, 1, {.replaceWhole = true});
+    t.Open(file, Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
     t.Print(1, {"abandoned"});
     t.Abandon(1);
     {
         files::FileTable dropped;  // a table that goes away without closing drops its replacement too
-        dropped.Open(file, Mode::Output, 1, {.replaceWhole = true});
+        dropped.Open(file, Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
         dropped.Print(1, {"dropped"});
     }
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");

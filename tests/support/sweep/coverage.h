@@ -1,0 +1,48 @@
+// What a sweep has not tried yet: the calls of a seam's functions in the program sources that no flow of
+// the sweep reaches. The sources are read as text, their comments and string literals blanked out, and a
+// call is the place of its opening parenthesis (the line a defaulted std::source_location argument gives).
+//
+//   const auto calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::FileDoorCalls());
+//   const auto reached = sweep::ReachedSites();                  // every flow's clean run, written by SweepFiles
+//   for (const auto& call : calls) if (!reached.count(call.site())) ...
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sweep {
+
+// A function of a seam as its calls are spelled: `callee` a regular expression matched just before the
+// opening parenthesis ("files::ReadWholeFile", "(\\.|->)Open"); `argument` a text that one of the call's
+// arguments must hold where the name alone is not enough ("Mode::" for FileTable::Open), or "".
+struct CallForm {
+    std::string callee;
+    std::string argument{};
+};
+
+struct Call {
+    std::string file;  // relative to the sources' root
+    int line = 0;
+    std::string text;  // the call as written, on its first line
+    std::string site() const { return file + ":" + std::to_string(line); }
+};
+
+// The program sources: every .cpp and .h under the root but the tests, fuzz harnesses, benchmarks and
+// the build, less the folders `besides` names (the seam's own layer).
+std::vector<Call> FindCalls(const std::filesystem::path& root, const std::vector<CallForm>& forms,
+                            const std::vector<std::string>& besides);
+
+// The door of the file layer (files/seam.h): every function through which a program makes, writes, reads,
+// renames or syncs a file, whose calls the files sweep must reach.
+const std::vector<CallForm>& FileDoorCalls();
+
+// The folder where each flow's clean run leaves the list of the sites it reached (beside the test
+// program: sweep-sites/<program>.<flow>.sites).
+std::filesystem::path ReachedFolder();
+
+// Every site some flow's clean run reached, from the lists SweepFiles leaves there.
+std::set<std::string> ReachedSites();
+
+}  // namespace sweep

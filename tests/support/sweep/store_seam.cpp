@@ -1,0 +1,130 @@
+// SQLite's file system under the store, reporting to the file layer's seam: each write, sync and
+// truncation of a database or its journal is an event of files/seam.h, which a watcher may fail with a
+// full disk (SQLITE_FULL) or a failing one (SQLITE_IOERR_...), where the engine meets it and acts on it
+// as it would.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/files/seam.h"
+#include "tests/support/sweep/runner_internal.h"
+
+namespace sweep::detail {
+
+namespace {
+
+namespace seam = files::seam;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;  // the file system's own file, right after this one
+    const char* name;    // valid until xClose (SQLite's promise)
+    bool mainDatabase;
+    int lockLevel;
+    sqlite3_io_methods methods;
+};
+
+std::atomic<StoreUnlockHook> g_unlockHook{nullptr};
+
+sqlite3_vfs* g_below = nullptr;
+sqlite3_vfs g_vfs;
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int Asked(sqlite3_file* f, seam::Event event, sqlite3_int64 offset) {
+    if (!seam::Watching()) return 0;
+    const File* file = reinterpret_cast<File*>(f);
+    static const seam::Site kStore{};
+    return seam::AtSite(event, file->name ? std::string(file->name) : std::string("<temporary>"), offset, kStore);
+}
+
+int Code(int error, int ioError) { return error == ENOSPC || error == EDQUOT ? SQLITE_FULL : ioError; }
+
+int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    File* f = reinterpret_cast<File*>(file);
+    std::memset(f, 0, sizeof(File));
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    f->name = name;
+    f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = g_below->xOpen(g_below, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK || !f->real->pMethods) return rc;
+    f->methods = *f->real->pMethods;
+    f->methods.xClose = [](sqlite3_file* p) { return Real(p)->pMethods->xClose(Real(p)); };
+    f->methods.xRead = [](sqlite3_file* p, void* out, int n, sqlite3_int64 at) {
+        return Real(p)->pMethods->xRead(Real(p), out, n, at);
+    };
+    f->methods.xWrite = [](sqlite3_file* p, const void* in, int n, sqlite3_int64 at) {
+        if (const int error = Asked(p, seam::Event::StoreWrite, at)) return Code(error, SQLITE_IOERR_WRITE);
+        return Real(p)->pMethods->xWrite(Real(p), in, n, at);
+    };
+    f->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 size) {
+        if (const int error = Asked(p, seam::Event::StoreTruncate, size)) return Code(error, SQLITE_IOERR_TRUNCATE);
+        return Real(p)->pMethods->xTruncate(Real(p), size);
+    };
+    f->methods.xSync = [](sqlite3_file* p, int flags) {
+        if (const int error = Asked(p, seam::Event::StoreSync, -1)) return Code(error, SQLITE_IOERR_FSYNC);
+        return Real(p)->pMethods->xSync(Real(p), flags);
+    };
+    f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
+        return Real(p)->pMethods->xFileSize(Real(p), size);
+    };
+    f->methods.xLock = [](sqlite3_file* p, int level) {
+        const int rc = Real(p)->pMethods->xLock(Real(p), level);
+        File* file = reinterpret_cast<File*>(p);
+        if (rc == SQLITE_OK && level > file->lockLevel) file->lockLevel = level;
+        return rc;
+    };
+    f->methods.xUnlock = [](sqlite3_file* p, int level) {
+        File* file = reinterpret_cast<File*>(p);
+        const bool wrote = file->lockLevel > SQLITE_LOCK_SHARED;
+        const int rc = Real(p)->pMethods->xUnlock(Real(p), level);
+        if (rc == SQLITE_OK) file->lockLevel = level;
+        // A write lock let go: the header's change counter, read through this very descriptor (another
+        // descriptor of the file closed would take this process's locks with it).
+        const StoreUnlockHook hook = g_unlockHook.load();
+        if (rc == SQLITE_OK && wrote && level <= SQLITE_LOCK_SHARED && hook && file->mainDatabase && file->name) {
+            unsigned char head[28] = {};
+            if (Real(p)->pMethods->xRead(Real(p), head, sizeof head, 0) == SQLITE_OK)
+                hook(file->name, (unsigned(head[24]) << 24) | (unsigned(head[25]) << 16) | (unsigned(head[26]) << 8) |
+                                     unsigned(head[27]));
+        }
+        return rc;
+    };
+    f->methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
+        return Real(p)->pMethods->xCheckReservedLock(Real(p), out);
+    };
+    f->methods.xFileControl = [](sqlite3_file* p, int op, void* arg) {
+        return Real(p)->pMethods->xFileControl(Real(p), op, arg);
+    };
+    f->methods.xSectorSize = [](sqlite3_file* p) { return Real(p)->pMethods->xSectorSize(Real(p)); };
+    f->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
+        return Real(p)->pMethods->xDeviceCharacteristics(Real(p));
+    };
+    // The store's journal mode needs no shared memory and no memory-mapped reads: the rest are not used.
+    f->methods.iVersion = 1;
+    f->base.pMethods = &f->methods;
+    return rc;
+}
+
+}  // namespace
+
+void SetStoreUnlockHook(StoreUnlockHook hook) { g_unlockHook.store(hook); }
+
+void InstallStoreSeam() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_below = sqlite3_vfs_find(nullptr);
+        g_vfs = *g_below;
+        g_vfs.zName = "pos_sweep_seam";
+        g_vfs.pNext = nullptr;
+        g_vfs.szOsFile = static_cast<int>(sizeof(File)) + g_below->szOsFile;
+        g_vfs.xOpen = &Open;
+        sqlite3_vfs_register(&g_vfs, 1);
+    });
+}
+
+}  // namespace sweep::detail

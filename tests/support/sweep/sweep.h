@@ -1,0 +1,186 @@
+// The sweeps: the test suite tries every case of a hostile class itself, as SQLite's own harness fails
+// every I/O call in turn and checks the database after each (design/SWEEPS.md).
+//
+// A flow is one piece of real work as a person does it: the program's own procedure reached the way its
+// window reaches it, on a fresh copy of the sample store laid for each run, every box answered by a
+// person who reads it (sweep::Person). A seam is the one place where a class enters (the file layer's
+// events, files/seam.h, for the files sweep). The runner runs the flow once clean, counting the seam's
+// events, then once for each event it arms (all of them under POS_SWEEP=full, tools/sweep.sh; the first,
+// the last and a few drawn ones otherwise, the seed printed), and checks one oracle after each armed run:
+//   told    a failure reaches the person in a box that names the file (or, for the store, says why), and
+//           no box says "done" while the store does not hold it;
+//   whole   every file under a final name holds bytes it held before or during the clean run, and the
+//           store stands as it stood before, after or between two commits of the clean run; no file is
+//           left that neither had;
+//   once    run again once the fault is gone (where the store's work was not all done; a flow without
+//           store work: where a file was not written), the flow ends where the clean run ended;
+//   usable  no transaction, hold of the store, or open file is left behind.
+//
+//   const sweep::Flow kSale{
+//       .name = "Sale",
+//       .lay = [](sweep::Places& at) { testsupport::CopyStore(testsupport::StoreKind::Sample, at.program); },
+//       .run = [](sweep::Places& at, sweep::Person& person) { ... ring up, tender ... },
+//       .boxes = {"Change"},            // boxes the clean run shows
+//   };
+//   SWEEP_FILES(register, kSale, kVoid, ...)   // one test a flow: <folder>.Files.Sale ...
+//
+// The sites (files/seam.h) each flow's clean run reaches are written beside the test program, for the
+// coverage test that fails on a call of the file door no flow reaches (sweep/coverage.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files/seam.h"
+#include "tests/support/sweep/coverage.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompt_script.h"
+#include "platform/ui/prompts.h"
+
+namespace sweep {
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------------------------------------ the person
+
+// Answers every box as a person who reads it does: OK; Yes; Retry once for each box, then Cancel (Abort
+// where there is no Cancel). Input boxes, file dialogs, printers and the other dialogs are cancelled unless
+// the flow gives the answer a person would type. Modal windows the flow names are acted on each time they
+// open; any other is closed (Esc). Everything shown is recorded, and a box shown while the store is held
+// from the other stations is a fault of the run.
+class Person : public ui::PromptService, public ui::ModalDriver {
+public:
+    Person();
+    ~Person() override;
+    Person(const Person&) = delete;
+    Person& operator=(const Person&) = delete;
+
+    // A box whose text holds `part` gets `answer` (vbNo, vbCancel ...), every time.
+    Person& answer(std::string part, int answer);
+    // An input box whose prompt holds `part` gets `text`.
+    Person& type(std::string part, std::string text);
+    // An open or save dialog whose title holds `part` ("" for any) gets `path`.
+    Person& choose(std::string part, std::string path);
+    // The printer dialog's choice.
+    Person& print(ui::PrinterChoice choice);
+    // A folder dialog's choice.
+    Person& folder(std::string path);
+    // A modal window (by its name, ui::WindowName) gets `act` each time it opens.
+    Person& window(std::string name, std::function<void(QDialog&)> act);
+
+    const std::vector<ui::ShownPrompt>& shown() const { return shown_; }
+    const std::vector<std::string>& windows() const { return windows_; }
+    // What the person met that no program should show: a box while the store was held, the same box
+    // answered so often that it would never end.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    void opened(QDialog& dialog) override;
+
+protected:
+    int doMsgBox(const BoxRequest& box) override;
+    std::optional<std::string> doInputBox(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText) override;
+    void doBeep() override {}
+    std::optional<std::string> doOpen(const ui::FileDialogRequest& request) override;
+    std::optional<std::string> doSave(const ui::FileDialogRequest& request) override;
+    std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice& current) override;
+    std::optional<ui::FontChoice> doFont(const ui::FontChoice& current) override;
+    std::optional<long> doColor(long current) override;
+    std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
+    bool onBusyPrompt(ui::PromptKind kind, const std::string& title, const std::string& text,
+                      const ui::Caller& caller) override;
+
+private:
+    std::optional<std::string> file(ui::PromptKind kind, const ui::FileDialogRequest& request);
+
+    std::vector<std::pair<std::string, int>> answers_;
+    std::vector<std::pair<std::string, std::string>> typed_;
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::optional<ui::PrinterChoice> printer_;
+    std::optional<std::string> folder_;
+    std::map<std::string, std::function<void(QDialog&)>> windowActs_;
+    std::map<std::string, int> seen_;  // how often each box text came
+    std::vector<ui::ShownPrompt> shown_;
+    std::vector<std::string> windows_;
+    std::vector<std::string> problems_;
+    ui::ScopedPromptService prompts_;
+    ui::ScopedModalDriver modals_;
+};
+
+// --------------------------------------------------------------------------------------------- a flow
+
+// Where a run lays its store and works: a fresh folder for each run.
+struct Places {
+    fs::path root;     // everything the run may touch lies under it
+    fs::path program;  // root/app: the program folder (its posdata the data and station folder)
+    fs::path data;     // program/posdata
+    fs::path out;      // root/out: the folder a person chooses for outputs
+};
+
+struct Flow {
+    std::string name;
+    // Lays what the flow starts from (the sample store, settings, files to import ...). Unwatched.
+    std::function<void(Places&)> lay;
+    // The work as a person does it. Whatever the outcome it returns (its boxes tell it); an exception
+    // that escapes is a fault of the run, as a program would end with it.
+    std::function<void(Places&, Person&)> run;
+    // The answers a person gives in this flow (input boxes, file dialogs, a No ...), set on each run's person.
+    std::function<void(Places&, Person&)> answers{};
+    // Parts of the texts of every box the clean run shows; any other box in the clean run is a fault (the
+    // flow itself does not work as set up).
+    std::vector<std::string> boxes{};
+    // Parts of the texts of the boxes that tell the work done: shown while the store or a file the clean
+    // run writes is not as the clean run left it, they say what is not so.
+    std::vector<std::string> done{};
+    // Files (patterns of names relative to the root, * and ?) whose bytes differ from run to run whatever
+    // happens (a PDF's time of making): only whether they are there is compared.
+    std::vector<std::string> varying{};
+    // Files whose text goes as it is into what the flow writes (a heading printed on a receipt): an odd
+    // file there may change the outcome without a box.
+    std::vector<std::string> freeText{};
+    // The flow reads files while it runs that it also made itself (a report it prints after writing it):
+    // their reads are armed too.
+    bool armOwnReads = false;
+    // An in-between state the work's Part allows, which the clean run does not pass through: `what` a table
+    // ("<database's relative path>|<table>") or a file (its relative path), `left` what the armed run left
+    // there, `clean` what the clean run has there at the state compared. True accepts it.
+    std::function<bool(const std::string& what, const std::string& left, const std::string& clean)> allows{};
+};
+
+// ----------------------------------------------------------------------------------------- the runner
+
+// The figures of one flow's sweep, printed on a line of their own ("sweep files <flow>: ...") for
+// tools/sweep.sh to add up.
+struct Figures {
+    int64_t events = 0;       // events of the clean run
+    int64_t writeEvents = 0;  // of them: what a disk can fail
+    int64_t openEvents = 0;   // opens for reading that can be served an odd file
+    int64_t readEvents = 0;   // reads past a file's start, where it can change
+    int64_t runs = 0;         // armed runs
+    int64_t faults = 0;       // runs that broke the oracle
+};
+
+// Runs a flow's files sweep: its clean run, then each armed event. Failures go to GoogleTest. A flow whose
+// clean run writes into the chosen folder (Places::out) is then run with that folder shared, three ways
+// (as root only: they need another user's names): a folder of the store's group (2770), where the
+// outputs come out as in the clean run and are the store's users' alone; a sticky folder everyone writes
+// (1777) where another user planted a link at each name the clean run wrote, where the link's target stays
+// as it was and the refusal is told; a folder with another user's access-list entry, where the outputs come
+// out as in the clean run with no access for him.
+Figures SweepFiles(const Flow& flow);
+
+// Registers one GoogleTest case a flow, in the suite `Files`, for the flows of a table.
+bool RegisterFileSweeps(const std::vector<Flow>& flows, const char* file, int line);
+
+}  // namespace sweep
+
+// One test for each flow of a table: <folder>.Files.<flow name>.
+#define SWEEP_FILES(...)                                                                                  \
+    static const bool sweepFilesRegistered_ =                                                             \
+        ::sweep::RegisterFileSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)

@@ -1,0 +1,31 @@
+// The sweeps' coverage: the list of what they have not tried. Every call of a seam's functions in the
+// program sources is reached by some flow's clean run under that sweep, or it is named here with its
+// place; a writer, reader or window added without a flow breaks the suite. A name on this list is mended
+// by a flow that reaches it, never by leaving the call out.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/support/sweep/coverage.h"
+
+namespace {
+
+TEST(Coverage, EveryCallOfTheFileDoorIsReachedByAFlowOfTheFilesSweep) {
+    const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::FileDoorCalls(), {"platform/files"});
+    ASSERT_GT(calls.size(), 100u) << "the sources were not found under " << POS_SOURCE_DIR;
+    const std::set<std::string> reached = sweep::ReachedSites();
+    std::string list;
+    std::map<std::string, int> byFolder;
+    for (const sweep::Call& call : calls) {
+        if (reached.count(call.site())) continue;
+        list += "\n  " + call.site() + "  " + call.text;
+        ++byFolder[call.file.substr(0, call.file.find('/'))];
+    }
+    std::string folders;
+    for (const auto& [folder, n] : byFolder) folders += " " + folder + " " + std::to_string(n) + ";";
+    EXPECT_TRUE(list.empty()) << "calls of the file door that no flow of the files sweep reaches (" << folders
+                              << " of " << calls.size() << " calls):" << list;
+}
+
+}  // namespace
