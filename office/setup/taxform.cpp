@@ -10,6 +10,7 @@
 
 #include "common/posboth.h"
 #include "office/core/helpers.h"
+#include "platform/ui/prompts.h"
 #include "office/core/setupwindow.h"
 #include "platform/ui/cursor.h"
 

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace dbtest;
 
 class RowCountTest : public StoreTest {};
 

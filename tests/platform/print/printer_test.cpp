@@ -18,6 +18,7 @@
 #include "platform/print/receiptdriver.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/pdf_reading.h"
 #include "tests/support/support.h"
 
 namespace {
