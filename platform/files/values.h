@@ -15,6 +15,16 @@ namespace files {
 struct Null {};
 inline constexpr Null kNull{};
 
+// A text and the field of a window or table it holds, for a file that cannot keep every text: the name
+// tells the user which value was refused ("the Tax 1 name").
+struct Field {
+    std::string name;
+    std::string text;
+};
+
+// A text the suite's own files cannot keep as one item or one line (KeptText).
+inline constexpr int kTextNotKept = 521;
+
 // One item of a Write # or Print # list. Whole numbers, single and double floats, money, dates,
 // booleans, texts (UTF-8), Null and Empty (nothing).
 class Value {
@@ -36,12 +46,27 @@ public:
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
+    Value(Field f) : v_(std::move(f.text)), field_(std::move(f.name)) {}
 
     const Storage& storage() const { return v_; }
+    // The field a text holds, when the writer named it ("" when not).
+    const std::string& field() const { return field_; }
 
 private:
     Storage v_;
+    std::string field_;
 };
+
+// The Windows-1252 bytes of a text that a file of the suite's own keeps as one item (Write #) or one line
+// (one value a line, read back by Line Input # or Input #). kTextNotKept when the file cannot keep it as it
+// is, the description naming `field`: a line end (CR or LF) would end the value there and move every value
+// after it to the next one's place, and a character Windows-1252 has not would come back as "?".
+std::string KeptText(std::string_view utf8, std::string_view field);
+
+// The bytes of one value on a line of its own, CR LF included, as a file of one value a line keeps it:
+// a text through KeptText (named by the value's field), a number in its print form (" 7.25 "), anything
+// else as Print # writes it.
+std::string LineBytes(const Value& v);
 
 // Number texts as the platform wrote them (Str without its blank for the sign): no zero before the
 // point (".5", "-.25"), at most 15 significant digits for doubles and 7 for singles, the exponent form
