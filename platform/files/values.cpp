@@ -105,11 +105,14 @@ std::string WriteItemText(const Value& v) {
         v.storage());
 }
 
-std::string KeptText(std::string_view utf8, std::string_view field) {
+std::string KeptText(std::string_view utf8, std::string_view field, Keeps keeps) {
     const std::string name = field.empty() ? std::string("a text") : "the " + std::string(field);
-    if (utf8.find_first_of("\r\n") != std::string_view::npos)
-        throw rt::RuntimeError(kTextNotKept, name + " holds a line break, which this file cannot keep: each of its "
-                                                    "values is one line");
+    if (keeps != Keeps::DelimitedItem && utf8.find_first_of("\r\n") != std::string_view::npos)
+        throw rt::RuntimeError(kTextNotKept, name + " holds a line break, which this file cannot keep: each of its " +
+                                                 (keeps == Keeps::OneLine ? "values" : "records") + " is one line");
+    if (keeps != Keeps::OneLine && utf8.find('\0') != std::string_view::npos)
+        throw rt::RuntimeError(kTextNotKept, name + " holds a zero byte, which this file cannot keep: a program that "
+                                                    "reads it would take the file for a damaged one");
     const size_t bad = rt::FirstNotInAnsi(utf8);
     if (bad != std::string_view::npos) {
         size_t end = bad + 1;

@@ -57,11 +57,22 @@ private:
     std::string field_;
 };
 
-// The Windows-1252 bytes of a text that a file of the suite's own keeps as one item (Write #) or one line
-// (one value a line, read back by Line Input # or Input #). kTextNotKept when the file cannot keep it as it
-// is, the description naming `field`: a line end (CR or LF) would end the value there and move every value
-// after it to the next one's place, and a character Windows-1252 has not would come back as "?".
-std::string KeptText(std::string_view utf8, std::string_view field);
+// What an item of a Windows-1252 text file can keep besides the code page's characters.
+enum class Keeps {
+    // One value a line, or a Write # item, read back by Line Input # and Input #: no line end.
+    OneLine,
+    // A quoted item of comma-delimited text, read back by the delimited forms (ItemForm::Delimited): its
+    // line ends are its own, but no zero byte (a file with one is taken for a damaged one).
+    DelimitedItem,
+    // An item of a comma-delimited file whose every line is a record: neither.
+    DelimitedLine,
+};
+
+// The Windows-1252 bytes of a text that a file keeps as one item or one line. kTextNotKept when the file
+// cannot keep it as it is, the description naming `field`: a line end (CR or LF) where a line is a value or
+// a record would end the value there and move every value after it to the next one's place, a zero byte
+// makes a delimited file unreadable, and a character Windows-1252 has not would come back as "?".
+std::string KeptText(std::string_view utf8, std::string_view field, Keeps keeps = Keeps::OneLine);
 
 // The bytes of one value on a line of its own, CR LF included, as a file of one value a line keeps it:
 // a text through KeptText (named by the value's field), a number in its print form (" 7.25 "), anything
