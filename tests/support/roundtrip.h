@@ -64,6 +64,8 @@ struct Field {
     // Values this field is never handed: a box that cannot hold them (its length) or a value of a set the
     // window offers; by name of OddValues.
     std::vector<std::string> never{};
+    // The most characters the field holds (a column's size): a longer value is never handed to the writer.
+    size_t longest = SIZE_MAX;
     // False for a value that is only looked at (a number, a value beside the texts): it must stay as it
     // was whatever the texts hold.
     bool fed = true;
@@ -117,14 +119,14 @@ struct Trip {
 inline std::string Run(const Trip& trip, const std::function<void()>& fresh) {
     auto shown = [](const std::string& s) {
         std::string out;
-        for (const char c : s.substr(0, 60)) {
+        for (const char c : s.substr(0, 160)) {
             if (c == '\r') out += "\\r";
             else if (c == '\n') out += "\\n";
             else if (c == '\t') out += "\\t";
             else if (c == '\0') out += "\\0";
             else out += c;
         }
-        return "\"" + out + (s.size() > 60 ? "...(" + std::to_string(s.size()) + " bytes)" : "") + "\"";
+        return "\"" + out + (s.size() > 160 ? "...(" + std::to_string(s.size()) + " bytes)" : "") + "\"";
     };
     Values plain = trip.plain;
     for (size_t i = 0; i < trip.fields.size(); ++i)
@@ -134,11 +136,14 @@ inline std::string Run(const Trip& trip, const std::function<void()>& fresh) {
         if (!field.fed) continue;
         for (const Odd& odd : OddValues()) {
             if (std::find(field.never.begin(), field.never.end(), odd.name) != field.never.end()) continue;
+            size_t characters = 0;
+            for (const char c : odd.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (characters > field.longest) continue;
             const std::string where = trip.name + ", " + field.caption + ", " + odd.name + ": ";
             fresh();
             Outcome first = trip.write(plain);
             if (first.refused) {
-                faults += where + "the plain values were refused: " + first.told + "\n";
+                faults += where + "the plain values were refused: " + shown(first.told) + "\n";
                 continue;
             }
             std::map<std::string, std::string> before;
@@ -150,7 +155,7 @@ inline std::string Run(const Trip& trip, const std::function<void()>& fresh) {
                 for (const std::string& f : trip.files)
                     if (testsupport::ReadBytes(f) != before[f]) faults += where + "refused, yet " + f + " changed\n";
                 if (outcome.told.find(field.caption) == std::string::npos)
-                    faults += where + "refused without naming the field: " + outcome.told + "\n";
+                    faults += where + "refused without naming the field: " + shown(outcome.told) + "\n";
                 continue;
             }
             const Values read = trip.read();
