@@ -216,9 +216,7 @@ struct ResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 
-struct ServerAddress {
-    std::string host, port, dbname, user, sslmode;
-};
+}  // namespace
 
 // The server file: `key=value` lines naming where the store is. Only these keys: a password never goes in
 // a file of the shared data folder (libpq takes it from the user's own password file).
@@ -261,6 +259,8 @@ ServerAddress ReadServerFile(const std::string& path) {
     if (a.dbname.empty()) Fail(err::kDatabaseDamaged, path);
     return a;
 }
+
+namespace {
 
 // Whether the server file is missing (the store moved back into a file, or its folder went): a file that
 // cannot be looked at for another reason is not taken for gone.
