@@ -124,6 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      now.OpenText1Caption = v[3], now.OpenText2Caption = v[4];
                      now.PoleLine1 = v[5], now.PoleLine2 = v[6];
                      now.UserTender1 = v[7], now.UserTender2 = v[8], now.UserTender3 = v[9];
+                     // As an office that read other texts: every value is one it changed, so each is written.
+                     for (std::string* t : {&was.CommonCity, &was.CommonState, &was.CommonZip, &was.OpenText1Caption,
+                                            &was.OpenText2Caption, &was.PoleLine1, &was.PoleLine2, &was.UserTender1,
+                                            &was.UserTender2, &was.UserTender3})
+                         *t = "~";
                      Boxed(suite::UpdateMiscFile(st, Limits(), was, now, "", "Office") ==
                            suite::WriteOutcome::Written);
                  },
@@ -186,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trip(folder + "Fonts.tvy", values, 1,
                  [&](const Texts& v) {
                      suite::SuiteState st = fresh();
-                     FontSettingsRecord was, now{v[0], 10};
+                     FontSettingsRecord was{"~", 10}, now{v[0], 10};
                      Boxed(suite::UpdateFontsFile(st, was, now, "Office") == suite::WriteOutcome::Written);
                  },
                  [&] {
