@@ -232,11 +232,12 @@ ServerAddress ReadServerFile(const std::string& path) {
     }
     ServerAddress a;
     for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
+        // CR LF, LF or CR ends a line, as in every settings file: a line ended by a CR alone is never read
+        // into the value before it.
+        size_t end = bytes.find_first_of("\r\n", at);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
         size_t eq = line.find('=');
