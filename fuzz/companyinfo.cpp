@@ -18,15 +18,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::EnsureApplication();
     fuzzsupport::ClearDataFolder();
-    static const bool there = ::chdir(fuzzsupport::DataFolder().c_str()) == 0;
-    FUZZ_CHECK(there, "the data folder cannot be the current folder");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string path = fuzzsupport::DataFolder() + "/" + std::string(suite::fn::CompanyInfo);
     fuzzsupport::WriteBytes(path, bytes);
     fuzzsupport::ThePrompts().Clear();
     LabelState st;
     fuzzsupport::OnTheFolders(st);
+    // The label program reads the file from its current folder: the data folder for the read, and the
+    // fuzzer's own folder again after it (its corpus paths are relative).
+    char here[4096];
+    FUZZ_CHECK(::getcwd(here, sizeof here) && ::chdir(fuzzsupport::DataFolder().c_str()) == 0,
+               "the data folder cannot be the current folder");
     fuzzsupport::Refusal([&] { labels::InCompanyInfo(st, 1); }, {});
+    FUZZ_CHECK(::chdir(here) == 0, "the fuzzer's folder cannot be the current folder again");
     FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "reading company.inf changed it");
     FUZZ_CHECK(st.HasCompanyInfo == 0 || st.HasCompanyInfo == 1, "HasCompanyInfo is neither 0 nor 1");
     const auto& boxes = fuzzsupport::ThePrompts().boxes();

@@ -208,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trip(folder + "Sdata.tvy", values, 3,
                  [&](const Texts& v) {
                      StationSettingsRecord was, now;
+                     was.ServerPath = was.PrinterDevice = was.PrinterPort = "~";  // every value changed here
                      now.ServerPath = v[0], now.PrinterDevice = v[1], now.PrinterPort = v[2];
                      suite::UpdateStationFile(folder + "Sdata.tvy", was, now);
                  },
@@ -238,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  [&](const Texts& v) {
                      OfficeState st;
                      fuzzsupport::OnTheFolders(st);
+                     st.Saved.QBVendorNames = {"~", "~", "~"};  // every name changed here
                      st.QBVendorNames = {v[0], v[1], v[2]};
                      Boxed(office::OutQBVendor(st));
                  },
