@@ -124,11 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      now.OpenText1Caption = v[3], now.OpenText2Caption = v[4];
                      now.PoleLine1 = v[5], now.PoleLine2 = v[6];
                      now.UserTender1 = v[7], now.UserTender2 = v[8], now.UserTender3 = v[9];
-                     // As an office that read other texts: every value is one it changed, so each is written.
+                     // As an office that read other texts (FF, which no value holds): every value is one it
+                     // changed, so each is written.
                      for (std::string* t : {&was.CommonCity, &was.CommonState, &was.CommonZip, &was.OpenText1Caption,
                                             &was.OpenText2Caption, &was.PoleLine1, &was.PoleLine2, &was.UserTender1,
                                             &was.UserTender2, &was.UserTender3})
-                         *t = "~";
+                         *t = "\xff";
                      Boxed(suite::UpdateMiscFile(st, Limits(), was, now, "", "Office") ==
                            suite::WriteOutcome::Written);
                  },
@@ -191,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trip(folder + "Fonts.tvy", values, 1,
                  [&](const Texts& v) {
                      suite::SuiteState st = fresh();
-                     FontSettingsRecord was{"~", 10}, now{v[0], 10};
+                     FontSettingsRecord was{"\xff", 10}, now{v[0], 10};
                      Boxed(suite::UpdateFontsFile(st, was, now, "Office") == suite::WriteOutcome::Written);
                  },
                  [&] {
@@ -208,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Trip(folder + "Sdata.tvy", values, 3,
                  [&](const Texts& v) {
                      StationSettingsRecord was, now;
-                     was.ServerPath = was.PrinterDevice = was.PrinterPort = "~";  // every value changed here
+                     was.ServerPath = was.PrinterDevice = was.PrinterPort = "\xff";  // every value changed here
                      now.ServerPath = v[0], now.PrinterDevice = v[1], now.PrinterPort = v[2];
                      suite::UpdateStationFile(folder + "Sdata.tvy", was, now);
                  },
@@ -239,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  [&](const Texts& v) {
                      OfficeState st;
                      fuzzsupport::OnTheFolders(st);
-                     st.Saved.QBVendorNames = {"~", "~", "~"};  // every name changed here
+                     st.Saved.QBVendorNames = {"\xff", "\xff", "\xff"};  // every name changed here
                      st.QBVendorNames = {v[0], v[1], v[2]};
                      Boxed(office::OutQBVendor(st));
                  },
