@@ -72,7 +72,7 @@ bool ReadMonitorFile(const std::string& path, MonitorFile& m) {
 
 void WriteMonitorFile(const std::string& path, const MonitorFile& m) {
     ReplaceFile(path, files::Share::Default, [&](files::FileTable& t, int n) {
-        t.Print(n, {m.MessageText});
+        t.PrintLine(n, files::Field{"welcome message", m.MessageText});
         for (int64_t v : {int64_t{m.TextColour}, int64_t{m.MessageColour}, int64_t{m.BackColour},
                           int64_t{m.ScrollMessage}, int64_t{m.SlideShowOnly}, int64_t{m.FoodStampTitle},
                           int64_t{m.SlideInterval}, int64_t{m.LastItem}})

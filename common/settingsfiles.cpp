@@ -22,21 +22,20 @@
 namespace suite {
 namespace {
 
-// The 18 items of tax.tvy in file order.
+// The 18 items of tax.tvy in file order, the names with the fields a refusal names.
 std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
     return {tax.Rate1,     tax.Rate2,     tax.Rate3,     tax.Rounding1, tax.Rounding2, tax.Rounding3,
-            tax.Method2,   tax.Method3,   tax.Name1,     tax.Name2,     tax.Name3,     tax.Limit1,
-            tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
+            tax.Method2,   tax.Method3,
+            files::Field{"name of Tax One", tax.Name1}, files::Field{"name of Tax Two", tax.Name2},
+            files::Field{"name of Tax Three", tax.Name3},
+            tax.Limit1,    tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
 }
 
 // The bytes of tax.tvy: every item on a line of its own, numbers in their printed form (" 7.25 "),
 // names as they stand.
 std::string TaxFileBytes(const TaxTableRecord& tax) {
     std::string out;
-    for (const files::Value& v : TaxItems(tax)) {
-        const auto* name = std::get_if<std::string>(&v.storage());
-        out += (name ? rt::ToAnsi(*name) : files::PrintNumberText(v)) + "\r\n";
-    }
+    for (const files::Value& v : TaxItems(tax)) out += files::LineBytes(v);
     return out;
 }
 
@@ -73,7 +72,12 @@ StoreRead ReadStoreFile(SuiteState& st, const RetryLimits& limits, const std::st
     }
 }
 
-void PrintLine(files::FileTable& t, int n, const files::Value& v) { t.Print(n, {files::PrintItem(v)}); }
+// One value a line, as the readers take them back by Line Input # and Input #: a text the line cannot keep
+// is refused naming `field`, and the file keeps what it had.
+void PrintLine(files::FileTable& t, int n, const files::Value& v) { t.PrintLine(n, v); }
+void PrintLine(files::FileTable& t, int n, std::string field, const std::string& text) {
+    t.PrintLine(n, files::Field{std::move(field), text});
+}
 
 }  // namespace
 
@@ -132,13 +136,17 @@ void WriteTaxFile(const std::string& path, const TaxTableRecord& tax) {
 
 void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& c, const std::string& processorIndex) {
     ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
-        for (const std::string* s : {&c.SlipPrinter, &c.SlipPort, &c.ProgramFolder, &c.BaseName, &processorIndex,
-                                     &c.ProcessorCode})
-            PrintLine(t, n, *s);
-        for (const std::string& heading : c.SlipHeadings) PrintLine(t, n, heading);
-        PrintLine(t, n, c.MerchantNumber);
+        PrintLine(t, n, "Charge Slip Printer", c.SlipPrinter);
+        PrintLine(t, n, "charge slip printer's port", c.SlipPort);
+        PrintLine(t, n, "Path to Charge Program", c.ProgramFolder);
+        PrintLine(t, n, "name of the card program's files", c.BaseName);
+        PrintLine(t, n, "processor", processorIndex);
+        PrintLine(t, n, "processor's code", c.ProcessorCode);
+        for (size_t i = 0; i < c.SlipHeadings.size(); ++i)
+            PrintLine(t, n, "Comment Line " + std::to_string(i + 1), c.SlipHeadings[i]);
+        PrintLine(t, n, "merchant number", c.MerchantNumber);
         PrintLine(t, n, c.SlipCopies);
-        PrintLine(t, n, c.ResultText);
+        PrintLine(t, n, "approval text", c.ResultText);
         PrintLine(t, n, c.ResultTest);
         PrintLine(t, n, c.SlipMasking);
     });
@@ -220,14 +228,24 @@ bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
     return outcome != StoreRead::Cancelled;
 }
 
+std::array<std::pair<const char*, const std::string*>, 10> MiscTexts(const MiscTextRecord& m) {
+    return {{{"Common City", &m.CommonCity},
+             {"Common State", &m.CommonState},
+             {"Common Zip", &m.CommonZip},
+             {"Customer Open1 Caption", &m.OpenText1Caption},
+             {"Customer Open2 Caption", &m.OpenText2Caption},
+             {"Pole Display Line 1", &m.PoleLine1},
+             {"Pole Display Line 2", &m.PoleLine2},
+             {"User Defined Tender 1", &m.UserTender1},
+             {"User Defined Tender 2", &m.UserTender2},
+             {"User Defined Tender 3", &m.UserTender3}}};
+}
+
 void WriteMiscFile(const std::string& path, const MiscTextRecord& m) {
     ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
         PrintLine(t, n, m.DrawerCash);
         PrintLine(t, n, m.NewCustomerCredit);
-        for (const std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
-                                     &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1,
-                                     &m.UserTender2, &m.UserTender3})
-            PrintLine(t, n, *s);
+        for (const auto& [field, text] : MiscTexts(m)) PrintLine(t, n, field, *text);
     });
 }
 
@@ -262,7 +280,7 @@ bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces) {
 
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions) {
     ReplaceFile(path, files::Share::Exclusive, [&](files::FileTable& t, int n) {
-        for (size_t i = 1; i <= 9; ++i) PrintLine(t, n, captions[i]);
+        for (size_t i = 1; i <= 9; ++i) PrintLine(t, n, "receipt caption line " + std::to_string(i), captions[i]);
     });
 }
 

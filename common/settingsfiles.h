@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "common/lockretry.h"
@@ -54,7 +55,12 @@ void InChargeFile(SuiteState& st);
 // Appends to DrawerOpenString the characters whose codes open.txt holds (up to six).
 void InOpenFile(SuiteState& st);
 
-// Writers of the store's files, for a new or sample store. Each file is replaced whole.
+// The ten texts of misc32.tvy in file order, each with the field a refusal names ("Common City").
+std::array<std::pair<const char*, const std::string*>, 10> MiscTexts(const MiscTextRecord& m);
+
+// Writers of the store's files, for a new or sample store and the setup windows. Each file is replaced
+// whole; a text its line cannot keep (a line break, a character Windows-1252 has not) is refused with
+// files::kTextNotKept, naming its field, and the file keeps what it had.
 void WriteTaxFile(const std::string& path, const TaxTableRecord& tax);
 void WriteMiscFile(const std::string& path, const MiscTextRecord& misc);
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions);

@@ -2,6 +2,7 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/settingsfiles.h"
 #include "common/sysdef.h"
 #include "platform/files/cells.h"
 #include "platform/files/folders.h"
@@ -15,10 +16,8 @@ namespace {
 
 const char* kLeftAsItWas = "Nothing was saved to it.";
 
-std::string Line(const files::Value& v) {
-    const auto* text = std::get_if<std::string>(&v.storage());
-    return (text ? rt::ToAnsi(*text) : files::PrintNumberText(v)) + "\r\n";
-}
+// One value a line; a text the line cannot keep is refused (files::KeptText), naming its field.
+std::string Line(const files::Value& v) { return files::LineBytes(v); }
 
 files::InputItem Item(const std::string& line) { return {files::InputItem::Kind::Text, rt::Trim(line)}; }
 
@@ -126,7 +125,7 @@ WriteOutcome UpdateMiscFile(SuiteState& st, const RetryLimits& limits, const Mis
         }
         written = disk;
         std::string out = Line(disk.DrawerCash) + Line(disk.NewCustomerCredit);
-        for (auto member : kTexts) out += Line(disk.*member);
+        for (const auto& [field, text] : MiscTexts(disk)) out += Line(files::Field{field, *text});
         return out;
     };
     const WriteOutcome r =
@@ -153,7 +152,7 @@ WriteOutcome UpdateFontsFile(SuiteState& st, const FontSettingsRecord& lastKnown
             Merge(lastKnown.FontSize, now.FontSize, disk.FontSize);
         }
         written = disk;
-        return Line(disk.FontName) + Line(disk.FontSize);
+        return Line(files::Field{"font name", disk.FontName}) + Line(disk.FontSize);
     };
     const WriteOutcome r =
         UpdateTextFile(st, nullptr, StationFilePath(st, fn::Fonts), files::Share::Default, "", edit, title);

@@ -124,10 +124,23 @@ prn::PrinterInfo DefaultPrinterInfo() {
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s) {
     ReplaceFile(path, files::Share::Default, [&](files::FileTable& t, int n) {
         const std::vector<files::Value> items = {
-            s.ServerMode,  s.ServerPath,   s.RetryCount, s.TextColour, s.BoxBackColour, s.BoxTextColour,
-            s.FocusColour, s.RentalDue,    s.RentalTime, s.RentalKeep, s.CustomerDisplayBackColour,
-            s.CustomerDisplayTextColour,   s.CustomerDisplayFrameColour, s.Layout800, s.MouseToolbar,
-            s.PrinterDevice, s.PrinterPort,
+            s.ServerMode,
+            files::Field{"path to the data files", s.ServerPath},
+            s.RetryCount,
+            s.TextColour,
+            s.BoxBackColour,
+            s.BoxTextColour,
+            s.FocusColour,
+            s.RentalDue,
+            s.RentalTime,
+            s.RentalKeep,
+            s.CustomerDisplayBackColour,
+            s.CustomerDisplayTextColour,
+            s.CustomerDisplayFrameColour,
+            s.Layout800,
+            s.MouseToolbar,
+            files::Field{"receipt printer", s.PrinterDevice},
+            files::Field{"receipt printer's port", s.PrinterPort},
         };
         for (const auto& item : items) t.Write(n, {item});
     });

@@ -45,7 +45,8 @@ StationFileRead ReadStationFile(const std::string& path, StationSettingsRecord& 
 std::string StationFileProblem(const StationFileRead& read);
 
 // Writes the seventeen items of `s` to `path`, replacing the file whole through a temporary file beside
-// it: on a failure (rt::RuntimeError) the file keeps what it had.
+// it: on a failure (rt::RuntimeError) the file keeps what it had. A path or printer name that Input # could not
+// read back (a line break, a character Windows-1252 has not) is such a failure: files::kTextNotKept, naming it.
 void WriteStationFile(const std::string& path, const StationSettingsRecord& s);
 
 // Writes onto the file as it stands only the items that `now` changed from `asRead` (the items as this

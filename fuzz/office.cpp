@@ -2,11 +2,12 @@
 // written back through the writers that re-read the file under its hold; tax.tvy and charge.tvy as their
 // setup windows read them and write them whole.
 //
-// Input: the file's bytes, used as misc32.tvy, sptdata.tvy, tax.tvy and charge.tvy in turn.
+// Input: the file's bytes, used as misc32.tvy, sptdata.tvy, tax.tvy, charge.tvy and QBVendor.tvy in turn.
 // What must hold: no exception leaves a reader or a writer; reading changes no file; a writer that
 // refuses the file (damaged) leaves it byte for byte; one that writes leaves a file whose next read gives
 // the value this office changed. The tax window shows only positions its lists have, and what it writes
-// reads back as it was shown; what the card setup writes reads back as written.
+// reads back as it was shown; what the card setup writes reads back as written; a vendor name changed here
+// and written to QBVendor.tvy reads back, the other two as they were read.
 #include <cstdint>
 #include <string>
 
@@ -87,6 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        b.MerchantNumber == a.MerchantNumber && b.SlipCopies == a.SlipCopies &&
                        b.ResultText == a.ResultText && b.ResultTest == a.ResultTest && b.SlipMasking == a.SlipMasking,
                    "charge.tvy does not read back as written");
+    }
+
+    const std::string vendors = fuzzsupport::DataFolder() + "/QBVendor.tvy";
+    fuzzsupport::WriteBytes(vendors, bytes);
+    fuzzsupport::Refusal([&] { office::InQBVendor(st); }, {});
+    FUZZ_CHECK(fuzzsupport::ReadBytes(vendors) == bytes, "reading QBVendor.tvy changed it");
+    const QBVendorNamesRecord asRead = st.QBVendorNames;
+    st.QBVendorNames.Tax2Vendor = asRead.Tax2Vendor == "County" ? "State" : "County";
+    bool vendorsWritten = false;
+    fuzzsupport::Refusal([&] { vendorsWritten = office::OutQBVendor(st); }, {});
+    if (!vendorsWritten) {
+        FUZZ_CHECK(fuzzsupport::ReadBytes(vendors) == bytes, "a QBVendor.tvy not written was changed");
+    } else {
+        OfficeState next;
+        fuzzsupport::OnTheFolders(next);
+        fuzzsupport::Refusal([&] { office::InQBVendor(next); }, {});
+        FUZZ_CHECK(next.QBVendorNames.Tax2Vendor == st.QBVendorNames.Tax2Vendor &&
+                       next.QBVendorNames.Tax1Vendor == asRead.Tax1Vendor &&
+                       next.QBVendorNames.Tax3Vendor == asRead.Tax3Vendor,
+                   "QBVendor.tvy does not read back as written");
     }
     return 0;
 }

@@ -20,7 +20,12 @@ std::string ExportLine(const db::Recordset& customers) {
     std::string line;
     for (const char* name : kFields) {
         if (!line.empty()) line += ',';
-        line += '"' + rt::Replace(rt::Trim(suite::NullToText(customers(name))), "\"", "\"\"") + '"';
+        const std::string value = rt::Trim(suite::NullToText(customers(name)));
+        // A value a reader of the file could not take back (a zero byte, a character Windows-1252 has not)
+        // ends the export naming it; its line ends stay inside its quotes, as delimited readers read them.
+        (void)files::KeptText(value, std::string(name) + " of customer " + rt::Trim(suite::NullToText(customers("Customer Code"))),
+                              files::Keeps::DelimitedItem);
+        line += '"' + rt::Replace(value, "\"", "\"\"") + '"';
     }
     return line;
 }

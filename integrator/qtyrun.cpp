@@ -128,7 +128,11 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
                 for (; !working.Eof(); working.MoveNext()) {
                     const std::string item = rt::Trim(working("Item Number").textOr(""));
                     const Money quantity = working("Product1 Qty").moneyOr(Money());
-                    OutputStep([&] { files.Write(out, {item, quantity}); });
+                    // A code the file cannot give back as one item (a line break, a character Windows-1252
+                    // has not) ends the run naming it (the box gives the code), and the name keeps what it held.
+                    OutputStep([&] {
+                        files.Write(out, {files::Field{"Item Number", item}, quantity});
+                    });
                     ++rows;
                 }
                 OutputStep([&] { files.Close(std::exchange(out, 0)); });

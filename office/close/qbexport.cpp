@@ -59,6 +59,12 @@ std::array<QBAccount, 19> QBAccounts(const OfficeState& st) {
     }};
 }
 
+std::string QBItem(const std::string& text, const std::string& field) {
+    (void)files::KeptText(text, field, files::Keeps::DelimitedLine);
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    return "\"" + rt::Replace(text, "\"", "\"\"") + "\"";
+}
+
 std::string QBAmountText(Money amount) { return rt::Str(amount) + " "; }
 
 void QBCreate(OfficeState& st) { QBCreate(st, [] {}); }
@@ -119,8 +125,10 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
             bool first = true;
             for (size_t j = 0; j < amounts.size(); ++j) {
                 if (amounts[j] == Money()) continue;
-                file.Print(n, {std::string(first ? "TRNS" : "SPL") + ",GENERAL," + date + "," + accounts[j].account +
-                               "," + accounts[j].name + "," + QBAmountText(amounts[j])});
+                const std::string of = std::string(" of ") + accounts[j].field;
+                file.Print(n, {std::string(first ? "TRNS" : "SPL") + ",GENERAL," + QBItem(date, "date" + of) + "," +
+                               QBItem(accounts[j].account, "account" + of) + "," +
+                               QBItem(accounts[j].name, "name" + of) + "," + QBAmountText(amounts[j])});
                 first = false;
             }
             file.Print(n, {std::string("ENDTRNS,,,,,")});

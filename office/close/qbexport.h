@@ -33,6 +33,12 @@ struct QBAccount {
 };
 std::array<QBAccount, 19> QBAccounts(const OfficeState& st);
 
+// A date, account or name as the file writes it: as it stands, or in quotes (a quote inside doubled) when
+// it holds a comma or a quote, so that a reader of comma-delimited text takes it as one item. A line end, a
+// zero byte or a character Windows-1252 has not is refused (files::kTextNotKept, naming `field`): the file's lines are
+// its records.
+std::string QBItem(const std::string& text, const std::string& field);
+
 // An amount as the file writes it: "-12.5 ", " 150 ", " .25 ".
 std::string QBAmountText(Money amount);
 

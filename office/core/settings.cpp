@@ -283,8 +283,10 @@ bool OutQBVendor(OfficeState& st) {
     try {
         suite::ReplaceFile(suite::DataFilePath(st, suite::fn::QBVendor), files::Share::Default,
                            [&](files::FileTable& t, int n) {
-                               for (const std::string* s : {&q.Tax1Vendor, &q.Tax2Vendor, &q.Tax3Vendor})
-                                   t.Print(n, {files::PrintItem(*s)});
+                               // One name a line: a name its line cannot keep is refused, naming it.
+                               t.PrintLine(n, files::Field{"QB Tax1 Vendor", q.Tax1Vendor});
+                               t.PrintLine(n, files::Field{"QB Tax2 Vendor", q.Tax2Vendor});
+                               t.PrintLine(n, files::Field{"QB Tax3 Vendor", q.Tax3Vendor});
                            });
         st.Saved.QBVendorNames = q;
         return true;

@@ -10,6 +10,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
+#include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -91,15 +92,22 @@ void ExportLines(db::Recordset& rows, const std::vector<ExportColumn>& columns,
     const auto stopped = [&] {
         if (stop && stop()) throw rt::RuntimeError(db::err::kQueryStopped, kExportStoppedText);
     };
+    int64_t row = 0;
     for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
         stopped();
         line.clear();
+        ++row;
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) {
                 if (line.size() > kLongLine) stopped();
                 line += ',';
             }
             const db::Variant v = fields[i].Value();
+            // A text the file cannot give back to the import that reads it (a zero byte, a character
+            // Windows-1252 has not) ends the export naming its column and row: nothing is put in place.
+            if (!columns[i].masked && v.kind() == db::VarKind::Text)
+                (void)files::KeptText(v.toText(), columns[i].caption + " of row " + std::to_string(row),
+                                      files::Keeps::DelimitedItem);
             if (columns[i].masked)
                 line += QuotedText(v.IsNull() || v.toText().empty() ? "" : kMaskedPassword);
             else

@@ -216,9 +216,7 @@ struct ResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, ResultDeleter>;
 
-struct ServerAddress {
-    std::string host, port, dbname, user, sslmode;
-};
+}  // namespace
 
 // The server file: `key=value` lines naming where the store is. Only these keys: a password never goes in
 // a file of the shared data folder (libpq takes it from the user's own password file).
@@ -234,11 +232,12 @@ ServerAddress ReadServerFile(const std::string& path) {
     }
     ServerAddress a;
     for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
+        // CR LF, LF or CR ends a line, as in every settings file: a line ended by a CR alone is never read
+        // into the value before it.
+        size_t end = bytes.find_first_of("\r\n", at);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#' || line[start] == ';') continue;
         size_t eq = line.find('=');
@@ -261,6 +260,8 @@ ServerAddress ReadServerFile(const std::string& path) {
     if (a.dbname.empty()) Fail(err::kDatabaseDamaged, path);
     return a;
 }
+
+namespace {
 
 // Whether the server file is missing (the store moved back into a file, or its folder went): a file that
 // cannot be looked at for another reason is not taken for gone.

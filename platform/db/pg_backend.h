@@ -18,6 +18,15 @@ inline constexpr int kPgLayerVersion = 2;
 // True for the server file (storefiles.h) a data folder holds in place of store.db.
 bool IsServerFile(const std::string& path);
 
+// What the server file says: where the store is.
+struct ServerAddress {
+    std::string host, port, dbname, user, sslmode;
+};
+// The server file read: `key=value` lines of those five keys (blanks round them, comments after "#" or ";");
+// 53 when it is missing, kDatabaseDamaged for a line that is no key and value or a file without dbname,
+// 3029 for another key.
+ServerAddress ReadServerFile(const std::string& path);
+
 Backend& PgBackend();
 
 // The schema that holds a logical database ("products" for products.mdb).

@@ -582,10 +582,17 @@ void FileTable::Write(int fileNo, const std::vector<Value>& items) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ',';
+        if (const auto* text = std::get_if<std::string>(&items[i].storage())) (void)KeptText(*text, items[i].field());
         out += rt::ToAnsi(WriteItemText(items[i]));
     }
     out += "\r\n";
     Emit(e, out);
+    e.column = 1;
+}
+
+void FileTable::PrintLine(int fileNo, const Value& value) {
+    Entry& e = GetSequential(fileNo, true);
+    Emit(e, LineBytes(value));
     e.column = 1;
 }
 

@@ -32,7 +32,8 @@ inline constexpr size_t kItemLengthLimit = 1024 * 1024;
 // (or record) begins.
 inline constexpr int kQuoteNeverCloses = 515;  // the delimited forms: the file ends inside a quoted item
 inline constexpr int kItemTooLong = 516;       // an item, record or line longer than kItemLengthLimit
-// (517 and 518 are reading.h's: a file past its bound, a file changed under its read.)
+// (517 and 518 are reading.h's: a file past its bound, a file changed under its read; 521 values.h's, a text
+// a file of the suite's own cannot keep.)
 // The delimited forms read as records of a number of items each, one record a line: a line that ends
 // before its record's last item, or goes on past it (FileTable::RecordItem).
 inline constexpr int kRecordOutOfLine = 519;
@@ -181,9 +182,15 @@ public:
     void SetReadPoint(int fileNo, const ReadPoint& point);
 
     // Write #: the items in their quoted-list form, separated by commas, and CR LF; a quote inside a text
-    // is doubled, so that Input # reads the text back as it was.
+    // is doubled, so that Input # reads the text back as it was. A text that Input # could not read back
+    // (a line end in it, a character Windows-1252 has not) is refused with kTextNotKept naming its field
+    // (KeptText), and nothing of the list is written.
     void Write(int fileNo, std::initializer_list<Value> items) { Write(fileNo, std::vector<Value>(items)); }
     void Write(int fileNo, const std::vector<Value>& items);
+    // One value on a line of its own, for a file of one value a line that is read back by Line Input # or
+    // Input #: the bytes of files::LineBytes (a text that the line cannot keep refused with kTextNotKept,
+    // naming its field, and nothing written).
+    void PrintLine(int fileNo, const Value& value);
     // Print #: the items in their print form, then CR LF unless the list ends in kSemi or kZone.
     void Print(int fileNo, std::initializer_list<PrintItem> items) { Print(fileNo, std::vector<PrintItem>(items)); }
     void Print(int fileNo, const std::vector<PrintItem>& items);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/files/paths.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/decimal_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -102,6 +103,33 @@ std::string WriteItemText(const Value& v) {
                 return NumberText(x);
         },
         v.storage());
+}
+
+std::string KeptText(std::string_view utf8, std::string_view field, Keeps keeps) {
+    const std::string name = field.empty() ? std::string("a text") : "the " + std::string(field);
+    if (keeps != Keeps::DelimitedItem && utf8.find_first_of("\r\n") != std::string_view::npos)
+        throw rt::RuntimeError(kTextNotKept, name + " holds a line break, which this file cannot keep: each of its " +
+                                                 (keeps == Keeps::OneLine ? "values" : "records") + " is one line");
+    if (keeps != Keeps::OneLine && utf8.find('\0') != std::string_view::npos)
+        throw rt::RuntimeError(kTextNotKept, name + " holds a zero byte, which this file cannot keep: a program that "
+                                                    "reads it would take the file for a damaged one");
+    const size_t bad = rt::FirstNotInAnsi(utf8);
+    if (bad != std::string_view::npos) {
+        size_t end = bad + 1;
+        while (end < utf8.size() && end - bad < 4 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+        const std::string_view character = utf8.substr(bad, end - bad);
+        throw rt::RuntimeError(kTextNotKept,
+                               rt::IsValidUtf8(character)
+                                   ? name + " holds \"" + std::string(character) +
+                                         "\", a character this file cannot keep (its text is Windows-1252)"
+                                   : name + " holds a byte that is no character, which this file cannot keep");
+    }
+    return rt::ToAnsi(utf8);
+}
+
+std::string LineBytes(const Value& v) {
+    if (const auto* text = std::get_if<std::string>(&v.storage())) return KeptText(*text, v.field()) + "\r\n";
+    return rt::ToAnsi(PrintItemText(v)) + "\r\n";
 }
 
 std::string PrintItemText(const Value& v) {

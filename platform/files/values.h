@@ -15,6 +15,16 @@ namespace files {
 struct Null {};
 inline constexpr Null kNull{};
 
+// A text and the field of a window or table it holds, for a file that cannot keep every text: the name
+// tells the user which value was refused ("the Tax 1 name").
+struct Field {
+    std::string name;
+    std::string text;
+};
+
+// A text the suite's own files cannot keep as one item or one line (KeptText).
+inline constexpr int kTextNotKept = 521;
+
 // One item of a Write # or Print # list. Whole numbers, single and double floats, money, dates,
 // booleans, texts (UTF-8), Null and Empty (nothing).
 class Value {
@@ -36,12 +46,38 @@ public:
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
+    Value(Field f) : v_(std::move(f.text)), field_(std::move(f.name)) {}
 
     const Storage& storage() const { return v_; }
+    // The field a text holds, when the writer named it ("" when not).
+    const std::string& field() const { return field_; }
 
 private:
     Storage v_;
+    std::string field_;
 };
+
+// What an item of a Windows-1252 text file can keep besides the code page's characters.
+enum class Keeps {
+    // One value a line, or a Write # item, read back by Line Input # and Input #: no line end.
+    OneLine,
+    // A quoted item of comma-delimited text, read back by the delimited forms (ItemForm::Delimited): its
+    // line ends are its own, but no zero byte (a file with one is taken for a damaged one).
+    DelimitedItem,
+    // An item of a comma-delimited file whose every line is a record: neither.
+    DelimitedLine,
+};
+
+// The Windows-1252 bytes of a text that a file keeps as one item or one line. kTextNotKept when the file
+// cannot keep it as it is, the description naming `field`: a line end (CR or LF) where a line is a value or
+// a record would end the value there and move every value after it to the next one's place, a zero byte
+// makes a delimited file unreadable, and a character Windows-1252 has not would come back as "?".
+std::string KeptText(std::string_view utf8, std::string_view field, Keeps keeps = Keeps::OneLine);
+
+// The bytes of one value on a line of its own, CR LF included, as a file of one value a line keeps it:
+// a text through KeptText (named by the value's field), a number in its print form (" 7.25 "), anything
+// else as Print # writes it.
+std::string LineBytes(const Value& v);
 
 // Number texts as the platform wrote them (Str without its blank for the sign): no zero before the
 // point (".5", "-.25"), at most 15 significant digits for doubles and 7 for singles, the exponent form

@@ -104,6 +104,16 @@ std::string ToAnsi(std::string_view utf8) {
     return out;
 }
 
+size_t FirstNotInAnsi(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        size_t len;
+        const char32_t cp = DecodeUtf8(utf8, i, &len);
+        if (len == 0 || CodePointToByte(cp) < 0) return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
 std::string FromAnsi(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

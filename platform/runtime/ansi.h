@@ -11,6 +11,9 @@ namespace rt {
 std::string ToAnsi(std::string_view utf8);
 // Windows-1252 bytes to UTF-8 text (the five unassigned bytes keep their C1 code points).
 std::string FromAnsi(std::string_view bytes);
+// Where a UTF-8 text first holds what Windows-1252 cannot (a character beyond the code page, or a byte
+// that is no UTF-8), as a byte offset; npos when FromAnsi(ToAnsi(text)) gives the text back whole.
+size_t FirstNotInAnsi(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
 // Text a user brought (an import, a statement text): UTF-8 when it is valid UTF-8, Windows-1252 otherwise.
 // A UTF-8 byte-order mark is dropped.

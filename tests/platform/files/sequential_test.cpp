@@ -50,6 +50,49 @@ TEST_F(Sequential, WriteListsHaveTheirExactBytes) {
               "\r\n");
 }
 
+// A text that the list or the line cannot give back (a line end ends it there and moves every later
+// item; a character Windows-1252 has not comes back as "?") is refused naming its field, and nothing of
+// the statement reaches the file.
+TEST_F(Sequential, TextsTheFileCannotGiveBackAreRefusedNamingTheirField) {
+    struct Case {
+        std::string text;
+        const char* told;
+    } cases[] = {
+        {"North\rSouth", "the city holds a line break, which this file cannot keep: each of its values is one line"},
+        {"North\nSouth", "the city holds a line break"},
+        {"North\r\nSouth", "the city holds a line break"},
+        {"\xc5\x81\xc3\xb3" "d\xc5\xba", "the city holds \"\xc5\x81\", a character this file cannot keep (its text is "
+                                           "Windows-1252)"},
+        {"A\xff" "B", "the city holds a byte that is no character"},
+    };
+    for (const Case& c : cases) {
+        t.Open(path(), Mode::Output, 1);
+        t.Write(1, {"before"});
+        const auto refusal = [&](const std::function<void()>& f) -> std::string {
+            try {
+                f();
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_EQ(e.number(), files::kTextNotKept);
+                return e.description();
+            }
+            return "written";
+        };
+        const std::string byWrite = refusal([&] { t.Write(1, {1, files::Field{"city", c.text}}); });
+        const std::string byLine = refusal([&] { t.PrintLine(1, files::Field{"city", c.text}); });
+        t.PrintLine(1, 7.25);
+        t.Close(1);
+        EXPECT_EQ(byWrite.substr(0, std::string(c.told).size()), c.told) << byWrite;
+        EXPECT_EQ(byLine, byWrite);
+        EXPECT_EQ(bytes(), "\"before\"\r\n 7.25 \r\n");
+    }
+    // What the file keeps goes through, the blanks and a zero byte included.
+    t.Open(path(), Mode::Output, 1);
+    t.PrintLine(1, files::Field{"city", std::string(" Caf\xc3\xa9,\t\"\0\"", 11)});
+    t.Write(1, {files::Field{"city", std::string("\"\0,", 3)}});
+    t.Close(1);
+    EXPECT_EQ(bytes(), std::string(" Caf\xe9,\t\"\0\"\r\n\"\"\"\0,\"\r\n", 20));
+}
+
 // Write # then Input # gives back every item, as the settings files rely on.
 TEST_F(Sequential, WriteThenInputRoundTrip) {
     struct Row { std::vector<files::Value> items; std::vector<std::string> texts; } rows[] = {
