@@ -584,6 +584,46 @@ void TableBatch::release() {
 
 constexpr const char* kOldNames[] = {"", "PRODUCTS", "CUSTOMER", "EMPLOYEE", "LAYAWAY", "RECEIVE"};
 
+// What a sales totals file's header says that the file does not hold; "" when it holds what it says.
+std::string SalesFileLie(const dbase::RecordsInFile& inFile) {
+    if (inFile.noRecordLength) return "its header gives its records a length of 0";
+    if (inFile.counted == 0 && inFile.held > 0)
+        return "its header counts no value, but" + Count(inFile.held) + " whole records follow it";
+    if (inFile.whole < inFile.counted)
+        return "its header counts" + Count(inFile.counted) + " values, but the file ends " +
+               (inFile.cut ? "inside value" + Count(inFile.whole + 1) : "after value" + Count(inFile.whole));
+    return {};
+}
+
+// The results' note of a sales totals file that was not converted.
+std::string SalesNotConverted(const std::string& fileName, const std::string& why) {
+    return FileName(fileName) + " was not converted: " + why + ".  No sales total was changed.";
+}
+
+// An old sales value: a decimal number, blanks round it allowed; an empty field is 0. Anything else, or an
+// amount beyond the amounts' range, is none.
+std::optional<Money> SalesAmount(const std::string& trimmed) {
+    if (trimmed.empty()) return Money();
+    size_t at = trimmed[0] == '-' || trimmed[0] == '+' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; at < trimmed.size(); ++at) {
+        const char c = trimmed[at];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    try {
+        return MoneyRule(trimmed);
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
 void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,
                   const std::string& fileName) {
     int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
@@ -595,7 +635,21 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         st.ReadProblem[table] = Unreadable(fileName, status, "");
         return;
     }
-    if (st.OldTable != 6) {
+    if (st.OldTable == 6) {
+        // The sales totals go in whole or not at all: a file whose header says more than the file holds
+        // changes none of them.
+        dbase::RecordsInFile inFile;
+        dbase::DBRecordsInFile(st.Dbf, handle, status, inFile);
+        if (status != 0) {
+            st.ReadProblem[table] = Unreadable(fileName, status, "");
+            return;
+        }
+        if (const std::string why = SalesFileLie(inFile); !why.empty()) {
+            st.ReadProblem[table] = SalesNotConverted(fileName, why);
+            return;
+        }
+        count = static_cast<int32_t>(std::min<int64_t>(inFile.counted, INT32_MAX));
+    } else {
         // Only the records that lie whole in the file are read: a file cut short ends the table there,
         // and a record its end cuts short is not converted.
         dbase::RecordsInFile inFile;
@@ -620,23 +674,32 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     }
     if (count < 1) {
         // An empty table converts nothing; the sales totals have nothing to be converted from.
+        if (st.OldTable == 6) st.ReadProblem[table] = SalesNotConverted(fileName, "it holds no values");
         return;
     }
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
     std::optional<rt::RuntimeError> failure;
     if (st.OldTable == 6) {
-        for (int32_t n = 1; n <= 87; ++n) {
+        // Every value the file counts (up to the 87 there are) is read before any row changes: a value that
+        // cannot be read, or that is no amount, leaves every row as it was. A file of fewer values leaves
+        // the rest at 0.
+        std::string why;
+        for (int32_t n = 1; n <= std::min<int32_t>(count, 87) && why.empty(); ++n) {
             int32_t number = n;
             st.FieldText.clear();
             dbase::DBReadRecord(st.Dbf, handle, status, fieldCount, st.FieldText, number);
-            if (status != 0) break;
-            try {
-                st.OldSales[static_cast<size_t>(n)] = MoneyRule(st.FieldText.size() > 1 ? st.FieldText[1] : "");
-            } catch (const rt::RuntimeError&) {
-                st.OldSales[static_cast<size_t>(n)] = Money();
+            if (status != 0) {
+                why = "value " + std::to_string(n) + " cannot be read (error " + std::to_string(status) + ")";
+                status = 0;
+                break;
             }
+            const std::string text = st.FieldText.size() > 1 ? rt::Trim(st.FieldText[1]) : std::string();
+            const std::optional<Money> value = SalesAmount(text);
+            if (!value) why = "value " + std::to_string(n) + " (\"" + text + "\") is not an amount";
+            else st.OldSales[static_cast<size_t>(n)] = *value;
         }
-        ConvertSales(st, t);
+        if (why.empty()) ConvertSales(st, t);
+        else st.ReadProblem[table] = SalesNotConverted(fileName, why);
     } else {
         suite::BatchForm form;
         form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);

@@ -155,12 +155,13 @@ TEST_F(OldFormats, EveryTableNamesTheFileItCouldNotRead) {
               "02, is not one of a table format the conversion reads.\n"
               "Sales Totals: Failed. SALES.TVY could not be read (error 115): the file is empty.");
 
-    // A sales file of no records gives the totals nothing to be converted from.
+    // A sales file of no records gives the totals nothing to be converted from, and the results say so.
     write(OldSalesFile({}), "SALES.TVY");
     only({0});
     st = ConvertState();
     const std::string results = run();
-    EXPECT_EQ(results.substr(results.rfind('\n') + 1), "Sales Totals: Failed");
+    EXPECT_EQ(results.substr(results.rfind('\n') + 1),
+              "Sales Totals: Failed. SALES.TVY was not converted: it holds no values.  No sales total was changed.");
 }
 
 // The products file with a memo field at position 2 (the description) and a date field at position 12.
