@@ -450,13 +450,15 @@ void ConvertSales(ConvertState& st, Targets& t) {
 class TableBatch final : public suite::BatchSteps {
 public:
     TableBatch(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status,
-               int16_t fieldCount, int32_t count)
-        : st_(st), screen_(screen), t_(t), handle_(handle), status_(status), fieldCount_(fieldCount), count_(count) {}
+               int16_t fieldCount, int32_t count, std::string fileName)
+        : st_(st), screen_(screen), t_(t), handle_(handle), status_(status), fieldCount_(fieldCount), count_(count),
+          fileName_(std::move(fileName)) {}
 
     void mark() override {
         markedAt_ = n_;
         saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt,
                   st_.MemoLost,       st_.ZeroRecords,  st_.FirstZeroRecord};
+        savedProblems_ = st_.ReadProblem;
     }
     bool first() override {
         n_ = markedAt_;
@@ -467,6 +469,7 @@ public:
         st_.MemoLost = saved_[4];
         st_.ZeroRecords = saved_[5];
         st_.FirstZeroRecord = saved_[6];
+        st_.ReadProblem = savedProblems_;
         stopped_ = false;
         return n_ <= count_;
     }
@@ -487,6 +490,7 @@ private:
     int16_t& status_;
     int16_t fieldCount_;
     const int32_t count_;
+    const std::string fileName_;
     // Window events at most every 50 ms: a batch lasts longer.
     void letEventsRun() {
         if (events_.Due()) screen_.LetEventsRun();
@@ -497,6 +501,7 @@ private:
     bool stopped_ = false;
     rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 7> saved_{};
+    std::array<std::string, kOldTables> savedProblems_{};
 };
 
 // The engine's failures of one field: the record was read, a field of it could not be.
@@ -570,6 +575,16 @@ void TableBatch::step() {
         status_ = 0;
     } else {
         st_.StoppedAt[table] = n_;
+        // Which file, and why: a record the file held whole when the run began, and no longer holds, was cut
+        // from the file while it was read.
+        std::string why;
+        if (status_ == rt::err::kInputPastEnd)
+            why = "the file ends before record" + Count(n_) + ", which it held when the conversion began";
+        else if (status_ == dbase::status::kPoolInvalid)
+            why = "its header gives its records a length of" +
+                  Count(st_.Dbf.Slots[static_cast<size_t>(handle_)].Header.RecordLength) +
+                  " bytes, which no table of the older family has";
+        st_.ReadProblem[table] = Unreadable(fileName_, status_, why);
         stopped_ = true;
         return;
     }
@@ -709,7 +724,7 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.doubt = &suite::KeptDoubt(st, std::string("convert ") + kOldNames[st.OldTable]);
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
-        TableBatch batches(st, screen, t, handle, status, fieldCount, count);
+        TableBatch batches(st, screen, t, handle, status, fieldCount, count, fileName);
         failure = suite::RunBatches(form, batches).failure;
     }
     CloseTargetsOf(t, st.OldTable);

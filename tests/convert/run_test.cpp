@@ -245,7 +245,9 @@ TEST_F(ConvertRun, ARecordThatCannotBeReadEndsItsTableAndTheResultsSaySo) {
     only({1});
     const std::string results = run();
     EXPECT_EQ(results.substr(0, results.find('\n')),
-              "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1.");
+              "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1. "
+              "PRODUCTS.DBF could not be read (error 118): its header gives its records a length of 5000 bytes, which "
+              "no table of the older family has.");
 }
 
 // Files that end before the records their headers count: what lies whole in the file is converted, a
