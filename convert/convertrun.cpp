@@ -12,6 +12,7 @@
 #include "common/filenames.h"
 #include "common/transactionbatches.h"
 #include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/files/access.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -95,6 +96,25 @@ void Quietly(const Step& step) {
     try {
         step();
     } catch (const rt::RuntimeError&) {
+    }
+}
+
+// A failure of the store itself, not of a value it was handed: a full or failing disk, a lock, a lost
+// link, memory. It ends the batch (the batch runner's box tells it); it never counts a record as refused.
+bool StoreFailure(int number) {
+    return number == db::err::kDiskFull || number == db::err::kDiskError || number == db::err::kReadOnly ||
+           number == db::err::kDatabaseDamaged || number == db::err::kCommitWithoutBegin ||
+           number == db::err::kCouldNotLockFile || number == db::err::kFileInUse || number == db::err::kSaveNotKnown ||
+           number == db::err::kOutOfHandles || number == 7 || db::IsLockError(number) || db::IsConnectionLost(number);
+}
+
+// A step whose refusal of a value is quiet; a failure of the store goes on to the batch.
+template <class Step>
+void QuietlyForValues(const Step& step) {
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        if (StoreFailure(e.number())) throw;
     }
 }
 
@@ -214,13 +234,15 @@ public:
     }
     void TextOf(const char* name, int n) { Text(name, TextRule(E(n))); }
 
-    // Stores the row: false when the store refused it (its buffer is let go).
+    // Stores the row: false when the store refused it (its buffer is let go). A failure of the store itself
+    // goes on to the batch.
     bool Store() {
         try {
             rs_.Update();
             return true;
-        } catch (const rt::RuntimeError&) {
+        } catch (const rt::RuntimeError& e) {
             Quietly([&] { rs_.CancelUpdate(); });
+            if (StoreFailure(e.number())) throw;
             return false;
         }
     }
@@ -228,7 +250,7 @@ public:
 private:
     template <class Write>
     static void Step(const Write& step) {
-        Quietly(step);
+        QuietlyForValues(step);
     }
     // The record's next field by name (each lookup is the next turn, found or not).
     db::Field field_(const char* name) { return places_.find(rs_, turn_++, name); }

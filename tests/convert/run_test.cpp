@@ -14,6 +14,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 #include "tests/convert/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -234,6 +235,26 @@ TEST_F(ConvertRun, ARecordWithABadDateIsNotConvertedAndTheOthersAre) {
     EXPECT_EQ(layaways[0].at("Product Code"), "A1");
     EXPECT_EQ(layaways[1].at("Product Code"), "A3");
     EXPECT_EQ(layaways[1].at("Transaction"), "Converted");
+}
+
+// A disk that fills under the store refuses no record: the table's run ends with the store's box, which says
+// why, and no record is counted as not converted (the old file is converted whole once there is room).
+TEST_F(ConvertRun, AFullDiskUnderTheStoreEndsTheTableWithItsBoxNotAsARefusedRecord) {
+    testsupport::FullStoreDisk disk;
+    db::testing::ForgetIdleConnections();
+    write(OldProducts({}), "PRODUCTS.DBF");
+    write(OldCustomers({{"SMITH", "Smith"}, {"JONES", "Jones"}}), "CUSTOMER.DBF");
+    only({3});
+    disk.fill(true);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox().title("Selvo 2000 Conversion Routines");
+    const std::string results = finish();
+    disk.fill(false);
+    const ui::ShownPrompt& box = prompts.shown()[1];
+    EXPECT_EQ(box.text, "Not enough space on disk.\rError: 3026");
+    EXPECT_EQ(results.substr(results.find("Customer Records:"), results.find("\nA/R") - results.find("Customer Records:")),
+              "Customer Records:  0 records converted,  0 existing records skipped.");
+    EXPECT_EQ(count("customer.mdb", "customer"), 0);
 }
 
 TEST_F(ConvertRun, ARecordThatCannotBeReadEndsItsTableAndTheResultsSaySo) {
