@@ -667,6 +667,7 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     int32_t count = 0;
     std::string lastUpdate;
     const auto table = static_cast<size_t>(st.OldTable);
+    st.OldFile[table] = fileName;
     dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
     if (status != 0) {
         st.ReadProblem[table] = Unreadable(fileName, status, "");
@@ -892,6 +893,7 @@ std::string ResultsText(const ConvertState& st) {
     auto tail = [&](int table) {
         const auto t = static_cast<size_t>(table);
         std::string s;
+        const std::string file = st.OldFile[t].empty() ? std::string("the file") : FileName(st.OldFile[t]);
         if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
         if (st.ZeroRecords[t] > 0)
             s += " " + Count(st.ZeroRecords[t]) + " records hold nothing but zero bytes and were passed over as no "
@@ -900,13 +902,13 @@ std::string ResultsText(const ConvertState& st) {
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {
-            s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": the file ends " +
+            s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": " + file + " ends " +
                  (st.FileEndsInRecord[t] ? "inside it, " : "") + "before the" + Count(st.HeaderCount[t]) +
                  " records its header counts.";
         }
-        if (st.NoRecordLength[t]) s += " Nothing was read: the file's header gives its records a length of 0.";
+        if (st.NoRecordLength[t]) s += " Nothing was read: " + file + "'s header gives its records a length of 0.";
         if (st.UncountedRecords[t] > 0) {
-            s += " Nothing was read: the file's header counts no record, but" + Count(st.UncountedRecords[t]) +
+            s += " Nothing was read: " + file + "'s header counts no record, but" + Count(st.UncountedRecords[t]) +
                  " whole records follow it.";
         }
         if (!st.ReadProblem[t].empty()) s += " " + st.ReadProblem[t];

@@ -292,14 +292,14 @@ TEST_F(ConvertRun, FilesShorterThanTheirHeadersSayConvertWhatTheyHold) {
     write(receivables, "RECEIVE.DBF");
     only({1, 3, 4, 5});
     EXPECT_EQ(run(),
-              "Product Records:  2 records converted,  0 existing records skipped. Reading stopped at record 3: the "
-              "file ends before the 2147483647 records its header counts.\n"
+              "Product Records:  2 records converted,  0 existing records skipped. Reading stopped at record 3: "
+              "PRODUCTS.DBF ends before the 2147483647 records its header counts.\n"
               "Employee Records:  0 records converted,  0 existing records skipped.\n"
               "Customer Records:  1 records converted,  0 existing records skipped.\n"
-              "A/R Records:  2 records added. Reading stopped at record 3: the file ends before the 300 records its "
+              "A/R Records:  2 records added. Reading stopped at record 3: RECEIVE.DBF ends before the 300 records its "
               "header counts.\n"
-              "Layaway Records:  2 records added.  1 records not converted. Reading stopped at record 3: the file "
-              "ends inside it, before the 6 records its header counts.\n"
+              "Layaway Records:  2 records added.  1 records not converted. Reading stopped at record 3: "
+              "LAYAWAY.DBF ends inside it, before the 6 records its header counts.\n"
               "Sales Totals: Failed");
     EXPECT_EQ(count("products.mdb", "product1"), 2);
     EXPECT_EQ(count("customer.mdb", "receive"), 2);
@@ -323,23 +323,23 @@ TEST_F(ConvertRun, HeaderCountsAndLengthsThatLieAreTold) {
         int converted;
     } cases[] = {
         {"a count of ff ff ff ff", 4, std::string("\xFF\xFF\xFF\xFF", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 4294967295 records its header counts.",
          3},
         {"a count of 00 00 00 80", 4, std::string("\x00\x00\x00\x80", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 2147483648 records its header counts.",
          3},
         {"a count of ff ff ff 7f", 4, std::string("\xFF\xFF\xFF\x7F", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 2147483647 records its header counts.",
          3},
         {"a count of 0", 4, std::string("\x00\x00\x00\x00", 4),
-         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header counts no "
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: PRODUCTS.DBF's header counts no "
                  "record, but 3 whole records follow it.",
          0},
         {"a record length of 0", 10, std::string("\x00\x00", 2),
-         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header gives its "
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: PRODUCTS.DBF's header gives its "
                  "records a length of 0.",
          0},
     };
