@@ -443,10 +443,10 @@ std::array<Money, 118> SalesRowValues(const ConvertState& st) {
 }
 
 // The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
-// over); a failure leaves every row as it was and SalesDone at 0.
+// over); a failure leaves every row as it was and SalesDone at 0, and its box says why.
 void ConvertSales(ConvertState& st, Targets& t) {
     const suite::TransactionForm form =
-        suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::None, ui::vbOKOnly);
+        suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
     suite::PostingNotes notes;
     const std::array<Money, 118> values = SalesRowValues(st);
     const suite::TransactionOutcome outcome = suite::RunTransaction(

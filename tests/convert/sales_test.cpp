@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/convert/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -147,7 +148,22 @@ TEST_F(ConvertSalesTotals, AStoreFailureAtRow60LeavesEveryRowAsItWas) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(h);
-    EXPECT_NE(run().find("\nSales Totals: Failed"), std::string::npos);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox("Data type conversion error.").title("Selvo 2000 Conversion Routines");
+    EXPECT_NE(finish().find("\nSales Totals: Failed"), std::string::npos);
+    for (const auto& [row, value] : current()) EXPECT_EQ(value, "5") << "row " << row;
+}
+
+// A disk that fills under the store as the totals are written: every row as it was, and a box that says why.
+TEST_F(ConvertSalesTotals, AFullDiskLeavesEveryRowAsItWasAndItsBoxSaysWhy) {
+    write(OldSalesFile(NumberedValues()), "SALES.TVY");
+    testsupport::FullStoreDisk disk;
+    db::testing::ForgetIdleConnections();
+    disk.fill(true);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox("Not enough space on disk.").title("Selvo 2000 Conversion Routines");
+    EXPECT_NE(finish().find("\nSales Totals: Failed"), std::string::npos);
+    disk.fill(false);
     for (const auto& [row, value] : current()) EXPECT_EQ(value, "5") << "row " << row;
 }
 
