@@ -77,6 +77,9 @@ std::string SiteText(const seam::Site& site) {
     const char* file = site.file_name();
     if (!file || !*file) return {};
     std::string path = file;
+    // A source the compiler was handed by a relative name (a build without unity batches) is named from the
+    // build's folder.
+    if (path[0] != '/') path = (fs::path(POS_BINARY_DIR) / path).lexically_normal().string();
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
     return path + ":" + std::to_string(site.line());
