@@ -535,7 +535,9 @@ bool FieldFailure(int16_t status) {
 
 // The memo fields of record `number`, just read into FieldText: their texts in place of their references.
 // A text the memo file does not give is left empty, counted and named in the results.
-void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
+// The record itself no longer read whole (its file cut short since it was read) is no memo's failure: its
+// status is given back, and the record is not converted.
+int16_t ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
     const dbase::TableSlot& slot = st.Dbf.Slots[static_cast<size_t>(handle)];
     const auto table = static_cast<size_t>(st.OldTable);
     for (int16_t n = 1; n <= slot.FieldCount && static_cast<size_t>(n) < st.FieldText.size(); ++n) {
@@ -543,11 +545,13 @@ void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
         int16_t status = 0;
         dbase::DBReadMemo(st.Dbf, handle, status, n, number, st.FieldText[static_cast<size_t>(n)]);
         if (status == 0) continue;
+        if (status == rt::err::kInputPastEnd) return status;
         ++st.MemoLost[table];
         st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, status == dbase::status::kBadRecordNumber
                                                                               ? slot.MemoProblem
                                                                               : std::string());
     }
+    return 0;
 }
 
 void ConvertRecord(ConvertState& st, Targets& t) {
@@ -577,11 +581,26 @@ void TableBatch::step() {
         if (st_.ZeroRecords[table]++ == 0) st_.FirstZeroRecord[table] = n_;
         return true;
     };
+    // A record that cannot be read at all ends the table: which file, and why (a record the file held whole
+    // when the run began and no longer holds was cut from the file while it was read).
+    const auto stop = [&] {
+        st_.StoppedAt[table] = n_;
+        std::string why;
+        if (status_ == rt::err::kInputPastEnd)
+            why = "the file ends before record" + Count(n_) + ", which it held when the conversion began";
+        else if (status_ == dbase::status::kPoolInvalid)
+            why = "its header gives its records a length of" +
+                  Count(st_.Dbf.Slots[static_cast<size_t>(handle_)].Header.RecordLength) +
+                  " bytes, which no table of the older family has";
+        st_.ReadProblem[table] = Unreadable(fileName_, status_, why);
+        stopped_ = true;
+    };
     if (status_ == 0 && passZeroRecord(st_.FieldText[0])) {
         // Counted and named in the results; nothing converted.
     } else if (status_ == 0) {
         if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') {
-            ReadMemos(st_, handle_, number);
+            // The record gone from its file since it was read (its memo references read again) ends the table.
+            if ((status_ = ReadMemos(st_, handle_, number)) != 0) return stop();
             ConvertRecord(st_, t_);
         }
     } else if (FieldFailure(status_)) {
@@ -596,19 +615,7 @@ void TableBatch::step() {
         }
         status_ = 0;
     } else {
-        st_.StoppedAt[table] = n_;
-        // Which file, and why: a record the file held whole when the run began, and no longer holds, was cut
-        // from the file while it was read.
-        std::string why;
-        if (status_ == rt::err::kInputPastEnd)
-            why = "the file ends before record" + Count(n_) + ", which it held when the conversion began";
-        else if (status_ == dbase::status::kPoolInvalid)
-            why = "its header gives its records a length of" +
-                  Count(st_.Dbf.Slots[static_cast<size_t>(handle_)].Header.RecordLength) +
-                  " bytes, which no table of the older family has";
-        st_.ReadProblem[table] = Unreadable(fileName_, status_, why);
-        stopped_ = true;
-        return;
+        return stop();
     }
     MeterUpdate(st_, screen_, n_);
     letEventsRun();
