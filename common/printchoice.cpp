@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/files/folders.h"
 #include "platform/print/printers.h"
@@ -89,7 +90,11 @@ bool KeepPrinterChoice(const SuiteState& st, const prn::Printer& printer, const 
             for (const std::string& line : mine) out += line + "\r\n";
             return out;
         });
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        ReportUnsavedFile(PrinterChoicesPath(st), e.number(), e.description(),
+                          "The printer chosen in " + std::string(setup.place) +
+                              " is not kept: the next start prints on the printer it had before.",
+                          BoxTitle(st));
         return false;
     }
     return true;

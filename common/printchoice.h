@@ -47,7 +47,8 @@ void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const Prin
 
 // Keeps the current printer of `printer` under `setup`: a PDF file, or an installed printer other than
 // the default one; the default printer (or none) keeps nothing, so the next run starts on the default
-// again. The other Print Setups' lines stay. A file that cannot be written loses only the choice: false.
+// again. The other Print Setups' lines stay. A file that cannot be written loses only the choice: a box
+// says so (the file and why, under the program's title), and false.
 bool KeepPrinterChoice(const SuiteState& st, const prn::Printer& printer, const PrintSetupPlace& setup);
 
 }  // namespace suite

@@ -12,6 +12,7 @@
 #include "common/filenames.h"
 #include "common/transactionbatches.h"
 #include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/files/access.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -95,6 +96,25 @@ void Quietly(const Step& step) {
     try {
         step();
     } catch (const rt::RuntimeError&) {
+    }
+}
+
+// A failure of the store itself, not of a value it was handed: a full or failing disk, a lock, a lost
+// link, memory. It ends the batch (the batch runner's box tells it); it never counts a record as refused.
+bool StoreFailure(int number) {
+    return number == db::err::kDiskFull || number == db::err::kDiskError || number == db::err::kReadOnly ||
+           number == db::err::kDatabaseDamaged || number == db::err::kCommitWithoutBegin ||
+           number == db::err::kCouldNotLockFile || number == db::err::kFileInUse || number == db::err::kSaveNotKnown ||
+           number == db::err::kOutOfHandles || number == 7 || db::IsLockError(number) || db::IsConnectionLost(number);
+}
+
+// A step whose refusal of a value is quiet; a failure of the store goes on to the batch.
+template <class Step>
+void QuietlyForValues(const Step& step) {
+    try {
+        step();
+    } catch (const rt::RuntimeError& e) {
+        if (StoreFailure(e.number())) throw;
     }
 }
 
@@ -214,13 +234,15 @@ public:
     }
     void TextOf(const char* name, int n) { Text(name, TextRule(E(n))); }
 
-    // Stores the row: false when the store refused it (its buffer is let go).
+    // Stores the row: false when the store refused it (its buffer is let go). A failure of the store itself
+    // goes on to the batch.
     bool Store() {
         try {
             rs_.Update();
             return true;
-        } catch (const rt::RuntimeError&) {
+        } catch (const rt::RuntimeError& e) {
             Quietly([&] { rs_.CancelUpdate(); });
+            if (StoreFailure(e.number())) throw;
             return false;
         }
     }
@@ -228,7 +250,7 @@ public:
 private:
     template <class Write>
     static void Step(const Write& step) {
-        Quietly(step);
+        QuietlyForValues(step);
     }
     // The record's next field by name (each lookup is the next turn, found or not).
     db::Field field_(const char* name) { return places_.find(rs_, turn_++, name); }
@@ -421,10 +443,10 @@ std::array<Money, 118> SalesRowValues(const ConvertState& st) {
 }
 
 // The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
-// over); a failure leaves every row as it was and SalesDone at 0.
+// over); a failure leaves every row as it was and SalesDone at 0, and its box says why.
 void ConvertSales(ConvertState& st, Targets& t) {
     const suite::TransactionForm form =
-        suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::None, ui::vbOKOnly);
+        suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
     suite::PostingNotes notes;
     const std::array<Money, 118> values = SalesRowValues(st);
     const suite::TransactionOutcome outcome = suite::RunTransaction(
@@ -450,13 +472,15 @@ void ConvertSales(ConvertState& st, Targets& t) {
 class TableBatch final : public suite::BatchSteps {
 public:
     TableBatch(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status,
-               int16_t fieldCount, int32_t count)
-        : st_(st), screen_(screen), t_(t), handle_(handle), status_(status), fieldCount_(fieldCount), count_(count) {}
+               int16_t fieldCount, int32_t count, std::string fileName)
+        : st_(st), screen_(screen), t_(t), handle_(handle), status_(status), fieldCount_(fieldCount), count_(count),
+          fileName_(std::move(fileName)) {}
 
     void mark() override {
         markedAt_ = n_;
         saved_ = {st_.ConvertedCount, st_.SkippedCount, st_.FailedCount, st_.StoppedAt,
                   st_.MemoLost,       st_.ZeroRecords,  st_.FirstZeroRecord};
+        savedProblems_ = st_.ReadProblem;
     }
     bool first() override {
         n_ = markedAt_;
@@ -467,6 +491,7 @@ public:
         st_.MemoLost = saved_[4];
         st_.ZeroRecords = saved_[5];
         st_.FirstZeroRecord = saved_[6];
+        st_.ReadProblem = savedProblems_;
         stopped_ = false;
         return n_ <= count_;
     }
@@ -487,6 +512,7 @@ private:
     int16_t& status_;
     int16_t fieldCount_;
     const int32_t count_;
+    const std::string fileName_;
     // Window events at most every 50 ms: a batch lasts longer.
     void letEventsRun() {
         if (events_.Due()) screen_.LetEventsRun();
@@ -497,6 +523,7 @@ private:
     bool stopped_ = false;
     rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 7> saved_{};
+    std::array<std::string, kOldTables> savedProblems_{};
 };
 
 // The engine's failures of one field: the record was read, a field of it could not be.
@@ -508,7 +535,9 @@ bool FieldFailure(int16_t status) {
 
 // The memo fields of record `number`, just read into FieldText: their texts in place of their references.
 // A text the memo file does not give is left empty, counted and named in the results.
-void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
+// The record itself no longer read whole (its file cut short since it was read) is no memo's failure: its
+// status is given back, and the record is not converted.
+int16_t ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
     const dbase::TableSlot& slot = st.Dbf.Slots[static_cast<size_t>(handle)];
     const auto table = static_cast<size_t>(st.OldTable);
     for (int16_t n = 1; n <= slot.FieldCount && static_cast<size_t>(n) < st.FieldText.size(); ++n) {
@@ -516,11 +545,13 @@ void ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
         int16_t status = 0;
         dbase::DBReadMemo(st.Dbf, handle, status, n, number, st.FieldText[static_cast<size_t>(n)]);
         if (status == 0) continue;
+        if (status == rt::err::kInputPastEnd) return status;
         ++st.MemoLost[table];
         st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, status == dbase::status::kBadRecordNumber
                                                                               ? slot.MemoProblem
                                                                               : std::string());
     }
+    return 0;
 }
 
 void ConvertRecord(ConvertState& st, Targets& t) {
@@ -550,11 +581,26 @@ void TableBatch::step() {
         if (st_.ZeroRecords[table]++ == 0) st_.FirstZeroRecord[table] = n_;
         return true;
     };
+    // A record that cannot be read at all ends the table: which file, and why (a record the file held whole
+    // when the run began and no longer holds was cut from the file while it was read).
+    const auto stop = [&] {
+        st_.StoppedAt[table] = n_;
+        std::string why;
+        if (status_ == rt::err::kInputPastEnd)
+            why = "the file ends before record" + Count(n_) + ", which it held when the conversion began";
+        else if (status_ == dbase::status::kPoolInvalid)
+            why = "its header gives its records a length of" +
+                  Count(st_.Dbf.Slots[static_cast<size_t>(handle_)].Header.RecordLength) +
+                  " bytes, which no table of the older family has";
+        st_.ReadProblem[table] = Unreadable(fileName_, status_, why);
+        stopped_ = true;
+    };
     if (status_ == 0 && passZeroRecord(st_.FieldText[0])) {
         // Counted and named in the results; nothing converted.
     } else if (status_ == 0) {
         if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') {
-            ReadMemos(st_, handle_, number);
+            // The record gone from its file since it was read (its memo references read again) ends the table.
+            if ((status_ = ReadMemos(st_, handle_, number)) != 0) return stop();
             ConvertRecord(st_, t_);
         }
     } else if (FieldFailure(status_)) {
@@ -569,9 +615,7 @@ void TableBatch::step() {
         }
         status_ = 0;
     } else {
-        st_.StoppedAt[table] = n_;
-        stopped_ = true;
-        return;
+        return stop();
     }
     MeterUpdate(st_, screen_, n_);
     letEventsRun();
@@ -584,18 +628,73 @@ void TableBatch::release() {
 
 constexpr const char* kOldNames[] = {"", "PRODUCTS", "CUSTOMER", "EMPLOYEE", "LAYAWAY", "RECEIVE"};
 
+// What a sales totals file's header says that the file does not hold; "" when it holds what it says.
+std::string SalesFileLie(const dbase::RecordsInFile& inFile) {
+    if (inFile.noRecordLength) return "its header gives its records a length of 0";
+    if (inFile.counted == 0 && inFile.held > 0)
+        return "its header counts no value, but" + Count(inFile.held) + " whole records follow it";
+    if (inFile.whole < inFile.counted)
+        return "its header counts" + Count(inFile.counted) + " values, but the file ends " +
+               (inFile.cut ? "inside value" + Count(inFile.whole + 1) : "after value" + Count(inFile.whole));
+    return {};
+}
+
+// The results' note of a sales totals file that was not converted.
+std::string SalesNotConverted(const std::string& fileName, const std::string& why) {
+    return FileName(fileName) + " was not converted: " + why + ".  No sales total was changed.";
+}
+
+// An old sales value: a decimal number, blanks round it allowed; an empty field is 0. Anything else, or an
+// amount beyond the amounts' range, is none.
+std::optional<Money> SalesAmount(const std::string& trimmed) {
+    if (trimmed.empty()) return Money();
+    size_t at = trimmed[0] == '-' || trimmed[0] == '+' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; at < trimmed.size(); ++at) {
+        const char c = trimmed[at];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    try {
+        return MoneyRule(trimmed);
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
 void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t handle, int16_t& status, bool showMeter,
                   const std::string& fileName) {
     int16_t level = 0, memo = 0, fieldCount = 0, recordLength = 0;
     int32_t count = 0;
     std::string lastUpdate;
     const auto table = static_cast<size_t>(st.OldTable);
+    st.OldFile[table] = fileName;
     dbase::DBInfo(st.Dbf, handle, status, level, memo, count, fieldCount, recordLength, lastUpdate);
     if (status != 0) {
         st.ReadProblem[table] = Unreadable(fileName, status, "");
         return;
     }
-    if (st.OldTable != 6) {
+    if (st.OldTable == 6) {
+        // The sales totals go in whole or not at all: a file whose header says more than the file holds
+        // changes none of them.
+        dbase::RecordsInFile inFile;
+        dbase::DBRecordsInFile(st.Dbf, handle, status, inFile);
+        if (status != 0) {
+            st.ReadProblem[table] = Unreadable(fileName, status, "");
+            return;
+        }
+        if (const std::string why = SalesFileLie(inFile); !why.empty()) {
+            st.ReadProblem[table] = SalesNotConverted(fileName, why);
+            return;
+        }
+        count = static_cast<int32_t>(std::min<int64_t>(inFile.counted, INT32_MAX));
+    } else {
         // Only the records that lie whole in the file are read: a file cut short ends the table there,
         // and a record its end cuts short is not converted.
         dbase::RecordsInFile inFile;
@@ -620,23 +719,32 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
     }
     if (count < 1) {
         // An empty table converts nothing; the sales totals have nothing to be converted from.
+        if (st.OldTable == 6) st.ReadProblem[table] = SalesNotConverted(fileName, "it holds no values");
         return;
     }
     if (showMeter) MeterShow(st, screen, "CONVERT", "Converting:  " + fileName, count);
     std::optional<rt::RuntimeError> failure;
     if (st.OldTable == 6) {
-        for (int32_t n = 1; n <= 87; ++n) {
+        // Every value the file counts (up to the 87 there are) is read before any row changes: a value that
+        // cannot be read, or that is no amount, leaves every row as it was. A file of fewer values leaves
+        // the rest at 0.
+        std::string why;
+        for (int32_t n = 1; n <= std::min<int32_t>(count, 87) && why.empty(); ++n) {
             int32_t number = n;
             st.FieldText.clear();
             dbase::DBReadRecord(st.Dbf, handle, status, fieldCount, st.FieldText, number);
-            if (status != 0) break;
-            try {
-                st.OldSales[static_cast<size_t>(n)] = MoneyRule(st.FieldText.size() > 1 ? st.FieldText[1] : "");
-            } catch (const rt::RuntimeError&) {
-                st.OldSales[static_cast<size_t>(n)] = Money();
+            if (status != 0) {
+                why = "value " + std::to_string(n) + " cannot be read (error " + std::to_string(status) + ")";
+                status = 0;
+                break;
             }
+            const std::string text = st.FieldText.size() > 1 ? rt::Trim(st.FieldText[1]) : std::string();
+            const std::optional<Money> value = SalesAmount(text);
+            if (!value) why = "value " + std::to_string(n) + " (\"" + text + "\") is not an amount";
+            else st.OldSales[static_cast<size_t>(n)] = *value;
         }
-        ConvertSales(st, t);
+        if (why.empty()) ConvertSales(st, t);
+        else st.ReadProblem[table] = SalesNotConverted(fileName, why);
     } else {
         suite::BatchForm form;
         form.transaction = suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
@@ -646,7 +754,7 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.doubt = &suite::KeptDoubt(st, std::string("convert ") + kOldNames[st.OldTable]);
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
-        TableBatch batches(st, screen, t, handle, status, fieldCount, count);
+        TableBatch batches(st, screen, t, handle, status, fieldCount, count, fileName);
         failure = suite::RunBatches(form, batches).failure;
     }
     CloseTargetsOf(t, st.OldTable);
@@ -792,6 +900,7 @@ std::string ResultsText(const ConvertState& st) {
     auto tail = [&](int table) {
         const auto t = static_cast<size_t>(table);
         std::string s;
+        const std::string file = st.OldFile[t].empty() ? std::string("the file") : FileName(st.OldFile[t]);
         if (st.FailedCount[t] > 0) s += " " + Count(st.FailedCount[t]) + " records not converted.";
         if (st.ZeroRecords[t] > 0)
             s += " " + Count(st.ZeroRecords[t]) + " records hold nothing but zero bytes and were passed over as no "
@@ -800,13 +909,13 @@ std::string ResultsText(const ConvertState& st) {
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {
-            s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": the file ends " +
+            s += " Reading stopped at record" + Count(st.FileEndsAt[t]) + ": " + file + " ends " +
                  (st.FileEndsInRecord[t] ? "inside it, " : "") + "before the" + Count(st.HeaderCount[t]) +
                  " records its header counts.";
         }
-        if (st.NoRecordLength[t]) s += " Nothing was read: the file's header gives its records a length of 0.";
+        if (st.NoRecordLength[t]) s += " Nothing was read: " + file + "'s header gives its records a length of 0.";
         if (st.UncountedRecords[t] > 0) {
-            s += " Nothing was read: the file's header counts no record, but" + Count(st.UncountedRecords[t]) +
+            s += " Nothing was read: " + file + "'s header counts no record, but" + Count(st.UncountedRecords[t]) +
                  " whole records follow it.";
         }
         if (!st.ReadProblem[t].empty()) s += " " + st.ReadProblem[t];

@@ -18,7 +18,10 @@
 //   receive) was stored. A record whose field the engine cannot read is counted as not converted; a record
 //   that cannot be read at all ends its table, and the results say where. Only the records that lie whole
 //   in the file are read: a file that ends before the records its header counts ends its table there, a
-//   record that its end cuts short counts as not converted, and the results say so.
+//   record that its end cuts short counts as not converted, and the results say so. The sales totals go in
+//   whole or not at all: a SALES.TVY whose header counts values the file does not hold (or none, or
+//   records of no length), a value it counts that cannot be read or is no amount, changes no row, and the
+//   results say why; a file that honestly holds fewer than 87 values leaves the rest at 0.
 // - Texts are cut to their field's size; numbers read the import's rule first ("$1,250.00" is 1250), then
 //   the leading number of the text; dates are read from YYYYMMDD with their four-digit year.
 #pragma once

@@ -36,6 +36,8 @@ struct ConvertState : suite::SuiteState {
     std::array<int64_t, kOldTables> UncountedRecords{};
     // A header that gives its records a length of 0: no record can be read.
     std::array<bool, kOldTables> NoRecordLength{};
+    // The old file of each table as the run opened it, for the results' sentences that name it.
+    std::array<std::string, kOldTables> OldFile{};
     // An old file that could not be read at all: the results' sentence that names it and says why.
     std::array<std::string, kOldTables> ReadProblem{};
     // Records of nothing but zero bytes (a file's tail never written): no record, never converted; how many,

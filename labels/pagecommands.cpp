@@ -1,5 +1,6 @@
 // The label page editor's page file commands (New, Open, Save, Save As, Close) and its readpage and
 // writepage: the file's bytes are pagefile.h's, the boxes, captions and messages are here.
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "labels/pageeditor.h"
 #include "labels/pagefile.h"
@@ -24,6 +25,16 @@ constexpr const char* kEightyReaderErrorTitle = "Volmere Partner";
 void ShowPageFileError(int number, const std::string& description, const char* title) {
     ui::SetMousePointer(ui::vbDefault);
     ui::MsgBox(rt::Str(number) + " " + description, ui::vbOKOnly, title);
+}
+
+// A box about the page file just chosen: the file, then what is to be said of it.
+std::string Named(const std::string& path, const std::string& text) { return suite::ShownPath(path) + "\n\n" + text; }
+
+// An error of reading a page, naming the file where the error's own words do not.
+std::string WithFile(const std::string& path, const std::string& description) {
+    const std::string shown = suite::ShownPath(path);
+    const std::string name = shown.substr(shown.find_last_of("\\/") + 1);
+    return description.find(name) != std::string::npos ? description : description + ": " + shown;
 }
 
 std::string OpenFilter(const SheetLayout& layout) {
@@ -91,11 +102,11 @@ bool PageEditor::readpage(const std::string& path) {
             shown = true;
             break;
         case PageFileRead::Outcome::NotEightySheet:
-            ui::MsgBox("File is not an 80-sheet Code Name: Vixel File", ui::vbCritical, "File Error");
+            ui::MsgBox(Named(path, "File is not an 80-sheet Code Name: Vixel File"), ui::vbCritical, "File Error");
             break;
         case PageFileRead::Outcome::CutShort:
-            if (ui::MsgBox("This file may not be a Code Name Vixel File or may be corrupted.  "
-                           "Do you wish to attempt to load the file anyway?",
+            if (ui::MsgBox(Named(path, "This file may not be a Code Name Vixel File or may be corrupted.  "
+                                       "Do you wish to attempt to load the file anyway?"),
                            ui::vbYesNo + ui::vbQuestion, "File Input Past End") == ui::vbYes) {
                 showReadPage(path);
                 shown = true;
@@ -103,7 +114,7 @@ bool PageEditor::readpage(const std::string& path) {
             break;
         case PageFileRead::Outcome::Failed:
             failure = true;
-            ShowPageFileError(r.errorNumber, r.errorDescription,
+            ShowPageFileError(r.errorNumber, WithFile(path, r.errorDescription),
                               Layout().hasPrice ? kEightyReaderErrorTitle : kPageFileErrorTitle);
             break;
     }

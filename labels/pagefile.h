@@ -9,6 +9,14 @@
 //                     may hold commas): the bar-code name, size and type, then code, readable text and
 //                     top line of each label. Read, never written.
 //
+// A page whose values a line of Windows-1252 text cannot hold as they are (a line break or another control
+// character, a character the code page lacks: a description imported from a two-line spreadsheet cell, a
+// name in another script) is written with the header word followed by "%" ("80plxfile%", "newplxfile%"):
+// the same lines, each value with every byte of its UTF-8 text that is "%", a control character or not
+// ASCII written as "%" and two hexadecimal digits, so that each value is one line of plain ASCII and reads
+// back as it was. Every other page is written as above, byte for byte as before. A page that would hold a
+// line or a file longer than the reader reads is refused before anything is written.
+//
 // These are the file's bytes alone; the editor's readpage and writepage (pageeditor.h) add the boxes,
 // the captions and the messages:
 //   labels::WritePageFile(st, path, Sheet::Up80, page.Labels);          // throws rt::RuntimeError
@@ -25,6 +33,9 @@ namespace labels {
 
 inline constexpr const char* kHeader80 = "80plxfile";
 inline constexpr const char* kHeader30 = "newplxfile";
+// The header words of a page whose values are written with their "%" codes.
+inline constexpr const char* kHeader80Coded = "80plxfile%";
+inline constexpr const char* kHeader30Coded = "newplxfile%";
 
 // What reading a page file came to.
 struct PageFileRead {
@@ -46,7 +57,9 @@ PageFileRead ReadPageFile(LabelState& st, const std::string& path, Sheet sheet, 
 
 // Writes the page file of `labels` with the settings' bar-code size and type (and on 30-up sheets
 // st.BarCodeName). The new contents replace the file whole only once every line is written: a failure
-// leaves a file that existed as it was. Throws rt::RuntimeError.
+// leaves a file that existed as it was. Throws rt::RuntimeError: the file layer's, or files::kItemTooLong
+// (a value longer than a line the reader reads) and files::kFileTooLarge (a page longer than the reader
+// reads) before anything is written, naming the label and its value.
 void WritePageFile(const LabelState& st, const std::string& path, Sheet sheet, const std::vector<PageLabel>& labels);
 
 }  // namespace labels

@@ -123,6 +123,12 @@ void DBReadRaw(Engine& db, int16_t handle, int16_t& status, int32_t& recordNumbe
         const auto skip = static_cast<size_t>(from - offset);
         if (skip < length) {
             const size_t got = detail::RetryLocked([&] { return slot->File.readAt(from, buffer.data(), length - skip); });
+            // A file cut short since its length was taken: the record is not there whole, and no part of it
+            // is made up of blanks.
+            if (got < length - skip) {
+                status = rt::err::kInputPastEnd;
+                return;
+            }
             std::memcpy(text.data() + skip, buffer.data(), got);
         }
         slot->CurrentRecord = static_cast<int32_t>(target);

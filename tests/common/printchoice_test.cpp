@@ -12,6 +12,7 @@
 #include "common/suitestate.h"
 #include "platform/print/printers.h"
 #include "platform/print/recording.h"
+#include "platform/ui/testing.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -87,8 +88,10 @@ TEST(PrinterChoice, AChoiceOfAPrinterNoLongerInstalledStaysThatPrinter) {
 }
 
 // printers.ini grown to 64 GB (a sparse file) or a FIFO at its name: never read into memory or waited on. The
-// program starts on its default printer, a choice made then is not kept, and the file stays as it was.
+// program starts on its default printer, a choice made then is not kept (its box says so, and why), and the
+// file stays as it was.
 TEST(PrinterChoice, AHugeFileOrAFifoAtItsNameIsNeitherReadNorWaitedOn) {
+    ui::test::PromptScript prompts;
     testsupport::TempDir tmp;
     std::filesystem::create_directories(tmp.path() / "POSDATA");
     suite::SuiteState st;
@@ -107,7 +110,16 @@ TEST(PrinterChoice, AHugeFileOrAFifoAtItsNameIsNeitherReadNorWaitedOn) {
         suite::TakeUpPrinterChoice(st, *printer, suite::kOfficePrintSetup);
         EXPECT_EQ(printer->DeviceName(), "Office");
         printer->SetCurrent(kInstalled[1]);
+        const std::string why = fifo ? " is not a plain file (a link or another kind of name holds it); nothing was "
+                                       "written there. (error 58)"
+                                     : " is 68,719,476,736 bytes long, more than the 16,777,216 bytes a file of its "
+                                       "kind holds: it is damaged, or not the file its name says. (error 517)";
+        prompts.ExpectBox(ini + " was not saved: " + ini + why +
+                          ".  It keeps what it had.\n\nThe printer chosen in File > Print Setup is not kept: the next "
+                          "start prints on the printer it had before.")
+            .icon(ui::Icon::Exclamation);
         EXPECT_FALSE(suite::KeepPrinterChoice(st, *printer, suite::kOfficePrintSetup));
+        prompts.verify();
         EXPECT_EQ(std::filesystem::symlink_status(ini).type(),
                   fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::regular);
         if (!fifo) {

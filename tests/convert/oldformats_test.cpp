@@ -2,12 +2,15 @@
 // families, headers longer than their fields need or cut short, empty dates and memo fields with their
 // memo files. Every file is laid down byte for byte here or by the dBase test writer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files/seam.h"
 #include "tests/convert/fixture.h"
 
 namespace {
@@ -155,12 +158,13 @@ TEST_F(OldFormats, EveryTableNamesTheFileItCouldNotRead) {
               "02, is not one of a table format the conversion reads.\n"
               "Sales Totals: Failed. SALES.TVY could not be read (error 115): the file is empty.");
 
-    // A sales file of no records gives the totals nothing to be converted from.
+    // A sales file of no records gives the totals nothing to be converted from, and the results say so.
     write(OldSalesFile({}), "SALES.TVY");
     only({0});
     st = ConvertState();
     const std::string results = run();
-    EXPECT_EQ(results.substr(results.rfind('\n') + 1), "Sales Totals: Failed");
+    EXPECT_EQ(results.substr(results.rfind('\n') + 1),
+              "Sales Totals: Failed. SALES.TVY was not converted: it holds no values.  No sales total was changed.");
 }
 
 // The products file with a memo field at position 2 (the description) and a date field at position 12.
@@ -260,6 +264,37 @@ TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
 // hand each product the next one's memo, 64 would read the header as texts. Only a block that begins FF FF
 // 08 00 is a memo; a marked block inside the header's own block shows the size lies, and no memo of the file
 // is read. Every memo lost is counted and the reason named.
+// A products file cut short between the read of a record and the read of its memo references again: the
+// record is no longer there whole, so it is not converted (never a product without its description), and
+// the table stops naming the file and why.
+TEST_F(OldFormats, ARecordCutFromItsFileBeforeItsMemoIsReadIsNotConverted) {
+    class CutOnSecondRead : public files::seam::Watcher {
+    public:
+        explicit CutOnSecondRead(std::string path) : path_(std::move(path)) {}
+        int at(files::seam::Event event, const std::string& path, int64_t offset, const files::seam::Site&) override {
+            if (event == files::seam::Event::Read && path == path_ && offset > 0 && ++reads_[offset] == 2)
+                (void)::truncate(path.c_str(), offset);
+            return 0;
+        }
+
+    private:
+        std::string path_;
+        std::map<int64_t, int> reads_;
+    };
+    write(MemoProducts({MemoProduct("M1", "         1", "        ")}), "PRODUCTS.DBF");
+    testsupport::WriteBytes(old + "/PRODUCTS.DBT", LE(2, 4) + std::string(508, '\0') + "Oak shelf\x1a");
+    only({1});
+    CutOnSecondRead cut(std::filesystem::canonical(old + "/PRODUCTS.DBF").string());
+    files::seam::Watch(&cut);
+    const std::string results = run();
+    files::seam::Watch(nullptr);
+    EXPECT_EQ(results.substr(0, results.find('\n')),
+              "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1. "
+              "PRODUCTS.DBF could not be read (error 62): the file ends before record 1, which it held when the "
+              "conversion began.");
+    EXPECT_EQ(count("products.mdb", "product1"), 0);
+}
+
 TEST_F(OldFormats, AMemoHeaderWhoseBlockSizeLiesGivesNoMemoToTheWrongProduct) {
     auto block = [](const std::string& text) {
         const std::string b = std::string("\xff\xff\x08\x00", 4) + LE(static_cast<uint32_t>(8 + text.size()), 4) + text;

@@ -14,6 +14,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 #include "tests/convert/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -236,6 +237,26 @@ TEST_F(ConvertRun, ARecordWithABadDateIsNotConvertedAndTheOthersAre) {
     EXPECT_EQ(layaways[1].at("Transaction"), "Converted");
 }
 
+// A disk that fills under the store refuses no record: the table's run ends with the store's box, which says
+// why, and no record is counted as not converted (the old file is converted whole once there is room).
+TEST_F(ConvertRun, AFullDiskUnderTheStoreEndsTheTableWithItsBoxNotAsARefusedRecord) {
+    testsupport::FullStoreDisk disk;
+    db::testing::ForgetIdleConnections();
+    write(OldProducts({}), "PRODUCTS.DBF");
+    write(OldCustomers({{"SMITH", "Smith"}, {"JONES", "Jones"}}), "CUSTOMER.DBF");
+    only({3});
+    disk.fill(true);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox().title("Selvo 2000 Conversion Routines");
+    const std::string results = finish();
+    disk.fill(false);
+    const ui::ShownPrompt& box = prompts.shown()[1];
+    EXPECT_EQ(box.text, "Not enough space on disk.\rError: 3026");
+    EXPECT_EQ(results.substr(results.find("Customer Records:"), results.find("\nA/R") - results.find("Customer Records:")),
+              "Customer Records:  0 records converted,  0 existing records skipped.");
+    EXPECT_EQ(count("customer.mdb", "customer"), 0);
+}
+
 TEST_F(ConvertRun, ARecordThatCannotBeReadEndsItsTableAndTheResultsSaySo) {
     dbftest::DbfFile f = OldProducts({Product({{1, "A"}}), Product({{1, "B"}})});
     f.recordLength = 5000;  // past the longest record the engine reads
@@ -245,7 +266,9 @@ TEST_F(ConvertRun, ARecordThatCannotBeReadEndsItsTableAndTheResultsSaySo) {
     only({1});
     const std::string results = run();
     EXPECT_EQ(results.substr(0, results.find('\n')),
-              "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1.");
+              "Product Records:  0 records converted,  0 existing records skipped. Reading stopped at record 1. "
+              "PRODUCTS.DBF could not be read (error 118): its header gives its records a length of 5000 bytes, which "
+              "no table of the older family has.");
 }
 
 // Files that end before the records their headers count: what lies whole in the file is converted, a
@@ -269,14 +292,14 @@ TEST_F(ConvertRun, FilesShorterThanTheirHeadersSayConvertWhatTheyHold) {
     write(receivables, "RECEIVE.DBF");
     only({1, 3, 4, 5});
     EXPECT_EQ(run(),
-              "Product Records:  2 records converted,  0 existing records skipped. Reading stopped at record 3: the "
-              "file ends before the 2147483647 records its header counts.\n"
+              "Product Records:  2 records converted,  0 existing records skipped. Reading stopped at record 3: "
+              "PRODUCTS.DBF ends before the 2147483647 records its header counts.\n"
               "Employee Records:  0 records converted,  0 existing records skipped.\n"
               "Customer Records:  1 records converted,  0 existing records skipped.\n"
-              "A/R Records:  2 records added. Reading stopped at record 3: the file ends before the 300 records its "
+              "A/R Records:  2 records added. Reading stopped at record 3: RECEIVE.DBF ends before the 300 records its "
               "header counts.\n"
-              "Layaway Records:  2 records added.  1 records not converted. Reading stopped at record 3: the file "
-              "ends inside it, before the 6 records its header counts.\n"
+              "Layaway Records:  2 records added.  1 records not converted. Reading stopped at record 3: "
+              "LAYAWAY.DBF ends inside it, before the 6 records its header counts.\n"
               "Sales Totals: Failed");
     EXPECT_EQ(count("products.mdb", "product1"), 2);
     EXPECT_EQ(count("customer.mdb", "receive"), 2);
@@ -300,23 +323,23 @@ TEST_F(ConvertRun, HeaderCountsAndLengthsThatLieAreTold) {
         int converted;
     } cases[] = {
         {"a count of ff ff ff ff", 4, std::string("\xFF\xFF\xFF\xFF", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 4294967295 records its header counts.",
          3},
         {"a count of 00 00 00 80", 4, std::string("\x00\x00\x00\x80", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 2147483648 records its header counts.",
          3},
         {"a count of ff ff ff 7f", 4, std::string("\xFF\xFF\xFF\x7F", 4),
-         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: the file ends "
+         first + " 3 records converted,  0 existing records skipped. Reading stopped at record 4: PRODUCTS.DBF ends "
                  "before the 2147483647 records its header counts.",
          3},
         {"a count of 0", 4, std::string("\x00\x00\x00\x00", 4),
-         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header counts no "
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: PRODUCTS.DBF's header counts no "
                  "record, but 3 whole records follow it.",
          0},
         {"a record length of 0", 10, std::string("\x00\x00", 2),
-         first + " 0 records converted,  0 existing records skipped. Nothing was read: the file's header gives its "
+         first + " 0 records converted,  0 existing records skipped. Nothing was read: PRODUCTS.DBF's header gives its "
                  "records a length of 0.",
          0},
     };

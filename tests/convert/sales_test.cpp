@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/convert/fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -91,6 +93,51 @@ TEST_F(ConvertSalesTotals, AMissingRowIsPassedOverAndAShortFileGivesZeros) {
     EXPECT_EQ(rows.at(3), "0");
 }
 
+// A file that does not hold what its header says, or a value that is no amount, changes no sales total: the
+// results say why, and every row keeps what it had (never zeros in place of the values the file lacks).
+TEST_F(ConvertSalesTotals, AFileThatDoesNotHoldWhatItsHeaderCountsChangesNoRow) {
+    const std::string failed = "\nSales Totals: Failed. SALES.TVY was not converted: ";
+    const std::string unchanged = ".  No sales total was changed.";
+    std::vector<std::string> forty = NumberedValues();
+    forty.resize(40);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string why;
+    };
+    dbftest::DbfFile counted87 = OldSalesFile(forty);
+    counted87.recordCount = 87;
+    dbftest::DbfFile cut = OldSalesFile(NumberedValues());
+    cut.endOfFileMark = false;
+    std::string cutBytes = cut.bytes();
+    cutBytes.resize(cutBytes.size() - 13 * 40 - 5);  // value 47 loses its last bytes
+    dbftest::DbfFile uncounted = OldSalesFile(NumberedValues());
+    uncounted.recordCount = 0;
+    dbftest::DbfFile noLength = OldSalesFile(NumberedValues());
+    noLength.recordLength = 0;
+    std::vector<std::string> word = NumberedValues();
+    word[11] = "12 dozen";
+    const Case cases[] = {
+        {"a header that counts 87 values over a file of 40", counted87.bytes(),
+         "its header counts 87 values, but the file ends after value 40"},
+        {"a file cut inside a value", cutBytes, "its header counts 87 values, but the file ends inside value 47"},
+        {"a count of 0 with the values behind it", uncounted.bytes(),
+         "its header counts no value, but 87 whole records follow it"},
+        {"a record length of 0", noLength.bytes(), "its header gives its records a length of 0"},
+        {"a value that is no amount", OldSalesFile(word).bytes(), "value 12 (\"12 dozen\") is not an amount"},
+        {"no values", OldSalesFile({}).bytes(), "it holds no values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::destroy_at(&st);
+        std::construct_at(&st);
+        testsupport::WriteBytes(old + "/SALES.TVY", c.bytes);
+        const std::string results = run();
+        EXPECT_EQ(results.substr(results.find("\nSales Totals: ")), failed + c.why + unchanged);
+        for (const auto& [row, value] : current()) EXPECT_EQ(value, "5") << "row " << row;
+    }
+}
+
 TEST_F(ConvertSalesTotals, AStoreFailureAtRow60LeavesEveryRowAsItWas) {
     write(OldSalesFile(NumberedValues()), "SALES.TVY");
     sqlite3* h = nullptr;
@@ -101,7 +148,22 @@ TEST_F(ConvertSalesTotals, AStoreFailureAtRow60LeavesEveryRowAsItWas) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(h);
-    EXPECT_NE(run().find("\nSales Totals: Failed"), std::string::npos);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox("Data type conversion error.").title("Selvo 2000 Conversion Routines");
+    EXPECT_NE(finish().find("\nSales Totals: Failed"), std::string::npos);
+    for (const auto& [row, value] : current()) EXPECT_EQ(value, "5") << "row " << row;
+}
+
+// A disk that fills under the store as the totals are written: every row as it was, and a box that says why.
+TEST_F(ConvertSalesTotals, AFullDiskLeavesEveryRowAsItWasAndItsBoxSaysWhy) {
+    write(OldSalesFile(NumberedValues()), "SALES.TVY");
+    testsupport::FullStoreDisk disk;
+    db::testing::ForgetIdleConnections();
+    disk.fill(true);
+    prompts.ExpectBox(kWarning).answer(ui::vbYes);
+    prompts.ExpectBox("Not enough space on disk.").title("Selvo 2000 Conversion Routines");
+    EXPECT_NE(finish().find("\nSales Totals: Failed"), std::string::npos);
+    disk.fill(false);
     for (const auto& [row, value] : current()) EXPECT_EQ(value, "5") << "row " << row;
 }
 

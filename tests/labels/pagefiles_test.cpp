@@ -238,7 +238,7 @@ TEST_F(PageFiles, FilesOfEveryLayoutReadAsTheirSheetSaysAndEndWithSize0AndType3)
         testsupport::WriteBytes(path, c.bytes);
         openFile(path, [&] {
             if (c.answer)
-                prompts.ExpectBox(kCutShort).icon(ui::Icon::Question).buttons(ui::vbYesNo).title("File Input Past End").answer(c.answer);
+                prompts.ExpectBox(path + "\n\n" + kCutShort).icon(ui::Icon::Question).buttons(ui::vbYesNo).title("File Input Past End").answer(c.answer);
         });
         prompts.verify();
         for (size_t i = 0; i < page().Labels.size(); ++i) {
@@ -292,7 +292,9 @@ TEST_F(PageFiles, A30UpFileIsRefusedByThe80UpEditorAndAnUnreadableOneSaysItsErro
         const std::string path = barcode + "/other.file";
         std::filesystem::remove(path);
         if (c.bytes != "<none>") testsupport::WriteBytes(path, c.bytes);
-        openFile(path, [&] { prompts.ExpectBox(c.box).title(c.title).icon(c.icon).buttons(ui::vbOKOnly); });
+        // Each box names the file chosen.
+        const std::string box = c.box == kNotEighty ? path + "\n\n" + kNotEighty : c.box + ": " + path;
+        openFile(path, [&] { prompts.ExpectBox(box).title(c.title).icon(c.icon).buttons(ui::vbOKOnly); });
         prompts.verify();
         EXPECT_TRUE(pageBlank());
         EXPECT_EQ(caption(0), "Label");

@@ -1,11 +1,14 @@
 // Reading records: by number, next and previous, field texts, dates, refresh mode and code pages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "convert/dbase/engine.h"
 #include "platform/files/handle.h"
+#include "platform/files/seam.h"
 #include "tests/convert/dbase/fixture.h"
 
 namespace {
@@ -161,6 +164,31 @@ TEST_F(RecordTest, OnlyRecordsWholeInTheFileAreRead) {
         EXPECT_EQ(status, c.whole < inFile.counted ? 62 : 113);
         Close(o.handle);
     }
+}
+
+// A file cut short after its length was taken (another program truncating it while the conversion reads
+// it): the record it no longer holds is not read, never made up of blanks where its bytes were.
+TEST_F(RecordTest, ARecordCutFromTheFileWhileItIsReadIsNotRead) {
+    class CutAtRead : public files::seam::Watcher {
+    public:
+        explicit CutAtRead(std::string path) : path_(std::move(path)) {}
+        int at(files::seam::Event event, const std::string& path, int64_t offset, const files::seam::Site&) override {
+            if (event == files::seam::Event::Read && path == path_ && offset > 0) (void)::truncate(path.c_str(), offset);
+            return 0;
+        }
+
+    private:
+        std::string path_;
+    };
+    const auto o = Table(dbftest::Products());
+    ASSERT_EQ(o.status, 0);
+    CutAtRead cut(std::filesystem::canonical(dir / "products.dbf").string());
+    files::seam::Watch(&cut);
+    const auto r = ReadRecord(o.handle, 2);
+    files::seam::Watch(nullptr);
+    EXPECT_EQ(r.status, 62);
+    EXPECT_EQ(db.Slots[static_cast<size_t>(o.handle)].CurrentRecord, 0) << "a failed read keeps the current record";
+    Close(o.handle);
 }
 
 TEST_F(RecordTest, TheHeaderOfACodePage437TableDecodesItsBytes) {

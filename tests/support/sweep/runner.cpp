@@ -77,6 +77,9 @@ std::string SiteText(const seam::Site& site) {
     const char* file = site.file_name();
     if (!file || !*file) return {};
     std::string path = file;
+    // A source the compiler was handed by a relative name (a build without unity batches) is named from the
+    // build's folder.
+    if (path[0] != '/') path = (fs::path(POS_BINARY_DIR) / path).lexically_normal().string();
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
     return path + ":" + std::to_string(site.line());
@@ -736,9 +739,10 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
         }
         const Verdict whole = Whole(flow, before, clean, history, seen, std::string(), std::string(), false);
         faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
-        if (kind != SharedFolder::StickyLinked && !SameOutcome(run.after, clean, std::string()))
+        // The other user's file is this run's own fixture, not an outcome of the flow.
+        if (kind != SharedFolder::StickyLinked && !SameOutcome(seen, clean, std::string()))
             faults.push_back("a sound shared folder did not take the outputs as the clean run wrote them:" +
-                             Differences(run.after, clean));
+                             Differences(seen, clean));
         if (linksLeft) {
             bool named = false;
             for (const ui::ShownPrompt& p : run.shown)
