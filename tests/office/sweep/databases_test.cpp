@@ -102,7 +102,8 @@ const sweep::Flow kCustomerCopy{
     .done = {"Completed."},
 };
 
-// Utilities > Quick Product Add/Edit: the product2 choice changed; the window closes and keeps it.
+// Utilities > Quick Product Add/Edit: product2 records made too (off in the sample store); the window
+// closes and keeps the choice.
 const sweep::Flow kQuickProduct{
     .name = "QuickProductChoice",
     .lay = Lay,
@@ -112,7 +113,7 @@ const sweep::Flow kQuickProduct{
             if (!o.up()) return;
             person.window("QwikProd", [](QDialog& d) {
                 auto& w = static_cast<QwikProd&>(d);
-                w.Check2->setValue(w.Check2->value() != 0 ? 0 : 1);
+                w.Check2->setValue(1);
             });
             o.choose("&Utilities", "&Quick Product Add/Edit");
         },

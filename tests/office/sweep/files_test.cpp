@@ -33,7 +33,7 @@ const sweep::Flow kStartUp{
         },
 };
 
-// System Setup: an option ticked, the last transaction number, a caption and a tax vendor changed on page
+// System Setup: food stamps ticked, the last transaction number, a caption and a tax vendor changed on page
 // two, OK; the office ends.
 const sweep::Flow kSystemSetup{
     .name = "SystemSetup",
@@ -52,7 +52,7 @@ const sweep::Flow kSystemSetup{
             });
             person.window("sysprefs", [](QDialog& d) {
                 auto& w = static_cast<sysprefs&>(d);
-                w.SSCheck1[0]->setValue(w.SSCheck1[0]->value() == 1 ? 0 : 1);
+                w.SSCheck1[0]->setValue(1);  // "Use food stamps", off in the sample store
                 w.Command1_Click(2);
                 w.Command1_Click(0);
             });

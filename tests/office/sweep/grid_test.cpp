@@ -1,6 +1,7 @@
 // The grid window of a table under the files sweep: its export, its backup and rollback, its print into a
 // PDF file, its preferences and the widths of its columns.
 #include "office/dbwindow/dbmain.h"
+#include "office/core/settings.h"
 #include "office/dbwindow/gridprefs.h"
 #include "tests/office/sweep/office.h"
 
@@ -11,10 +12,20 @@ using office_sweep::Office;
 
 DBMain& Grid(QDialog& d) { return static_cast<DBMain&>(d); }
 
+// The sample store with the grid's preferences as the grid window writes them when it closes: that write
+// then changes nothing the export's box could be blamed for.
+void LayWithGridPreferences(sweep::Places& at) {
+    Lay(at);
+    OfficeState st;
+    st.Station.AppPath = at.program.string();
+    office::GridDefaults(st.GridPrefs);
+    office::OutGridDefs(st);
+}
+
 // File > Export Data of the Product 1 table (data.csv in the data folder).
 const sweep::Flow kGridExport{
     .name = "GridExport",
-    .lay = Lay,
+    .lay = LayWithGridPreferences,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Office o(at, person);
@@ -74,7 +85,7 @@ const sweep::Flow kGridPreferences{
             if (!o.up()) return;
             person.window("gridpref", [](QDialog& d) {
                 auto& w = static_cast<gridpref&>(d);
-                w.Check1->setChecked(!w.Check1->isChecked());
+                w.Check1->setChecked(false);  // no gridlines on the screen (the sample station shows them)
                 w.Command1_Click();
             });
             person.window("DBMain", [](QDialog& d) {
