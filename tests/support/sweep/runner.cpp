@@ -77,6 +77,9 @@ std::string SiteText(const seam::Site& site) {
     const char* file = site.file_name();
     if (!file || !*file) return {};
     std::string path = file;
+    // A source compiled by a relative path (a build folder inside the sources) names it from the build
+    // folder, where the compiler ran.
+    if (!path.empty() && path[0] != '/') path = fs::weakly_canonical(fs::path(POS_BINARY_DIR) / path).string();
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
     return path + ":" + std::to_string(site.line());
