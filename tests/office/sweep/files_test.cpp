@@ -59,6 +59,7 @@ const sweep::Flow kSystemSetup{
             o.choose("&Setup", "&System Setup");
             o.exit();
         },
+    .allows = office_sweep::CellsOverAnotherSave,
 };
 
 // Sales Tax Setup: the first tax's name changed, OK.
@@ -94,6 +95,7 @@ const sweep::Flow kReceiptSetup{
             });
             o.choose("&Setup", "&Receipt/Invoice Setup");
         },
+    .allows = office_sweep::CellsOverAnotherSave,
 };
 
 // Equipment Setup: the pole display's first line changed, OK; the office ends.
@@ -113,6 +115,7 @@ const sweep::Flow kEquipmentSetup{
             o.choose("&Setup", "&Equipment Setup");
             o.exit();
         },
+    .allows = office_sweep::CellsOverAnotherSave,
 };
 
 // Charge Card Setup: the card program's folder changed, OK.
@@ -150,6 +153,7 @@ const sweep::Flow kPasswordSetup{
             o.choose("", "&Password");
             o.exit();
         },
+    .allows = office_sweep::CellsOverAnotherSave,
 };
 
 // Second Monitor Setup: the message changed, OK.

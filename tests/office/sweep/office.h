@@ -51,6 +51,14 @@ inline void ChooseDatabase(QDialog& chooser, const std::string& name) {
 // The installed sample store in the run's program folder.
 inline void Lay(sweep::Places& at) { testsupport::CopyStore(testsupport::StoreKind::Installed, at.program); }
 
+// The settings files of cells (sysdef.tvy, Localdef.tvy) are read and written by position: another
+// station's save that holds more than the cells keeps what lies beyond them, with this office's changed
+// cells written over the file as it stands. Such a file begins with the cells the clean run wrote.
+inline bool CellsOverAnotherSave(const std::string& what, const std::string& left, const std::string& clean) {
+    return (what == "app/posdata/sysdef.tvy" || what == "app/posdata/Localdef.tvy") && clean.size() == 30000 &&
+           left.size() > clean.size() && left.compare(0, clean.size(), clean) == 0;
+}
+
 class Office {
 public:
     Office(sweep::Places& at, sweep::Person& person)
