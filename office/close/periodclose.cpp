@@ -276,6 +276,14 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     screen.ShowClearingData(true);
     suite::PostingNotes notes;
     std::optional<rt::RuntimeError> copyFailed;
+    // The archive of a year that was not closed is no archive of it: a name that was free before is freed
+    // again when the close does not commit (a close whose commit is not known keeps it with its doubt).
+    bool archiveWasThere = true;
+    try {
+        archiveWasThere = db::FileExists(archive);
+    } catch (const rt::RuntimeError&) {
+    }
+    bool archived = false;
     const Closing closed = RunClose(st, "utilarray_Click", work, notes, [&] {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, OpenMode::Sales, &notes);
@@ -287,6 +295,7 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
         // before the commit: a stop anywhere leaves the year either closed with its archive or not closed.
         try {
             db::CopyFile(st.Station.DataPath + std::string(suite::fn::Sales), archive);
+            archived = true;
         } catch (const rt::RuntimeError& e) {
             copyFailed = e;
             return false;
@@ -297,6 +306,15 @@ void CloseYear(OfficeState& st, OfficeScreen& screen) {
     screen.ShowClearingData(false);
     busy.reset();
     if (copyFailed) throw *copyFailed;  // the store as it was; the trap tells why
+    if (closed == Closing::NotCommitted && archived && !archiveWasThere) {
+        try {
+            db::DeleteFile(archive);
+        } catch (const rt::RuntimeError& e) {
+            ui::MsgBox("The year was not closed, and its archive " + archive + " could not be taken away: " +
+                           e.description() + "\r\rIt holds the totals of a year that is still open.",
+                       ui::vbOKOnly + ui::vbExclamation, "Close Year");
+        }
+    }
     if (closed != Closing::Committed) {
         if (closed == Closing::NotCommitted) ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, "Close Year");
         return;

@@ -76,6 +76,7 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
     OfficeDbRecord& h = st.OfficeDb;
     files::FileTable file;
     bool written = false;
+    bool placed = false;  // the file stands whole under its name
     int notMarked = 0;
     int n = 0;
     try {
@@ -135,10 +136,14 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
             written = true;
         }
         file.Close(n);
+        placed = true;
         beforeMarking();
         // Each row read is marked only while it still holds what was read for the file: one that another
         // station changed or deleted since (a new day may have taken a deleted row's place) is not marked,
-        // and told.
+        // and told. The marks are one transaction: a failure leaves every row as the file found it, so the
+        // next export writes the same rows again rather than only those after the failure.
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        ws.BeginTrans();
         for (const std::string& bookmark : visited) {
             try {
                 h.Table.setBookmark(bookmark);
@@ -151,15 +156,30 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
                 ++notMarked;
             }
         }
+        ws.CommitTrans();
         CloseOfficeDb(st);
         ui::SetMousePointer(ui::vbDefault);
     } catch (const rt::RuntimeError& e) {
-        const std::string text = "Error in QBCreate. Error:  " + e.description() + " " + std::to_string(e.number());
-        ui::MsgBox(text, ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
-        ui::SetMousePointer(ui::vbDefault);
+        if (db::DBEngine::Workspaces(0).InTransaction()) {
+            try {
+                db::DBEngine::Workspaces(0).Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
         // A file not written whole is not put in place: one that stood there keeps what it had.
         if (n > 0 && file.IsOpen(n)) file.Abandon(n);
         CloseOfficeDb(st);
+        ui::SetMousePointer(ui::vbDefault);
+        const std::string error = e.description() + " " + std::to_string(e.number());
+        if (placed)
+            ui::MsgBox(st.FormArgs.QBFilePath + " has been created, but its records could not be marked as exported: " +
+                           error + "\r\rCreating the file again writes the same records again: import only one of "
+                           "the two files.",
+                       ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
+        else
+            ui::MsgBox("Error in QBCreate. Error:  " + error + "\r\r" + st.FormArgs.QBFilePath +
+                           " was not created; a file that stood there keeps what it had.",
+                       ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
         return;
     }
     if (written)

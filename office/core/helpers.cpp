@@ -1,5 +1,6 @@
 #include "office/core/helpers.h"
 
+#include "common/printchoice.h"
 #include "common/settingsfiles.h"
 #include "platform/runtime/strings.h"
 #include "platform/runtime/waits.h"
@@ -67,6 +68,12 @@ std::string PlainCaption(const std::string& caption) {
         out += caption[i];
     }
     return out;
+}
+
+void PrinterChoiceNotKept(const OfficeState& st) {
+    ui::MsgBox("The printer chosen in Print Setup was not kept for the next time: " + suite::PrinterChoicesPath(st) +
+                   " could not be written.  Choose it again in Print Setup then.",
+               ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
 }
 
 }  // namespace office

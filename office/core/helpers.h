@@ -12,6 +12,9 @@
 
 namespace office {
 
+// The box of a Print Setup's choice that could not be kept for the next opening (printers.ini not written).
+void PrinterChoiceNotKept(const OfficeState& st);
+
 // Every occurrence of `find` in `text` replaced; text just put in is never searched again. Null (nullopt)
 // stays null. `compare` 0 compares character for character.
 std::optional<std::string> ReplaceText(const std::optional<std::string>& text, const std::string& find,

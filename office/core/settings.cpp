@@ -59,11 +59,32 @@ void ReportNdata(const OfficeState& st, const files::CellFile& f, const std::str
                              consequence, Title(st));
 }
 
-// Ndata.tvy held, read and laid when missing or empty, under the lock-retry rule with `tag`.
+// A new Ndata.tvy: its marker, three journal blocks, today's date, no register open, number 000000.
+std::string FreshNdata() {
+    std::string bytes(static_cast<size_t>(NdataCell::Size), '\0');
+    const auto put16 = [&](int position, int16_t v) {
+        bytes[static_cast<size_t>(position - 1)] = static_cast<char>(v & 0xFF);
+        bytes[static_cast<size_t>(position)] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    put16(NdataCell::JournalBlocks, 3);
+    put16(NdataCell::Marker, NdataCell::MarkerValue);
+    const std::string date = DateText(rt::Today());
+    bytes.replace(static_cast<size_t>(NdataCell::Date - 1), date.size(), date);
+    return bytes;
+}
+
+// Ndata.tvy held and read under the lock-retry rule with `tag`. A file missing or empty is laid whole with
+// its first values, so that a failure on the way leaves it missing, empty or whole, never zeros that read
+// as a number file without its journal blocks and date.
 suite::RetryOutcome OpenNdata(OfficeState& st, const char* tag, files::CellFile& f) {
+    const std::string path = suite::DataFilePath(st, suite::fn::Numbers);
     return suite::RetryFileStatement(st, OfficeRetryLimits(st), tag, [&] {
-        f = files::CellFile::Open(suite::DataFilePath(st, suite::fn::Numbers), kNdataLayout, files::Access::ReadWrite,
-                                  files::Share::Exclusive, true);
+        f = files::CellFile::Open(path, kNdataLayout, files::Access::ReadWrite, files::Share::Exclusive, false);
+        if (f.state() != files::CellState::Missing) return;
+        f.Close();
+        files::UpdateFile(path, [](const std::string& old) { return old.empty() ? FreshNdata() : old; },
+                          files::Share::Exclusive);
+        f = files::CellFile::Open(path, kNdataLayout, files::Access::ReadWrite, files::Share::Exclusive, false);
     });
 }
 
@@ -388,10 +409,6 @@ bool ReadNumbers(OfficeState& st, const std::string& consequence, bool reportErr
             if (f.damaged()) {
                 ReportNdata(st, f, consequence);
             } else {
-                if (f.state() == files::CellState::Created) {
-                    f.SetInt16(NdataCell::JournalBlocks, 3);
-                    f.SetText(NdataCell::Date, DateText(rt::Today()), 10);
-                }
                 st.Numbering.Sequence = f.Int16(NdataCell::Sequence);
                 st.Numbering.Block = f.Int16(NdataCell::Block);
                 st.FormArgs.ModeWord = f.Int16(NdataCell::RegisterOpen);
@@ -460,11 +477,6 @@ bool ToandFrompdata(OfficeState& st) {
         }
         f.SetInt16(NdataCell::Sequence, st.Numbering.Sequence);
         f.SetInt16(NdataCell::Block, st.Numbering.Block);
-        if (f.state() == files::CellState::Created) {
-            f.SetInt16(NdataCell::JournalBlocks, 3);
-            f.SetInt16(NdataCell::RegisterOpen, 0);
-            f.SetText(NdataCell::Date, DateText(rt::Today()), 10);
-        }
         f.Close();
         return true;
     } catch (const rt::RuntimeError& e) {

@@ -296,7 +296,8 @@ void DBMain::Form_Unload() {
     if (loadfailed == 0) office::SaveWidths(st_, table_, widths);
     office::OutGridDefs(st_);
     // The printer the window's Print Setup chose is the station's for the next opening too.
-    if (printerMade_ && printer) suite::KeepPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup);
+    if (printerMade_ && printer && !suite::KeepPrinterChoice(st_, *printer, suite::kTableWindowPrintSetup))
+        office::PrinterChoiceNotKept(st_);
     TDBGrid1->setSource(nullptr);
     Data1.Close();
 }

@@ -23,6 +23,7 @@
 
 #include "common/posboth.h"
 #include "office/close/mgntrpts.h"
+#include "office/core/helpers.h"
 #include "office/close/reportform.h"
 #include "office/purchasing/qwikprod.h"
 #include "office/setup/equipment.h"
@@ -227,7 +228,8 @@ void Main::Form_Unload() {
     unloaded_ = true;
     office::ShutDown(st_);
     // The printer File > Print Setup chose is this station's for the next start too.
-    if (printer_) suite::KeepPrinterChoice(st_, *printer_, suite::kOfficePrintSetup);
+    if (printer_ && !suite::KeepPrinterChoice(st_, *printer_, suite::kOfficePrintSetup))
+        office::PrinterChoiceNotKept(st_);
     start_.lock.reset();
 }
 

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cctype>
+#include <functional>
+#include <memory>
 #include <typeinfo>
 #include <utility>
 
@@ -49,9 +51,19 @@ int RunModal(QDialog& dialog) {
     QPointer<QWidget> opener = OpenerOf(dialog);
     QPointer<QDialog> guard(&dialog);
     if (ModalDriver* driver = CurrentDriver()) {
-        QTimer::singleShot(0, &dialog, [driver, guard] {
-            if (guard) driver->opened(*guard);
-        });
+        // The driver acts once the dialog's own loop runs: a window that lets events run while it is being
+        // shown (its activation) would otherwise be closed before exec waits, and exec would wait for ever.
+        const int outside = QThread::currentThread()->loopLevel();
+        std::shared_ptr<std::function<void()>> act = std::make_shared<std::function<void()>>();
+        *act = [driver, guard, outside, weak = std::weak_ptr<std::function<void()>>(act)] {
+            if (!guard) return;
+            if (QThread::currentThread()->loopLevel() <= outside) {
+                if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
+                return;
+            }
+            driver->opened(*guard);
+        };
+        QTimer::singleShot(0, &dialog, [act] { (*act)(); });
     } else if (UnderTest()) {
         // A test that did not script this window: a failure, and the window closes at once.
         QTimer::singleShot(0, &dialog, [guard] {

@@ -2,6 +2,8 @@
 // tenders, a block of one row, the user tenders' accounts, the empty cases, and the rows marked.
 #include "office/close/qbexport.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "common/enums.h"
@@ -161,6 +163,39 @@ TEST_F(QBExportTest, ARowDeletedAfterItWasReadIsNotMarkedAndANewRowInItsPlaceIsL
     EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
 }
 
+// The marks are one write: a row that refuses its mark (the second row here) leaves every row
+// as the file found it, and the box says the file stands with its records not marked. Made again, the
+// file holds the same records, and they are marked.
+TEST_F(QBExportTest, MarksThatFailPartWayLeaveEveryRowForTheSameFileAgain) {
+    addDay({{"Cash", 100}});
+    exec("QBImport.mdb", "INSERT INTO [QBImport] ([Date], [Exported], [Cash]) VALUES (?, ?, ?)",
+         {db::Variant(rt::DateSerial(2026, 3, 16)), db::Variant(std::string()), db::Variant(Money::fromCents(700))});
+    const std::string both = kHead + "TRNS,GENERAL,03-15-2026,Cash,POS, 1 \r\n" + kEnd + kHead +
+                             "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd;
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+    prompts.ExpectBox(path() + " has been created, but its records could not be marked as exported: " +
+                      "Data type conversion error. 3421\r\rCreating the file again writes the same records again: import only one of the "
+                      "two files.")
+        .title("Quickbooks Import File")
+        .icon(ui::Icon::Exclamation);
+    office::QBCreate(st, [&] {
+        ASSERT_EQ(sqlite3_exec(h, "CREATE TRIGGER refuse_mark BEFORE UPDATE OF [Exported] ON [QBImport] WHEN "
+                                  "NEW.[Cash] = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    });
+    prompts.verify();
+    EXPECT_EQ(written(), both);
+    EXPECT_EQ(unmarked(), 2);
+    ASSERT_EQ(sqlite3_exec(h, "DROP TRIGGER refuse_mark", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    expectCreated();
+    office::QBCreate(st);
+    EXPECT_EQ(written(), both);
+    EXPECT_EQ(unmarked(), 0);
+}
+
 // A link another user planted at the chosen name: refused with the box, nothing written through it, and no
 // row marked as exported.
 TEST_F(QBExportTest, ALinkAtTheChosenNameIsRefusedAndNoRowIsMarked) {
@@ -168,7 +203,8 @@ TEST_F(QBExportTest, ALinkAtTheChosenNameIsRefusedAndNoRowIsMarked) {
     const std::string his = (tmp.path() / "his.iif").string();
     std::filesystem::create_symlink(his, path());
     prompts.ExpectBox("Error in QBCreate. Error:  " + path() +
-                      " is not a plain file (a link or another kind of name holds it); nothing was written there. 58")
+                      " is not a plain file (a link or another kind of name holds it); nothing was written there. 58\r\r" +
+                      path() + " was not created; a file that stood there keeps what it had.")
         .title(office::kMessageTitle);
     office::QBCreate(st);
     EXPECT_FALSE(std::filesystem::exists(his));

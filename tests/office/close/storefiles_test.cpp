@@ -67,7 +67,9 @@ TEST_F(StoreFilesTest, TheAccountingExportAtANameOfTheStoresFilesIsRefusedBefore
         st.FormArgs.QBFilePath = path(a.name);
         // The chosen name as the file layer resolves it (a name there in another case is that file).
         const std::string named = a.there ? path(a.name == "STORE.DB" ? "store.db" : a.name) : path(a.name);
-        prompts.ExpectBox("Error in QBCreate. Error:  " + Said(named) + " 75").title(office::kMessageTitle);
+        prompts.ExpectBox("Error in QBCreate. Error:  " + Said(named) + " 75\r\r" + path(a.name) +
+                          " was not created; a file that stood there keeps what it had.")
+            .title(office::kMessageTitle);
         office::QBCreate(st);
         prompts.verify();
         EXPECT_EQ(folder(), before);

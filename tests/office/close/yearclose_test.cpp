@@ -20,6 +20,7 @@
 #include "store/maker.h"
 #include "tests/office/close/fixture.h"
 #include "tests/support/crash_vfs.h"
+#include "tests/support/store_faults.h"
 
 namespace {
 
@@ -150,6 +151,30 @@ TEST_F(YearCloseTest, ARegisterOpenedWhileTheQuestionsWaitRefusesTheCloseInsideI
     EXPECT_EQ(sales(5, "Current"), Cur(5) + Money::fromWhole(7));
     EXPECT_EQ(sales(70, "Current"), Cur(70));
     EXPECT_FALSE(db::HoldsStoreFromOthers());
+}
+
+// A close whose transaction fails after the archive was copied (a totals table refuses its writes) leaves
+// the year open and no archive at a name that held nothing: an archive there would say the year was closed.
+// The repeat closes it with its archive.
+TEST_F(YearCloseTest, AYearNotClosedLeavesNoArchiveAtANameThatWasFree) {
+    const std::string archive = archives() + "/year.mdb";
+    testsupport::RefuseWrites(data + "/store.db", "employee", true);
+    expectYearQuestions(prompts, archive);
+    prompts.ExpectBox().title(office::kMessageTitle);  // the clearing's error
+    prompts.ExpectBox("Clearing was NOT completed.  Repeat Procedure.").title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_EQ(sales(70, "Current"), Cur(70));
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_EQ(std::filesystem::directory_iterator(archives()), std::filesystem::directory_iterator());
+
+    testsupport::RefuseWrites(data + "/store.db", "employee", false);
+    expectYearQuestions(prompts, archive);
+    prompts.ExpectBox("Month and Annual Sales Totals Cleared.").title("Close Year");
+    office::utilarray_Click(st, screen, 1);
+    prompts.verify();
+    EXPECT_EQ(sales(70, "Current"), Money());
+    EXPECT_EQ(Archived(archive)[70], Cur(70));
 }
 
 TEST_F(YearCloseTest, SalesRecordedDuringTheCloseAreInTheArchiveOrInTheNewYear) {

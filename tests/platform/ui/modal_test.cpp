@@ -158,6 +158,29 @@ TEST(ModalRunner, UnexpectedOrStuckWindowsFailAndAreClosed) {
         "opened with no modal script in place");
 }
 
+// A window that lets events run in its activation (a report that draws as it is shown) is acted on once
+// its own loop waits: closed by the script, it is not left hidden with exec still waiting for it.
+class LetsEventsRunWhenShown : public EntryDialog {
+public:
+    using EntryDialog::EntryDialog;
+    void Form_Activate() override { ui::DoEvents(); }
+};
+
+TEST(ModalRunner, AWindowThatLetsEventsRunWhileShownIsActedOnInItsOwnLoop) {
+    Exchange x;
+    LetsEventsRunWhenShown dlg(x);
+    ui::test::ModalScript modals;
+    modals.Expect("LetsEventsRunWhenShown", [](QDialog& d) { ui::Click(static_cast<EntryDialog&>(d).Cancel); });
+    bool ended = false;
+    QTimer::singleShot(5000, &dlg, [&] {
+        if (ended) return;
+        dlg.show();  // the loop that never ended ends here, failing the test
+        dlg.done(QDialog::Accepted);
+    });
+    EXPECT_EQ(ui::RunModal(dlg), QDialog::Rejected);
+    ended = true;
+}
+
 // Activation: when shown and when a modal window it opened closes; never for a box.
 TEST(ModalRunner, ActivationRunsOnShowAndAfterAModalWindowNotAfterABox) {
     MainForm main;

@@ -105,7 +105,10 @@ std::string Shape(const std::string& path, const std::string& root) {
     static const std::regex temporary(R"(\.[0-9]+-[0-9]{12}\.tmp~)");
     s = std::regex_replace(s, temporary, ".#.tmp~");
     static const std::regex superJournal(R"(-mj[0-9A-Fa-f]+)");
-    return std::regex_replace(s, superJournal, "-mj#");
+    s = std::regex_replace(s, superJournal, "-mj#");
+    // The store layer's private folders and its checks' names take digits of their own in each run.
+    static const std::regex privateName(R"((~copy-|~backup-check-)[0-9]+)");
+    return std::regex_replace(s, privateName, "$1#");
 }
 
 std::string BaseName(const std::string& path) {
@@ -212,7 +215,11 @@ public:
             s.own = made_.count(path) != 0;
             s.openedBefore = opened_.count(path) != 0;
         }
+        // A file the run made is its own: one the file layer created or renamed into place, and one the
+        // store's engine began from nothing (a database copy it builds in its private folder).
         if (event == seam::Event::Create || event == seam::Event::Rename) made_.insert(path);
+        int64_t length = 0;
+        if (event == seam::Event::StoreWrite && (!Regular(path, &length) || length == 0)) made_.insert(path);
         if (event == seam::Event::Open) opened_.insert(path);
         const int64_t index = static_cast<int64_t>(seen_.size());
         seen_.push_back(s);

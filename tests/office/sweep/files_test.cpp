@@ -1,0 +1,179 @@
+// The back office's flows under the files sweep (tests/support/sweep/sweep.h): each write, sync, rename
+// and close failed in turn with a full disk and a failing one, each read served an odd file.
+#include <QLineEdit>
+
+#include "office/setup/equipment.h"
+#include "office/setup/multiops.h"
+#include "office/setup/passlist.h"
+#include "office/setup/pccharge.h"
+#include "office/setup/rcptinpt.h"
+#include "office/setup/sysprefs.h"
+#include "office/setup/taxform.h"
+#include "tests/office/sweep/office.h"
+
+namespace {
+
+using office_sweep::Lay;
+using office_sweep::Office;
+
+// A box's text typed over, and the box left.
+void Type(QLineEdit* box, const std::string& text) {
+    box->setFocus();
+    box->setText(QString::fromStdString(text));
+}
+
+// The office started and ended: the settings read at its start, and written back at its end.
+const sweep::Flow kStartUp{
+    .name = "StartUp",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (o.up()) o.exit();
+        },
+};
+
+// System Setup: food stamps ticked, the last transaction number, a caption and a tax vendor changed on page
+// two, OK; the office ends.
+const sweep::Flow kSystemSetup{
+    .name = "SystemSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("sysprefs2", [](QDialog& d) {
+                auto& p = static_cast<sysprefs2&>(d);
+                Type(p.Text1[2], "4321");
+                p.Text1_LostFocus(2);
+                Type(p.Text2[0], "Member No.");
+                Type(p.Text2[8], "State Revenue");
+                p.Command1_Click();
+            });
+            person.window("sysprefs", [](QDialog& d) {
+                auto& w = static_cast<sysprefs&>(d);
+                w.SSCheck1[0]->setValue(1);  // "Use food stamps", off in the sample store
+                w.Command1_Click(2);
+                w.Command1_Click(0);
+            });
+            o.choose("&Setup", "&System Setup");
+            o.exit();
+        },
+    .allows = office_sweep::CellsOverAnotherSave,
+};
+
+// Sales Tax Setup: the first tax's name changed, OK.
+const sweep::Flow kTaxSetup{
+    .name = "TaxSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("TaxForm", [](QDialog& d) {
+                auto& w = static_cast<TaxForm&>(d);
+                Type(w.Text3, "State Tax");
+                w.SSCommand1_Click();
+            });
+            o.choose("&Setup", "Sales &Tax Setup");
+        },
+};
+
+// Receipt/Invoice Setup: the store's first heading line changed, OK.
+const sweep::Flow kReceiptSetup{
+    .name = "ReceiptSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("rcptinpt", [](QDialog& d) {
+                auto& w = static_cast<rcptinpt&>(d);
+                Type(w.Text1[0], "Maple Street Goods & Co");
+                w.vaBtn1[0]->setFocus();
+                w.vaBtn1_Click(0);
+            });
+            o.choose("&Setup", "&Receipt/Invoice Setup");
+        },
+    .allows = office_sweep::CellsOverAnotherSave,
+};
+
+// Equipment Setup: the pole display's first line changed, OK; the office ends.
+const sweep::Flow kEquipmentSetup{
+    .name = "EquipmentSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("Equipment", [](QDialog& d) {
+                auto& w = static_cast<Equipment&>(d);
+                Type(w.Text2[0], "WELCOME TO MAPLE");
+                w.Text2_LostFocus(0);
+                w.vaBtn1_Click(0);
+            });
+            o.choose("&Setup", "&Equipment Setup");
+            o.exit();
+        },
+    .allows = office_sweep::CellsOverAnotherSave,
+};
+
+// Charge Card Setup: the card program's folder changed, OK.
+const sweep::Flow kChargeSetup{
+    .name = "ChargeSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("pccharge", [](QDialog& d) {
+                auto& w = static_cast<pccharge&>(d);
+                Type(w.Text1, "/srv/card/");
+                w.Text1_LostFocus();
+                w.Command1_Click(0);
+            });
+            o.choose("&Setup", "&Charge Card Setup");
+        },
+};
+
+// Password: a level changed, OK; the office ends.
+const sweep::Flow kPasswordSetup{
+    .name = "PasswordSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("passlist", [](QDialog& d) {
+                auto& w = static_cast<passlist&>(d);
+                Type(w.Text1[3], "12");
+                w.Text1_LostFocus(3);
+                w.Command1_Click(0);
+            });
+            o.choose("", "&Password");
+            o.exit();
+        },
+    .allows = office_sweep::CellsOverAnotherSave,
+};
+
+// Second Monitor Setup: the message changed, OK.
+const sweep::Flow kMonitorSetup{
+    .name = "MonitorSetup",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("multiops", [](QDialog& d) {
+                auto& w = static_cast<multiops&>(d);
+                Type(w.Text1, "Thank you for shopping with us");
+                w.Command2_Click();
+            });
+            o.choose("&Setup", "Second &Monitor Setup");
+        },
+};
+
+SWEEP_FILES(kStartUp, kSystemSetup, kTaxSetup, kReceiptSetup, kEquipmentSetup, kChargeSetup, kPasswordSetup,
+            kMonitorSetup);
+
+}  // namespace
