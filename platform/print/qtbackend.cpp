@@ -174,6 +174,12 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Something stands at the name that is not a plain file (a link, dangling or not, a FIFO, a folder).
+bool IsNoPlainFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Whether users other than the store's can make names in the folder of a file's path.
 bool OthersMayWrite(const std::string& path) {
     try {
@@ -291,6 +297,11 @@ void QtBackend::ClaimPdfName() {
         // One of the store's own files: said once, before anything is made, whether the job would replace
         // it or go beside it.
         if (const std::string why = files::StoreFileRefusalAt(name); !why.empty()) Fail(why);
+        // The name the person chose, held by anything but a plain file (a link, a FIFO, a folder another
+        // user put there): refused, as the file layer refuses it, never sent to a numbered name unsaid.
+        if (n == 1 && IsNoPlainFile(name))
+            Fail("the file " + name + " cannot be written: a link or another kind of name holds it, and nothing was "
+                 "written there");
         if (!mayReplace && Exists(name)) continue;
         const std::string part = name + ".part";
         // A folder that is not there is named as such.

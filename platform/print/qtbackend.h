@@ -17,7 +17,9 @@
 //   creating that ".part": a name whose file or ".part" exists is taken (another program's job being
 //   written into it, or one whose program was killed), so two programs printing into one chosen name
 //   never write the same file. The finished file is renamed without replacing a file that appeared
-//   meanwhile (it then takes the next free name).
+//   meanwhile (it then takes the next free name). The chosen name held by anything but a plain file when
+//   the job starts (a link, a FIFO, a folder: another user's, in a shared folder) is refused, nothing
+//   written, and the job's error says so; it is never sent to a numbered name unsaid.
 // - A queue job goes to the queue named, and only to it, through the print system (QueueJob): the job is
 //   made on the queue when the document starts, and the document goes to it as its pages are made, never
 //   held whole in memory; a job that fails or is aborted is cancelled on the queue. A queue that refuses the

@@ -225,6 +225,30 @@ TEST(PrintDelivery, TheAgreedFileAloneIsReplacedNeverWhatAnotherUserPutInItsPlac
     }
 }
 
+// The name the person chose, held before the job by another user's link, FIFO or folder (a shared folder):
+// the job is refused naming it, nothing is written anywhere, and what stands there stays.
+TEST(PrintDelivery, AChosenNameHeldByALinkAFifoOrAFolderIsRefusedNotNumbered) {
+    namespace fs = std::filesystem;
+    enum class Planted { Link, Fifo, Folder };
+    for (const Planted planted : {Planted::Link, Planted::Fifo, Planted::Folder}) {
+        SCOPED_TRACE(static_cast<int>(planted));
+        testsupport::TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+        const std::string pdf = dir / "report.pdf";
+        const std::string his = dir / "his.txt";
+        testsupport::WriteBytes(his, "his own file");
+        if (planted == Planted::Link) fs::create_symlink(his, pdf);
+        if (planted == Planted::Fifo) ::mkfifo(pdf.c_str(), 0666);
+        if (planted == Planted::Folder) fs::create_directory(pdf);
+        Printer p(QtBackend::ForPdf(pdf), PdfFilePrinter(pdf));
+        EXPECT_EQ(ErrorOf([&] { PrintReport(p); }),
+                  "482 Printer error: the file " + pdf +
+                      " cannot be written: a link or another kind of name holds it, and nothing was written there");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"his.txt", "report.pdf"}));
+        EXPECT_EQ(testsupport::ReadBytes(his), "his own file");
+    }
+}
+
 // Through a print server: a laser queue takes the job as one PDF; once it refuses jobs (cupsreject), or
 // once it is deleted, the job fails naming it, and nothing goes to the raw receipt queue that is the
 // server's default. The raw queue's own refusal is told the same way.
