@@ -180,7 +180,10 @@ bool RegisterFileSweeps(const std::vector<Flow>& flows, const char* file, int li
 
 }  // namespace sweep
 
-// One test for each flow of a table: <folder>.Files.<flow name>.
+// One test for each flow of a table: <folder>.Files.<flow name>. Several tables may stand in one test
+// program (and in one unity batch of it): each registration has a name of its own.
+#define SWEEP_CAT2(a, b) a##b
+#define SWEEP_CAT(a, b) SWEEP_CAT2(a, b)
 #define SWEEP_FILES(...)                                                                                  \
-    static const bool sweepFilesRegistered_ =                                                             \
+    static const bool SWEEP_CAT(sweepFilesRegistered_, __COUNTER__) =                                     \
         ::sweep::RegisterFileSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
