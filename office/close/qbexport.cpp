@@ -142,30 +142,47 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         // station changed or deleted since (a new day may have taken a deleted row's place) is not marked,
         // and told. The marks are one transaction: a failure leaves every row as the file found it, so the
         // next export writes the same rows again rather than only those after the failure.
-        db::Workspace ws = db::DBEngine::Workspaces(0);
-        ws.BeginTrans();
-        for (const std::string& bookmark : visited) {
-            try {
-                h.Table.setBookmark(bookmark);
-                h.Table.Edit();
-                h.Table.Fields("Exported").setValue(db::Variant(std::string("E")));
-                h.Table.Update();
-            } catch (const rt::RuntimeError& e) {
-                if (e.number() != db::err::kRecordDeleted) throw;
-                if (h.Table.EditMode() != db::dbEditNone) h.Table.CancelUpdate();
-                ++notMarked;
-            }
+        suite::TransactionForm form =
+            suite::TransactionForm::Tagged(kQBFileTitle, "", suite::OtherErrorBox::Text, ui::vbOKOnly + ui::vbExclamation);
+        form.anyBeginErrorOffersRetry = true;
+        suite::PostingNotes notes;
+        std::string markFailure;
+        const suite::TransactionOutcome marked = suite::RunTransaction(
+            form, notes, [] { return true; },
+            [&] {
+                notMarked = 0;
+                for (const std::string& bookmark : visited) {
+                    try {
+                        h.Table.setBookmark(bookmark);
+                        h.Table.Edit();
+                        h.Table.Fields("Exported").setValue(db::Variant(std::string("E")));
+                        h.Table.Update();
+                    } catch (const rt::RuntimeError& e) {
+                        if (h.Table.EditMode() != db::dbEditNone) h.Table.CancelUpdate();
+                        if (e.number() != db::err::kRecordDeleted) {
+                            markFailure = e.description() + " " + std::to_string(e.number());
+                            return false;
+                        }
+                        ++notMarked;
+                    }
+                }
+                return true;
+            },
+            [&] {
+                if (h.Table.isOpen() && h.Table.EditMode() != db::dbEditNone) h.Table.CancelUpdate();
+            });
+        if (marked != suite::TransactionOutcome::Succeeded) {
+            CloseOfficeDb(st);
+            ui::SetMousePointer(ui::vbDefault);
+            ui::MsgBox(st.FormArgs.QBFilePath + " has been created, but its records could not be marked as exported" +
+                           (markFailure.empty() ? std::string(".") : ": " + markFailure) +
+                           "\r\rCreating the file again writes the same records again: import only one of the two files.",
+                       ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
+            return;
         }
-        ws.CommitTrans();
         CloseOfficeDb(st);
         ui::SetMousePointer(ui::vbDefault);
     } catch (const rt::RuntimeError& e) {
-        if (db::DBEngine::Workspaces(0).InTransaction()) {
-            try {
-                db::DBEngine::Workspaces(0).Rollback();
-            } catch (const rt::RuntimeError&) {
-            }
-        }
         // A file not written whole is not put in place: one that stood there keeps what it had.
         if (n > 0 && file.IsOpen(n)) file.Abandon(n);
         CloseOfficeDb(st);
