@@ -238,6 +238,7 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     f.path_ = folder.pathOf(name);
     f.way_ = options.way;
     f.storeFile_ = options.storeFile;
+    f.holdingEmpty_ = options.holdingEmpty;
     if (f.name_.empty() || f.name_.find('/') != std::string::npos || options.temporaryName.find('/') != std::string::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
     // An output never takes a name of the store's own files, there yet or not.
@@ -306,6 +307,7 @@ CreatedFile::CreatedFile(CreatedFile&& o) noexcept
       failed_(o.failed_),
       failedText_(std::move(o.failedText_)),
       storeFile_(o.storeFile_),
+      holdingEmpty_(std::move(o.holdingEmpty_)),
       site_(o.site_) {}
 
 CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
@@ -323,6 +325,7 @@ CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
         failed_ = o.failed_;
         failedText_ = std::move(o.failedText_);
         storeFile_ = o.storeFile_;
+        holdingEmpty_ = std::move(o.holdingEmpty_);
         site_ = o.site_;
     }
     return *this;
@@ -500,6 +503,7 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
 
 void CreatedFile::commit() {
     finish();
+    bool replaced = false;
     if (way_ != Way::New) {
         checkTemporary();
         const seam::ScopedSite scope(site_);
@@ -512,8 +516,17 @@ void CreatedFile::commit() {
             } else if (error == 0) {
                 error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
             }
-        } else if (error == 0 && ::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) != 0) {
-            error = errno;
+        } else if (error == 0) {
+            // Onto a name that holds nothing without replacing, so that what it replaced is known: a new file
+            // whose folder's sync then fails goes again, as NewWhole's does.
+            error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
+            if (error == EEXIST) {
+                const std::optional<FileKey> there = KeyOf(folder_, name_);
+                const bool holding = holdingEmpty_ && there && there->device == holdingEmpty_->device &&
+                                     there->inode == holdingEmpty_->inode;
+                error = ::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) == 0 ? 0 : errno;
+                replaced = error == 0 && !holding;
+            }
         }
         if (error != 0) {
             if (error == EEXIST) {
@@ -528,7 +541,7 @@ void CreatedFile::commit() {
         made_ = name_;
         checkPlaced();
     }
-    syncFolderAfterRename(way_ == Way::ReplaceWhole);
+    syncFolderAfterRename(replaced);
 }
 
 void WriteAllOf(const FileHandle& in, CreatedFile& out) {
@@ -588,7 +601,14 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         return true;
     }
     if (error != 0) ThrowWithReason(error, folder.pathOf(to));
-    folder.sync();
+    try {
+        folder.sync();
+    } catch (const rt::RuntimeError&) {
+        // A name not known to be on the disk: the file goes back where it was made, as a new file that
+        // CreatedFile could not put in place leaves nothing under its name.
+        (void)RenameNoReplace(folder.fd(), to, from.fd(), name);
+        throw;
+    }
     return true;
 }
 

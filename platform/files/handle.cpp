@@ -361,6 +361,15 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
     return h;
 }
 
+FileHandle OpenIfThere(std::string_view path, Access access, Share share, seam::Site site) {
+    try {
+        return FileHandle::Open(path, access, share, Create::MustExist, site);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+        return FileHandle();
+    }
+}
+
 FileHandle::~FileHandle() { close(); }
 
 FileHandle::FileHandle(FileHandle&& o) noexcept

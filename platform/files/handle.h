@@ -78,6 +78,8 @@ public:
     const std::string& path() const { return path_; }  // as resolved
     Access access() const { return access_; }
     Share share() const { return share_; }
+    // This open made the file it holds (Create::IfMissing at a name that held nothing, New, Afresh).
+    bool made() const { return made_; }
 
     int64_t size() const;
     // Reads up to n bytes at a 0-based offset; fewer at the end of the file.
@@ -121,6 +123,12 @@ private:
     bool made_ = false;  // this open made the file
     seam::Site site_{};  // the call that opened it, for the file layer's events (seam.h)
 };
+
+// The file a name holds, opened as FileHandle::Open opens it with Create::MustExist; a handle that is not
+// open where the name holds nothing (53). For a writer that holds the file it replaces with its sharing
+// request while the replacement is written, and makes nothing at a name that holds nothing meanwhile: an
+// empty file standing in for the replacement would be read as the file, and left when the write fails.
+FileHandle OpenIfThere(std::string_view path, Access access, Share share, seam::Site site = seam::Site::current());
 
 // For tests: a function run in every open between opening the file and taking its locks, where another
 // station's rename can fall. Empty to remove.
