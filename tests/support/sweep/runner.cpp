@@ -72,11 +72,14 @@ constexpr int64_t kSparseLength = int64_t(64) << 30;
 
 // ---------------------------------------------------------------------------------------- the sources
 
-// A site as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none.
+// A site as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none. The compiler
+// may have been given the file relative to the build folder (a compiler cache with a base folder rewrites
+// it so): it is taken from there.
 std::string SiteText(const seam::Site& site) {
     const char* file = site.file_name();
     if (!file || !*file) return {};
     std::string path = file;
+    if (!path.empty() && path[0] != '/') path = (fs::path(POS_BINARY_DIR) / path).lexically_normal().string();
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
     return path + ":" + std::to_string(site.line());
