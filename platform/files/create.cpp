@@ -144,15 +144,6 @@ void SyncDescriptor(int fd, const std::string& path, seam::Site site) {
 
 void SyncFolderOf(const std::string& path, seam::Site site) { Folder::OfFile(path).sync(site); }
 
-void SyncFile(const std::string& path, seam::Site site) {
-    const seam::ScopedSite scope(site);
-    const int fd = OpenForReading(path);
-    int error = seam::At(seam::Event::Sync, path);
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    ::close(fd);
-    if (error != 0) ThrowWithReason(error, path);
-}
-
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
     const int fd = ::openat(folder, name.c_str(), accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return -1;
@@ -554,11 +545,16 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
     }
 }
 
+namespace {
+int OpenRegular(int folder, const std::string& name, const std::string& path, bool read = true);
+}  // namespace
+
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
               bool storeFile, seam::Site site) {
     const seam::ScopedSite scope(site);
     if (!storeFile) RefuseStoreFile(folder, to);
-    const int fd = OpenForReadingIn(from, name);
+    // The file this program finished in its own folder: opened to be synced and placed, not read.
+    const int fd = OpenRegular(from.fd(), name, from.pathOf(name), false);
     struct Close {
         int fd;
         ~Close() { ::close(fd); }
@@ -627,9 +623,11 @@ namespace {
                                   "not read.");
 }
 
-int OpenRegular(int folder, const std::string& name, const std::string& path) {
-    // Before the open: a test may put something else at the name (seam.h).
-    if (const int error = seam::At(seam::Event::Open, path); error != 0) ThrowWithReason(error, path);
+// `read`: an open for reading of a file the program did not just make, an event of the seam (a test may
+// put something else at the name before it); not so for a file a layer of the program just wrote.
+int OpenRegular(int folder, const std::string& name, const std::string& path, bool read) {
+    if (read)
+        if (const int error = seam::At(seam::Event::Open, path); error != 0) ThrowWithReason(error, path);
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
@@ -663,6 +661,18 @@ int OpenForReading(const std::string& path, seam::Site site) {
 int OpenForReadingIn(const Folder& folder, std::string_view name, seam::Site site) {
     const seam::ScopedSite scope(site);
     return OpenRegular(folder.fd(), std::string(name), folder.pathOf(name));
+}
+
+void SyncFile(const std::string& path, seam::Site site) {
+    const seam::ScopedSite scope(site);
+    // The file another layer of the program just wrote: opened to be synced, not read.
+    const size_t cut = path.find_last_of('/');
+    const Folder folder = Folder::OfFile(path);
+    const int fd = OpenRegular(folder.fd(), cut == std::string::npos ? path : path.substr(cut + 1), path, false);
+    int error = seam::At(seam::Event::Sync, path);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    ::close(fd);
+    if (error != 0) ThrowWithReason(error, path);
 }
 
 }  // namespace files
