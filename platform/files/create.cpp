@@ -565,9 +565,10 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         struct stat st {};
         if (::fstat(fd, &st) == 0) KeepToStoreUsers(fd, st.st_mode & 0770);
     }
+    // Its failures name the file it is to be (the work file is the program's own business).
     int error = Injected(CreateStep::SyncFile, name, from.pathOf(name));
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (error != 0) ThrowWithReason(error, from.pathOf(name));
+    if (error != 0) ThrowWithReason(error, folder.pathOf(to));
     error = Injected(CreateStep::Rename, name, folder.pathOf(to));
     if (error == 0) error = RenameNoReplace(from.fd(), name, folder.fd(), to);
     if (error == EEXIST) return false;
@@ -597,13 +598,14 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         return true;
     }
     if (error != 0) ThrowWithReason(error, folder.pathOf(to));
-    try {
-        folder.sync();
-    } catch (const rt::RuntimeError&) {
+    error = Injected(CreateStep::SyncFolder, to, folder.path());
+    if (error == 0 && ::fsync(folder.fd()) != 0) error = errno;
+    if (error != 0 && error != EINVAL) {
         // A name not known to be on the disk: the file goes back where it was made, as a new file that
         // CreatedFile could not put in place leaves nothing under its name.
         (void)RenameNoReplace(folder.fd(), to, from.fd(), name);
-        throw;
+        throw rt::RuntimeError(ErrorNumberFor(error, folder.pathOf(to)),
+                               folder.pathOf(to) + ": " + std::strerror(error) + " (sync of its folder)");
     }
     return true;
 }

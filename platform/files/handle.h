@@ -22,6 +22,10 @@
 #include "platform/files/reading.h"
 #include "platform/files/seam.h"
 
+namespace rt {
+class RuntimeError;
+}
+
 namespace files {
 
 enum class Access { Read, Write, ReadWrite };
@@ -153,8 +157,15 @@ void SetReadHook(ReadHook hook);
 // True when some open of the file (in this program or another) holds it; the file must exist.
 bool FileInUse(std::string_view resolvedPath);
 
-// The error for a failed system call on a path, as the platform numbered it.
+// The error for a failed system call on a path, as the platform numbered it. A failure of the disk (61 for
+// a full disk or quota, 57 for an I/O error) carries the file and the system's reason, as CreatedFile's
+// errors do ("/data/TF1.TVY: No space left on device"), so that a box showing it names the file; the
+// other numbers (a name missing, taken, in use or refused) carry the number's own text ("File not found").
 [[noreturn]] void ThrowForErrno(int error, const std::string& resolvedPath);
+// What an error of this layer says without the file it names first: the reason alone, for a box that names
+// the file itself ("<file> was not saved: No space left on device"). The whole text when it does not begin
+// with that file.
+std::string Reason(const rt::RuntimeError& e, const std::string& resolvedPath);
 int ErrorNumberFor(int error, const std::string& resolvedPath);
 
 // Names the platform refused ("*", "?", "<", ">", "|", '"', ":" in a name) throw 52.

@@ -164,7 +164,9 @@ TEST(FailedWrites, AWriteFailedAtAnyStepLeavesNothingWhereTheNameHeldNothing) {
                         w.write({out, "export.csv", bytes, dir.path()});
                     } catch (const rt::RuntimeError& e) {
                         failed = true;
-                        EXPECT_TRUE(e.number() == rt::err::kDiskFull || e.number() == 57) << e.number() << " " << e.description();
+                        EXPECT_EQ(e.number(), error == ENOSPC ? rt::err::kDiskFull : 57);
+                        // The box that shows it names the file the write was for, never a temporary one.
+                        EXPECT_EQ(e.description().find((out / "export.csv: ").string()), 0u) << e.description();
                     }
                 }
                 EXPECT_TRUE(failed);
@@ -217,6 +219,7 @@ TEST(FailedWrites, AFullFileSystemLeavesNothingWhereTheNameHeldNothing) {
                 ADD_FAILURE() << "no error";
             } catch (const rt::RuntimeError& e) {
                 EXPECT_EQ(e.number(), rt::err::kDiskFull) << e.description();
+                EXPECT_EQ(e.description().find((out / "export.csv: ").string()), 0u) << e.description();
             }
             EXPECT_EQ(Names(out), std::vector<std::string>{});
         }
