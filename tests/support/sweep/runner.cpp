@@ -115,7 +115,8 @@ std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (const size_t cut = name.find(".#.tmp~"); cut != std::string::npos) name = name.substr(0, cut);
     if (const size_t cut = name.find(".part"); cut != std::string::npos) name = name.substr(0, cut);
-    if (const size_t cut = name.find(".new-#"); cut != std::string::npos) name = name.substr(0, cut);
+    for (const char* temporary : {".new-#", ".work-#"})
+        if (const size_t cut = name.find(temporary); cut != std::string::npos) name = name.substr(0, cut);
     return name;
 }
 
