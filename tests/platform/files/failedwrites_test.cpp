@@ -146,7 +146,9 @@ TEST(FailedWrites, AWriteFailedAtAnyStepLeavesNothingWhereTheNameHeldNothing) {
             }
             steps = none.writes;
             ASSERT_TRUE(fs::exists(dir.path() / "out/export.csv")) << w.what;
-            if (w.whole) EXPECT_FALSE(none.heldPart) << w.what << ": the name held a file before the write was whole";
+            if (w.whole) {
+                EXPECT_FALSE(none.heldPart) << w.what << ": the name held a file before the write was whole";
+            }
         }
         ASSERT_GT(steps, 0) << w.what;
         for (int64_t k = 0; k < steps; ++k) {
@@ -171,7 +173,9 @@ TEST(FailedWrites, AWriteFailedAtAnyStepLeavesNothingWhereTheNameHeldNothing) {
                 }
                 EXPECT_TRUE(failed);
                 EXPECT_EQ(Names(out), std::vector<std::string>{});
-                if (w.whole) EXPECT_FALSE(fail.heldPart) << "the name held a file before the write was whole";
+                if (w.whole) {
+                    EXPECT_FALSE(fail.heldPart) << "the name held a file before the write was whole";
+                }
             }
         }
     }

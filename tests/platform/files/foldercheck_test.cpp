@@ -139,8 +139,11 @@ TEST_F(FolderChecks, ASoundSetupIsAcceptedAndAnotherUsersLinkOnThePathIsRefused)
         EXPECT_EQ(files::DataFolderRefusal(path), c.refusal);
         // The card folder's: no link at its own name either.
         const std::string card = files::FolderRefusal(path, {.refuseLink = true, .whose = "the register's user"});
-        if (c.refusal.empty()) EXPECT_EQ(card, "");
-        else EXPECT_NE(card, "");
+        if (c.refusal.empty()) {
+            EXPECT_EQ(card, "");
+        } else {
+            EXPECT_NE(card, "");
+        }
     }
 }
 
