@@ -12,6 +12,7 @@
 #include "integrator/startup.h"
 #include "integrator/updaterun.h"
 #include "platform/db/dao.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -364,8 +365,8 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
         Quietly([&] { files.CloseAll(); });
     }
     if (reportFailure) {
-        ui::MsgBox("The Inventory Report was not saved in " + ReportPath(st) + ": " + reportFailure->description() +
-                       ".",
+        ui::MsgBox("The Inventory Report was not saved in " + ReportPath(st) + ": " +
+                       files::Reason(*reportFailure, files::ResolvePath(ReportPath(st))) + ".",
                    ui::vbOKOnly + ui::vbExclamation, st.Station.MessageTitle);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/files/filetable.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -58,8 +59,11 @@ void ShowErrorBox(int number, const std::string& description, const std::string&
 
 std::string NotSavedText(const std::string& path, const rt::RuntimeError& e) {
     const std::string whole = files::ResolvePath(path);
-    if (e.description().find(whole) != std::string::npos) return e.description();
-    return whole + " was not saved: " + e.description();
+    // A sentence of the file layer's that names the file is shown as it is; a reason after the file's name
+    // is shown after this one's.
+    const std::string reason = files::Reason(e, whole);
+    if (reason == e.description() && reason.find(whole) != std::string::npos) return reason;
+    return whole + " was not saved: " + reason;
 }
 
 void ShowRunErrorBox(int number, const std::string& description, const std::string& codeCaption,

@@ -11,6 +11,7 @@
 #include "integrator/batch.h"
 #include "integrator/startup.h"
 #include "platform/db/dao.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -346,7 +347,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     }
     if (headerFailure) {
         out.failed = true;
-        ui::MsgBox("The log of this run was not saved in " + out.logPath + ": " + headerFailure->description() +
+        ui::MsgBox("The log of this run was not saved in " + out.logPath + ": " + files::Reason(*headerFailure, out.logPath) +
                        ".\r\rNothing was updated; the file keeps the log of the run before.",
                    ui::vbOKOnly + ui::vbExclamation, texts.messageTitle);
     } else if (logFailure) {
@@ -356,7 +357,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             one ? "The record " + unlogged.first + " was done (the product database keeps it) but is not in the log"
                 : "The records " + unlogged.first + " to " + unlogged.second +
                       " were done (the product database keeps them) but are not in the log";
-        ui::MsgBox("The log of this run was not saved whole in " + out.logPath + ": " + logFailure->description() +
+        ui::MsgBox("The log of this run was not saved whole in " + out.logPath + ": " + files::Reason(*logFailure, out.logPath) +
                        ".\r\rThe run stopped there.  " + records + "; the records before " + (one ? "it" : "them") +
                        " are.",
                    ui::vbOKOnly + ui::vbExclamation, texts.messageTitle);

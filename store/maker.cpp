@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -70,8 +72,9 @@ bool LinkInto(const fs::path& made, const fs::path& target) {
         return files::PlaceNew(files::Folder::Open(made.parent_path().string()), made.filename().string(),
                                files::Folder::Open(target.parent_path().string()), target.filename().string(),
                                true);
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot put " + target.string() + " in place.");
+    } catch (const rt::RuntimeError& e) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "Cannot put " + target.string() + " in place: " + files::Reason(e, target.string()) + ".");
     }
 }
 
@@ -87,8 +90,9 @@ bool MakeFolder(const fs::path& folder) {
     if (fs::exists(Existing(folder.parent_path(), folder.filename().string()))) return false;
     try {
         files::MakeFolders(folder.string());
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ".");
+    } catch (const rt::RuntimeError& e) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + folder.string() + ": " +
+                                                             files::Reason(e, folder.string()) + ".");
     }
     return true;
 }
@@ -149,8 +153,9 @@ void WriteMarker(const fs::path& folder, std::string_view name, const std::strin
             files::CreatedFile::At(file.string(), {.way = files::Way::ReplaceWhole, .storeFile = true});
         out.write(text);
         out.commit();
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    } catch (const rt::RuntimeError& e) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "Cannot write " + file.string() + ": " + files::Reason(e, file.string()) + ".");
     }
     if (!wasThere) laid.files.push_back(file);
 }
@@ -191,6 +196,36 @@ void LayBesideTheStore(const fs::path& folder, const fs::path& work, bool sample
     WriteMarker(folder, fn::ServerMarker, "This machine holds the data of the store.\r\n", laid);
     WriteMarker(folder, fn::NetId, "Data folder of the store.\r\n", laid);
     MakeProgramFolders(folder.parent_path(), true, laid);
+}
+
+// The names that stand in a folder now (none when it cannot be read).
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs a store's finish (FinishStore): when it fails, the names it put in the data folder and in the
+// images folder beside it go again before the failure goes on.
+void Finish(const FinishStore& finish, const fs::path& folder, const std::string& storeFolder) {
+    if (!finish) return;
+    const std::vector<fs::path> folders = {folder, folder.parent_path() / std::string(fn::Images)};
+    std::vector<std::set<std::string>> before;
+    for (const fs::path& f : folders) before.push_back(NamesIn(f));
+    try {
+        finish(folder.string(), storeFolder);
+    } catch (...) {
+        for (size_t i = 0; i < folders.size(); ++i) {
+            for (const std::string& name : NamesIn(folders[i])) {
+                std::error_code ec;
+                if (!before[i].count(name) && !fs::is_directory(fs::symlink_status(folders[i] / name, ec)))
+                    fs::remove(folders[i] / name, ec);
+            }
+            SyncFolder(folders[i]);
+        }
+        throw;
+    }
 }
 
 fs::path ResolveFolder(const std::string& folder) {
@@ -244,21 +279,25 @@ fs::path NewStoreFolder(const std::string& dataFolder, Laid& laid) {
 
 }  // namespace
 
-void make_data_folder(const std::string& dataFolder, Contents contents) {
+void make_data_folder(const std::string& dataFolder, Contents contents, const FinishStore& finish) {
     Laid laid;
     const fs::path folder = NewStoreFolder(dataFolder, laid);
-    WorkFolder work(folder, kStoreWork);
     const bool sample = contents == Contents::Sample;
 
     bool linked = false;
+    std::optional<WorkFolder> work;
     try {
-        db::CreateStore(work.path().string());
-        FillStore(work.path().string(), sample);
-        LayBesideTheStore(folder, work.path(), sample, laid);
+        work.emplace(folder, kStoreWork);
+        db::CreateStore(work->path().string());
+        FillStore(work->path().string(), sample);
+        LayBesideTheStore(folder, work->path(), sample, laid);
+        Finish(finish, folder, work->path().string());
         // Last, the store itself: while it is missing the folder holds no store, and a new run starts over.
-        linked = LinkInto(work.path() / std::string(fn::Store), Existing(folder, fn::Store));
+        linked = LinkInto(work->path() / std::string(fn::Store), Existing(folder, fn::Store));
     } catch (...) {
-        // What this run laid beside a store it could not lay goes with it.
+        // What this run laid beside a store it could not lay goes with it, its work folder first (a data
+        // folder this run made is then empty, and goes too).
+        work.reset();
         TakeAwayAndRethrow(laid);
     }
     if (!linked) {
@@ -267,7 +306,8 @@ void make_data_folder(const std::string& dataFolder, Contents contents) {
     }
 }
 
-void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents) {
+void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo, Contents contents,
+                             const FinishStore& finish) {
     CheckConnectionText(conninfo);  // a text that cannot be a server file leaves no folder behind
     Laid laid;
     const fs::path folder = NewStoreFolder(dataFolder, laid);
@@ -281,6 +321,7 @@ void make_server_data_folder(const std::string& dataFolder, const std::string& c
             FillStore(serverWork, sample);
             WorkFolder work(folder, kStoreWork);
             LayBesideTheStore(folder, work.path(), sample, laid);
+            Finish(finish, folder, serverWork);
         });
     } catch (const rt::RuntimeError& e) {
         // Another run that laid a store in the folder meanwhile: what stands beside it is that store's.

@@ -10,6 +10,7 @@
 // half-way leaves no store behind, and the next run starts afresh.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +40,15 @@ bool holds_store(const std::string& dataFolder);
 // Settings files are not written: each program creates its own when missing.
 // Throws StoreExists when the folder already holds a store, rt::RuntimeError for a failure of the
 // database layer or the file system.
-void make_data_folder(const std::string& dataFolder, Contents contents = Contents::Empty);
+//
+// `finish`, when given, completes the store before its file is put in place (makestore --sample: the
+// sample's settings files, its day of sales and its pictures): it gets the data folder and the folder the
+// store is being built in (where its databases open as they will in the data folder). A finish that fails
+// fails the whole run: what it made in the data folder and in the program's images folder goes with the
+// rest, and the folder holds no store.
+using FinishStore = std::function<void(const std::string& dataFolder, const std::string& storeFolder)>;
+void make_data_folder(const std::string& dataFolder, Contents contents = Contents::Empty,
+                      const FinishStore& finish = {});
 
 // The same for a store on a database server: the store is laid into the existing empty database that
 // the connection text names ("host=... port=... dbname=... user=...", see serverstore.h) and filled
@@ -47,7 +56,7 @@ void make_data_folder(const std::string& dataFolder, Contents contents = Content
 // StoreExists when the folder already holds a store, 58 when the database does (nothing is changed),
 // 3029 when the text names a key a server file may not hold.
 void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo,
-                             Contents contents = Contents::Empty);
+                             Contents contents = Contents::Empty, const FinishStore& finish = {});
 
 // Lays the program folder of a register station that reaches the data over the network: its POSDATA
 // folder with the product-key database (rows 1 to 603), and "Backup", "reports" and "images". A

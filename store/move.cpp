@@ -143,10 +143,16 @@ public:
         std::error_code ec;
         path_ = data / (std::string(kWorkPrefix) + std::to_string(::getpid()));
         fs::remove_all(path_, ec);
-        try {
-            for (const fs::path& folder : {path_, copies(), store()}) files::MkDir(folder.string());
-        } catch (const rt::RuntimeError&) {
-            throw MoveFailed("The folder " + path_.string() + " could not be made; nothing was changed.", 0);
+        for (const fs::path& folder : {path_, copies(), store()}) {
+            try {
+                files::MkDir(folder.string());
+            } catch (const rt::RuntimeError& e) {
+                // What was made of it goes: the destructor of an object not made does not run.
+                fs::remove_all(path_, ec);
+                throw MoveFailed("The folder " + folder.string() + " could not be made (" +
+                                     files::Reason(e, folder.string()) + "); nothing was changed.",
+                                 0);
+            }
         }
     }
     ~MoveWork() {

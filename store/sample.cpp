@@ -8,6 +8,7 @@
 
 #include "common/filenames.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/money.h"
 #include "store/catalogue.h"
 #include "store/passwords.h"
@@ -449,13 +450,36 @@ void FillConsignment(db::Database& consign, db::Database& products) {
     }
 }
 
+namespace {
+
+// Runs `fill` in one transaction of `ws`: committed once it is done, rolled back when a step of it fails
+// (a full disk), so that the failure goes on to the maker's caller with nothing left open.
+template <class Fill>
+void InOneTransaction(db::Workspace& ws, Fill&& fill) {
+    ws.BeginTrans();
+    try {
+        fill();
+        ws.CommitTrans();
+    } catch (...) {
+        if (ws.InTransaction()) {
+            try {
+                ws.Rollback();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 void FillNewStore(db::Workspace& ws, const std::string& folder) {
     db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
-    ws.BeginTrans();
-    db::Recordset rs = sales.OpenRecordset("sales", db::dbOpenTable);
-    for (int row = 0; row < kSalesRows; ++row) Add(rs, {{"Record", Short(row)}, {"Current", Amount("0")}});
-    rs.Close();
-    ws.CommitTrans();
+    InOneTransaction(ws, [&] {
+        db::Recordset rs = sales.OpenRecordset("sales", db::dbOpenTable);
+        for (int row = 0; row < kSalesRows; ++row) Add(rs, {{"Record", Short(row)}, {"Current", Amount("0")}});
+        rs.Close();
+    });
     sales.Close();
 }
 
@@ -469,16 +493,16 @@ void FillSampleStore(db::Workspace& ws, const std::string& folder) {
     db::Database receipts = ws.OpenDatabase(In(folder, fn::Receipt));
     db::Database orders = ws.OpenDatabase(In(folder, fn::PO));
     db::Database consign = ws.OpenDatabase(In(folder, fn::Consign));
-    ws.BeginTrans();
-    FillProducts(products);
-    FillKits(kits);
-    FillCustomers(customers);
-    FillEmployees(employees);
-    FillDocuments(info, vendors);
-    FillReceipts(receipts);
-    FillLabelSamples(products, orders);
-    FillConsignment(consign, products);
-    ws.CommitTrans();
+    InOneTransaction(ws, [&] {
+        FillProducts(products);
+        FillKits(kits);
+        FillCustomers(customers);
+        FillEmployees(employees);
+        FillDocuments(info, vendors);
+        FillReceipts(receipts);
+        FillLabelSamples(products, orders);
+        FillConsignment(consign, products);
+    });
     for (db::Database* d : {&products, &kits, &customers, &employees, &info, &vendors, &receipts, &consign}) d->Close();
     orders.Close();
 }
@@ -487,10 +511,10 @@ void FillSampleDay(const std::string& folder) {
     db::Workspace ws = db::DBEngine::Workspaces(0);
     db::Database sales = ws.OpenDatabase(In(folder, fn::Sales));
     db::Database qb = ws.OpenDatabase(In(folder, fn::QBImport));
-    ws.BeginTrans();
-    FillSalesDay(sales);
-    FillQBImport(qb);
-    ws.CommitTrans();
+    InOneTransaction(ws, [&] {
+        FillSalesDay(sales);
+        FillQBImport(qb);
+    });
     qb.Close();
     sales.Close();
 }
@@ -510,14 +534,14 @@ void FillProductKeys(db::Workspace& ws, const std::string& path, bool sample) {
         }
     }
     db::Database keys = ws.OpenDatabase(path);
-    ws.BeginTrans();
-    db::Recordset rs = keys.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
-    for (int n = 1; n <= kProductKeyRows; ++n) {
-        Add(rs, {{"Number", db::Variant(n)}, {"Position", KeyPosition(n)}, {"Key Label", label[n]},
-                 {"icon", ""}, {"Product Code", code[n]}});
-    }
-    rs.Close();
-    ws.CommitTrans();
+    InOneTransaction(ws, [&] {
+        db::Recordset rs = keys.OpenRecordset("Programmable Key Matrix", db::dbOpenTable);
+        for (int n = 1; n <= kProductKeyRows; ++n) {
+            Add(rs, {{"Number", db::Variant(n)}, {"Position", KeyPosition(n)}, {"Key Label", label[n]},
+                     {"icon", ""}, {"Product Code", code[n]}});
+        }
+        rs.Close();
+    });
     keys.Close();
 }
 

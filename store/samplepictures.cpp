@@ -122,13 +122,9 @@ std::string SamplePicture(int width, int height, const std::string& text, int sc
 }
 
 void WriteSamplePictures(const std::string& programFolder) {
+    // The folder the maker lays beside the store (store/maker.h).
     const fs::path images = fs::path(files::ResolvePath(programFolder)) / std::string(suite::fn::Images);
     std::error_code ec;
-    try {
-        files::MakeFolders(images.string());
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + images.string() + ".");
-    }
     struct Picture {
         const char* name;
         int width, height;
@@ -150,8 +146,9 @@ void WriteSamplePictures(const std::string& programFolder) {
         if (fs::exists(fs::symlink_status(file, ec))) continue;
         try {
             files::WriteNewFile(file.string(), SamplePicture(p.width, p.height, p.text, p.scale, p.ink, p.paper));
-        } catch (const rt::RuntimeError&) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+        } catch (const rt::RuntimeError& e) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess,
+                                   "Cannot write " + file.string() + ": " + files::Reason(e, file.string()) + ".");
         }
     }
 }

@@ -9,8 +9,8 @@
 namespace store {
 
 // Writes open.bmp, closed.bmp, Slide1.bmp to Slide3.bmp, poslogo.bmp and logo.bmp (24-bit BMP files)
-// into programFolder + "/images"; a picture that is already there is kept. Throws rt::RuntimeError
-// when a file cannot be written.
+// into programFolder + "/images", the folder the maker lays there; a picture that is already there is kept.
+// Throws rt::RuntimeError when a file cannot be written (the folder missing included).
 void WriteSamplePictures(const std::string& programFolder);
 
 // One picture as BMP bytes: `text` in capitals (letters, digits and blanks) drawn centred in blocks of

@@ -94,8 +94,9 @@ void WriteWhole(const sfs::path& file, const std::string& text, files::Way way) 
         files::CreatedFile out = files::CreatedFile::At(file.string(), {.way = way, .storeFile = true});
         out.write(text);
         out.commit();
-    } catch (const rt::RuntimeError&) {
-        throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot write " + file.string() + ".");
+    } catch (const rt::RuntimeError& e) {
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "Cannot write " + file.string() + ": " + files::Reason(e, file.string()) + ".");
     }
 }
 

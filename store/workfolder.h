@@ -29,8 +29,9 @@ public:
         std::filesystem::remove_all(path_, ec);
         try {
             files::MkDir(path_.string());
-        } catch (const rt::RuntimeError&) {
-            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ".");
+        } catch (const rt::RuntimeError& e) {
+            throw rt::RuntimeError(rt::err::kPathFileAccess, "Cannot make the folder " + path_.string() + ": " +
+                                                                 files::Reason(e, path_.string()) + ".");
         }
     }
     ~WorkFolder() {

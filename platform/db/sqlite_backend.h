@@ -71,7 +71,12 @@ public:
     void commit() override {
         writing_ = 0;
         if (!bulk_.empty()) endBulk(true);
-        execKept(commit_, "COMMIT", LockUse::Commit);
+        try {
+            execKept(commit_, "COMMIT", LockUse::Commit);
+        } catch (...) {
+            clearLeftSuperJournals();
+            throw;
+        }
     }
     void rollback() override {
         writing_ = 0;
@@ -148,6 +153,12 @@ private:
     int nextSchema_ = 1;
     std::map<std::string, sqlite3_stmt*> versionStmts_;  // by schema, kept between opens
     uint64_t writing_ = 0;  // the number of the transaction begun here, 0 once it ends
+    // A commit over several files that failed may leave its super-journal ("<main file>-mj…") beside the
+    // main file: SQLite cannot tell whether a journal named it before the failure, so it keeps it. Once the
+    // transaction is over, each such file that no journal it lists names is removed, under the store's
+    // write lock (no other commit of the store can be making one then); one that a journal names (a hot
+    // journal, played back with it) stays. Never throws.
+    void clearLeftSuperJournals() noexcept;
     // The transaction's own statements, prepared once (as exec() runs SQL, waiting up to the bound).
     void execKept(sqlite3_stmt*& st, const char* sql, LockUse use);
     sqlite3_stmt* begin_ = nullptr;

@@ -1,5 +1,6 @@
 // SQLite behind the layer: its connection (attached files, the authorizer that confines a statement to
 // its database's tables, the busy wait up to the bound), its statements, values and errors.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -631,6 +632,95 @@ void SqliteConn::begin() {
     if (!bulk_.empty()) endBulk(false);  // left by a transaction the engine rolled back by itself
     execKept(begin_, "BEGIN IMMEDIATE", LockUse::Begin);
     writing_ = ++begun;
+}
+
+namespace {
+
+// The bytes of a file SQLite keeps beside a database (a journal, a super-journal) from `offset`, at most
+// `n`; read without following a link and without waiting on what is not a plain file. These are the
+// engine's own files, read as the engine reads them, not files of the suite's. False when it cannot be
+// read.
+bool ReadEngineFile(const std::string& path, int64_t offset, size_t n, std::string& out, int64_t* length = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && length) *length = st.st_size;
+    if (ok && offset < 0) offset += st.st_size;
+    if (ok && offset < 0) ok = false;
+    if (ok) {
+        out.assign(n, '\0');
+        const ssize_t got = ::pread(fd, out.data(), n, offset);
+        ok = got >= 0;
+        if (ok) out.resize(static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
+}
+
+uint32_t BigEndian32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+// Whether a journal names `super` as its super-journal: the name SQLite writes at a journal's end (the
+// name, its length, its checksum and the journal's magic). True also when the journal is there but cannot
+// be read: it may name it.
+bool JournalNames(const std::string& journal, const std::string& super) {
+    std::string tail;
+    int64_t length = 0;
+    if (!ReadEngineFile(journal, -16, 16, tail, &length)) return ::access(journal.c_str(), F_OK) == 0;
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (tail.size() != 16 || std::memcmp(tail.data() + 8, kMagic, 8) != 0) return false;
+    const uint32_t len = BigEndian32(tail, 0), sum = BigEndian32(tail, 4);
+    if (len == 0 || len != super.size() || int64_t(len) > length - 16) return false;
+    std::string name;
+    if (!ReadEngineFile(journal, length - 16 - len, len, name)) return true;
+    uint32_t check = 0;
+    for (const char c : name) check += uint8_t(c);
+    return check == sum && name == super;
+}
+
+}  // namespace
+
+void SqliteConn::clearLeftSuperJournals() noexcept {
+    try {
+        if (inTransaction()) return;
+        const char* main = sqlite3_db_filename(db_, "main");
+        if (!main || !*main) return;
+        const std::string file = main;
+        const size_t cut = file.find_last_of('/');
+        if (cut == std::string::npos) return;
+        const std::string folder = file.substr(0, cut == 0 ? 1 : cut);
+        const std::string prefix = file.substr(cut + 1) + "-mj";
+        std::vector<std::string> left;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) left.push_back(e->d_name);
+            ::closedir(d);
+        }
+        if (left.empty()) return;
+        // The store's write lock: a commit of another station that is making its super-journal holds it.
+        setDeadline(StatementWait());
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        for (const std::string& name : left) {
+            const std::string super = (folder == "/" ? std::string() : folder) + "/" + name;
+            std::string listed;
+            int64_t length = 0;
+            if (!ReadEngineFile(super, 0, 1 << 16, listed, &length) || length > (1 << 16)) continue;
+            bool named = false;
+            for (size_t at = 0; at < listed.size() && !named;) {
+                const size_t end = listed.find('\0', at);
+                const std::string journal = listed.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                if (!journal.empty()) named = JournalNames(journal, super);
+                if (end == std::string::npos) break;
+                at = end + 1;
+            }
+            if (!named) ::unlink(super.c_str());
+        }
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } catch (...) {
+    }
 }
 
 void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {

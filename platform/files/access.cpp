@@ -79,6 +79,28 @@ bool MayBeInGroup(uid_t uid, gid_t group) {
     return false;
 }
 
+// True for this user's own private group: a group this system knows that this user is in, whose member
+// list names no other user and that is no other user's own group. Nobody else can write through it.
+bool OwnGroupAlone(gid_t gid) {
+    if (!InOwnGroups(gid)) return false;
+    static std::mutex m;
+    std::lock_guard<std::mutex> g(m);
+    const std::string me = UserName(::geteuid());
+    std::vector<char> buf(65536);
+    struct group gr {}, *found = nullptr;
+    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) != 0 || !found) return false;
+    for (char** member = found->gr_mem; member && *member; ++member)
+        if (me != *member) return false;
+    bool alone = true;
+    ::setpwent();
+    struct passwd pw {}, *user = nullptr;
+    std::vector<char> pwbuf(16384);
+    while (alone && ::getpwent_r(&pw, pwbuf.data(), pwbuf.size(), &user) == 0 && user)
+        if (user->pw_gid == gid && user->pw_uid != ::geteuid()) alone = false;
+    ::endpwent();
+    return alone;
+}
+
 // A folder's owner who is not one of the store's users: not this user, not the system, not a user of the
 // store's group.
 bool OwnedByAnother(const struct stat& st, gid_t storeGroup) {
@@ -129,8 +151,10 @@ Writer OthersWriting(int fd, const struct stat& st, gid_t storeGroup, bool withD
         return InOwnGroups(st.st_gid) ? Writer{Writer::GroupOther, GroupName(st.st_gid)} : Writer{Writer::GroupNotIn, ""};
     };
     const std::vector<AclEntry> acl = fd >= 0 ? ReadAcl(fd, "system.posix_acl_access") : std::vector<AclEntry>{};
+    // A group of this user alone (a user's private group) lets nobody else in.
+    const auto othersGroup = [&] { return st.st_gid != storeGroup && !OwnGroupAlone(st.st_gid); };
     if (acl.empty()) {
-        if ((st.st_mode & S_IWGRP) && st.st_gid != storeGroup) return groupWriter();
+        if ((st.st_mode & S_IWGRP) && othersGroup()) return groupWriter();
     } else {
         // With an access list the mode's group digit is its mask; the owning group's own entry says what
         // that group may do.
@@ -138,7 +162,7 @@ Writer OthersWriting(int fd, const struct stat& st, gid_t storeGroup, bool withD
         for (const AclEntry& e : acl) {
             if (!(e.perm & mask & kAclWrite)) continue;
             if (e.tag == kAclUser && e.id != ::geteuid() && e.id != st.st_uid) return {Writer::AclUser, UserName(e.id)};
-            if (e.tag == kAclGroupObj && st.st_gid != storeGroup) return groupWriter();
+            if (e.tag == kAclGroupObj && othersGroup()) return groupWriter();
             if (e.tag == kAclGroup && e.id != storeGroup) return {Writer::AclGroup, GroupName(e.id)};
         }
     }
@@ -174,8 +198,8 @@ std::string Say(const Writer& w, const struct stat& st, std::string_view whose, 
 }
 
 // A folder above, through the folder it names: others who can write it can put a folder of their own in
-// place of the name below, unless the sticky bit keeps them to their own names and the name below is not
-// theirs.
+// place of the name below, unless the sticky bit keeps them to their own names and the name below (as it
+// stands in it: a link's own owner, not its target's) is a store user's.
 std::string AboveRefusal(const std::string& above, const struct stat& below, gid_t storeGroup, std::string_view whose) {
     struct stat st {};
     if (::stat(above.c_str(), &st) != 0) return "";
@@ -186,24 +210,30 @@ std::string AboveRefusal(const std::string& above, const struct stat& below, gid
     const int fd = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     const Writer w = OthersWriting(fd, st, storeGroup, false);
     if (fd >= 0) ::close(fd);
-    if (w.kind == Writer::None || ((st.st_mode & S_ISVTX) && OwnedByUsOrSystem(below))) return "";
+    if (w.kind == Writer::None || ((st.st_mode & S_ISVTX) && !OwnedByAnother(below, storeGroup))) return "";
     if (w.kind == Writer::Everyone)
         return "other users can replace it: they can write the folder " + above + " above it (mode " +
                ModeText(st.st_mode) + ")";
     return "other users can replace it: " + Say(w, st, whose, "the folder " + above + " above it");
 }
 
-// Every folder above `path` (a path without a separator at its end), from the nearest.
-std::string ChainRefusal(const std::string& path, const struct stat& st, gid_t storeGroup, std::string_view whose) {
+// Every name on `path` (a path without a separator at its end) and the folder above it, from the nearest:
+// a link another user owns (he may put another in its place, in a sticky folder above all, whatever the
+// folder it leads to), and what AboveRefusal refuses of the folder above, for the name as it stands there
+// (the link itself, where it is one).
+std::string ChainRefusal(const std::string& path, gid_t storeGroup, std::string_view whose) {
     std::string below = path;
-    struct stat belowSt = st;
     while (below.size() > 1) {
+        struct stat belowSt {};
+        if (::lstat(below.c_str(), &belowSt) != 0) break;
+        if (S_ISLNK(belowSt.st_mode) && OwnedByAnother(belowSt, storeGroup))
+            return "other users can replace it: the link " + below + " on its path belongs to the user " +
+                   UserName(belowSt.st_uid);
         const size_t cut = below.find_last_of('/');
         if (cut == std::string::npos) break;
         const std::string above = cut == 0 ? std::string("/") : below.substr(0, cut);
         std::string why = AboveRefusal(above, belowSt, storeGroup, whose);
         if (!why.empty()) return why;
-        if (::stat(above.c_str(), &belowSt) != 0) break;
         below = above;
     }
     return "";
@@ -235,11 +265,11 @@ std::string Refusal(const std::string& given, const FolderRule& rule, bool dataF
     if (why.empty()) why = Say(OthersWriting(fd, st, storeGroup, true), st, rule.whose, "it");
     ::close(fd);
     if (!why.empty()) return why;
-    // The folders above as the path goes, and those its links lead to.
-    why = ChainRefusal(path, st, storeGroup, rule.whose);
+    // The names and folders above as the path goes, and those its links lead to.
+    why = ChainRefusal(path, storeGroup, rule.whose);
     if (!why.empty()) return why;
     char real[PATH_MAX];
-    if (::realpath(path.c_str(), real) && path != real) why = ChainRefusal(real, st, storeGroup, rule.whose);
+    if (::realpath(path.c_str(), real) && path != real) why = ChainRefusal(real, storeGroup, rule.whose);
     return why;
 }
 

@@ -4,7 +4,8 @@
 // folder, through which the stations' users share it). "Others" are every other user of the machine, and
 // a folder others can write lets them plant, rename and link names between the program's steps. Counted:
 //   - write for every user (the mode's last digit);
-//   - write for a group other than the store's (a group this user shares with others is still theirs);
+//   - write for a group other than the store's (a group this user shares with others is still theirs; the
+//     user's own private group, which no other user is in, is not);
 //   - an entry of the folder's access list (ACL) that grants write to a user other than its owner and this
 //     user, or to a group other than the store's; and such an entry in its default list, which every file
 //     made in the folder takes (that user could then write the store's own files).
@@ -48,11 +49,15 @@ std::string OthersWriteReason(int fd, const struct stat& st, std::string_view wh
 // folder itself, not a folder above it); a folder that belongs to a user other than this one and the
 // system's, unless it is the store group's and its owner may be one of that group's users (a folder
 // another of the store's users made; an owner this system knows outside the group may give it away); what
-// OthersWriteReason counts; and a folder above it, through the path as given and through the folders its
-// links lead to, that belongs to a user this system knows outside the store's group ("other users can
-// replace it: the folder /home/pat above it belongs to the user pat"), or that others can write without
-// the sticky bit, or with it where the name below is not this user's or the system's ("other users can
-// replace it: they can write the folder /srv above it (mode 0777)").
+// OthersWriteReason counts; a link on the path, the folder's own name included, that belongs to a user this
+// system knows outside the store's group ("other users can replace it: the link /tmp/pos on its path
+// belongs to the user pat"), whatever folder it leads to; and a folder above it, through the path as given
+// and through the folders its links lead to, that belongs to a user this system knows outside the store's
+// group ("other users can replace it: the folder /home/pat above it belongs to the user pat"), or that
+// others can write without the sticky bit, or with it where the name below (the link itself, where it is
+// one) is not a store user's ("other users can replace it: they can write the folder /srv above it (mode
+// 0777)"). A group of this user alone (the user's private group, which no other user is in) is no other
+// users' group.
 struct FolderRule {
     bool refuseLink = false;
     std::string_view whose = "the store's user";

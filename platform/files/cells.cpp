@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "platform/files/create.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
@@ -42,7 +45,21 @@ CellFile CellFile::Open(std::string_view path, const CellLayout& layout, Access 
         std::memcpy(fresh.data() + layout.markerPosition - 1, &layout.marker, 2);
         // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short; the
         // handle then moves to the file in place, still holding it against the others.
-        ReplaceThrough(f.handle_.path(), fresh);
+        try {
+            // The empty file this open made holds the name against the others; the new file replaces it as
+            // though the name held nothing (CreateOptions::holdingEmpty).
+            std::optional<FileKey> holding;
+            struct stat st {};
+            if (f.handle_.made() && ::fstat(f.handle_.fd(), &st) == 0) holding = FileKey{st.st_dev, st.st_ino};
+            CreatedFile out = CreatedFile::At(f.handle_.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true,
+                                                                 .storeFile = true, .holdingEmpty = holding});
+            out.write(fresh);
+            out.commit();
+        } catch (...) {
+            // The empty file this open made at a name that held nothing goes again: none is left in its place.
+            f.handle_.removeIfMadeEmpty();
+            throw;
+        }
         f.handle_ = FileHandle::Open(path, a, share, Create::MustExist);
         f.bytes_ = fresh;
         f.state_ = CellState::Created;

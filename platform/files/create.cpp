@@ -144,15 +144,6 @@ void SyncDescriptor(int fd, const std::string& path, seam::Site site) {
 
 void SyncFolderOf(const std::string& path, seam::Site site) { Folder::OfFile(path).sync(site); }
 
-void SyncFile(const std::string& path, seam::Site site) {
-    const seam::ScopedSite scope(site);
-    const int fd = OpenForReading(path);
-    int error = seam::At(seam::Event::Sync, path);
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    ::close(fd);
-    if (error != 0) ThrowWithReason(error, path);
-}
-
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
     const int fd = ::openat(folder, name.c_str(), accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return -1;
@@ -238,6 +229,7 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     f.path_ = folder.pathOf(name);
     f.way_ = options.way;
     f.storeFile_ = options.storeFile;
+    f.holdingEmpty_ = options.holdingEmpty;
     if (f.name_.empty() || f.name_.find('/') != std::string::npos || options.temporaryName.find('/') != std::string::npos)
         throw rt::RuntimeError(rt::err::kBadFileNameOrNumber, f.path_ + " is not a file name.");
     // An output never takes a name of the store's own files, there yet or not.
@@ -306,6 +298,7 @@ CreatedFile::CreatedFile(CreatedFile&& o) noexcept
       failed_(o.failed_),
       failedText_(std::move(o.failedText_)),
       storeFile_(o.storeFile_),
+      holdingEmpty_(std::move(o.holdingEmpty_)),
       site_(o.site_) {}
 
 CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
@@ -323,6 +316,7 @@ CreatedFile& CreatedFile::operator=(CreatedFile&& o) noexcept {
         failed_ = o.failed_;
         failedText_ = std::move(o.failedText_);
         storeFile_ = o.storeFile_;
+        holdingEmpty_ = std::move(o.holdingEmpty_);
         site_ = o.site_;
     }
     return *this;
@@ -500,6 +494,7 @@ bool CreatedFile::commitAs(std::string_view name, const std::optional<FileKey>& 
 
 void CreatedFile::commit() {
     finish();
+    bool replaced = false;
     if (way_ != Way::New) {
         checkTemporary();
         const seam::ScopedSite scope(site_);
@@ -512,8 +507,17 @@ void CreatedFile::commit() {
             } else if (error == 0) {
                 error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
             }
-        } else if (error == 0 && ::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) != 0) {
-            error = errno;
+        } else if (error == 0) {
+            // Onto a name that holds nothing without replacing, so that what it replaced is known: a new file
+            // whose folder's sync then fails goes again, as NewWhole's does.
+            error = RenameNoReplace(folder_.fd(), made_, folder_.fd(), name_);
+            if (error == EEXIST) {
+                const std::optional<FileKey> there = KeyOf(folder_, name_);
+                const bool holding = holdingEmpty_ && there && there->device == holdingEmpty_->device &&
+                                     there->inode == holdingEmpty_->inode;
+                error = ::renameat(folder_.fd(), made_.c_str(), folder_.fd(), name_.c_str()) == 0 ? 0 : errno;
+                replaced = error == 0 && !holding;
+            }
         }
         if (error != 0) {
             if (error == EEXIST) {
@@ -528,7 +532,7 @@ void CreatedFile::commit() {
         made_ = name_;
         checkPlaced();
     }
-    syncFolderAfterRename(way_ == Way::ReplaceWhole);
+    syncFolderAfterRename(replaced);
 }
 
 void WriteAllOf(const FileHandle& in, CreatedFile& out) {
@@ -541,11 +545,16 @@ void WriteAllOf(const FileHandle& in, CreatedFile& out) {
     }
 }
 
+namespace {
+int OpenRegular(int folder, const std::string& name, const std::string& path, bool read = true);
+}  // namespace
+
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,
               bool storeFile, seam::Site site) {
     const seam::ScopedSite scope(site);
     if (!storeFile) RefuseStoreFile(folder, to);
-    const int fd = OpenForReadingIn(from, name);
+    // The file this program finished in its own folder: opened to be synced and placed, not read.
+    const int fd = OpenRegular(from.fd(), name, from.pathOf(name), false);
     struct Close {
         int fd;
         ~Close() { ::close(fd); }
@@ -556,9 +565,10 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         struct stat st {};
         if (::fstat(fd, &st) == 0) KeepToStoreUsers(fd, st.st_mode & 0770);
     }
+    // Its failures name the file it is to be (the work file is the program's own business).
     int error = Injected(CreateStep::SyncFile, name, from.pathOf(name));
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (error != 0) ThrowWithReason(error, from.pathOf(name));
+    if (error != 0) ThrowWithReason(error, folder.pathOf(to));
     error = Injected(CreateStep::Rename, name, folder.pathOf(to));
     if (error == 0) error = RenameNoReplace(from.fd(), name, folder.fd(), to);
     if (error == EEXIST) return false;
@@ -588,7 +598,15 @@ bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder,
         return true;
     }
     if (error != 0) ThrowWithReason(error, folder.pathOf(to));
-    folder.sync();
+    error = Injected(CreateStep::SyncFolder, to, folder.path());
+    if (error == 0 && ::fsync(folder.fd()) != 0) error = errno;
+    if (error != 0 && error != EINVAL) {
+        // A name not known to be on the disk: the file goes back where it was made, as a new file that
+        // CreatedFile could not put in place leaves nothing under its name.
+        (void)RenameNoReplace(folder.fd(), to, from.fd(), name);
+        throw rt::RuntimeError(ErrorNumberFor(error, folder.pathOf(to)),
+                               folder.pathOf(to) + ": " + std::strerror(error) + " (sync of its folder)");
+    }
     return true;
 }
 
@@ -607,9 +625,11 @@ namespace {
                                   "not read.");
 }
 
-int OpenRegular(int folder, const std::string& name, const std::string& path) {
-    // Before the open: a test may put something else at the name (seam.h).
-    if (const int error = seam::At(seam::Event::Open, path); error != 0) ThrowWithReason(error, path);
+// `read`: an open for reading of a file the program did not just make, an event of the seam (a test may
+// put something else at the name before it); not so for a file a layer of the program just wrote.
+int OpenRegular(int folder, const std::string& name, const std::string& path, bool read) {
+    if (read)
+        if (const int error = seam::At(seam::Event::Open, path); error != 0) ThrowWithReason(error, path);
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
@@ -643,6 +663,18 @@ int OpenForReading(const std::string& path, seam::Site site) {
 int OpenForReadingIn(const Folder& folder, std::string_view name, seam::Site site) {
     const seam::ScopedSite scope(site);
     return OpenRegular(folder.fd(), std::string(name), folder.pathOf(name));
+}
+
+void SyncFile(const std::string& path, seam::Site site) {
+    const seam::ScopedSite scope(site);
+    // The file another layer of the program just wrote: opened to be synced, not read.
+    const size_t cut = path.find_last_of('/');
+    const Folder folder = Folder::OfFile(path);
+    const int fd = OpenRegular(folder.fd(), cut == std::string::npos ? path : path.substr(cut + 1), path, false);
+    int error = seam::At(seam::Event::Sync, path);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    ::close(fd);
+    if (error != 0) ThrowWithReason(error, path);
 }
 
 }  // namespace files

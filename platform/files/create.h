@@ -35,7 +35,9 @@
 // - A file that did not reach Commit whole leaves nothing under the name and no temporary name: a failed
 //   step, or an object that goes without Commit, removes what it made (only while the name still holds
 //   this very file). ReplaceWhole leaves the old file as it was; only when the folder's sync fails after
-//   the rename does the new file stay (the old one is gone by then), and Commit still throws.
+//   the rename replaced a file does the new file stay (the old one is gone by then), and Commit still
+//   throws. Where the name held nothing, a failed sync of the folder takes the new file away again, as
+//   NewWhole's.
 // - A name of the store's own files (its databases, journals and locks, settings, server and station files:
 //   files/access.h) is refused (75, "… is one of the store's own files …") before anything is made, there
 //   yet or not, at the name given and at a name settled by commitAs, unless the creation is the store's
@@ -101,6 +103,14 @@ private:
 
 enum class Way { New, NewWhole, ReplaceWhole };
 
+// A file as it was when seen: what a user agreed to replace.
+struct FileKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t modified = 0;  // the time of its last change, in nanoseconds
+    bool operator==(const FileKey&) const = default;
+};
+
 struct CreateOptions {
     Way way = Way::New;
     mode_t mode = kFileMode;
@@ -116,15 +126,13 @@ struct CreateOptions {
     // files::StoreFileRefusal) where the name, or the name settled at commitAs, is one of the store's own
     // files (files/access.h), before anything is made.
     bool storeFile = false;
+    // ReplaceWhole: the file the name holds is an empty one the caller made only to hold the name with its
+    // sharing request while the new file is written (UpdateFile's, where the name held nothing): replacing
+    // it is replacing nothing, so that a failed sync of the folder after the rename takes the new file away
+    // again, as where the name held nothing. Its device and inode are compared.
+    std::optional<FileKey> holdingEmpty{};
 };
 
-// A file as it was when seen: what a user agreed to replace.
-struct FileKey {
-    dev_t device = 0;
-    ino_t inode = 0;
-    int64_t modified = 0;  // the time of its last change, in nanoseconds
-    bool operator==(const FileKey&) const = default;
-};
 // The key of the regular file a name of a folder holds (never through a link); none for anything else.
 std::optional<FileKey> KeyOf(const Folder& folder, std::string_view name);
 
@@ -197,6 +205,7 @@ private:
     int failed_ = 0;  // errno of a failed write, 0 while none failed
     std::string failedText_;
     bool storeFile_ = false;
+    std::optional<FileKey> holdingEmpty_;
     seam::Site site_{};  // the call that made it, for the file layer's events (seam.h)
 };
 
@@ -243,8 +252,8 @@ int RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const
 // `folder` synced; where the two folders lie on different file systems, it is written afresh under `to`
 // through CreatedFile (NewWhole) instead, and the file in `from` is left for its folder's owner. False
 // when `to` is taken (by anything, a link included): nothing was put there. Other failures throw as
-// CreatedFile does, leaving `to` free (but for a failed sync of `folder` after the rename: the file then
-// stands under `to`). A `to` that is one of the store's own files is refused (75) unless `storeFile` (the
+// CreatedFile does, leaving `to` free (a failed sync of `folder` after the rename puts the file back under
+// `name` in `from`). A `to` that is one of the store's own files is refused (75) unless `storeFile` (the
 // store's own maker puts it there), as CreatedFile refuses it; unless `storeFile`, the file is the store's
 // users' alone before it is renamed (files::KeepToStoreUsers), as an output CreatedFile makes.
 bool PlaceNew(const Folder& from, const std::string& name, const Folder& folder, const std::string& to,

@@ -197,26 +197,21 @@ struct FileTable::Entry {
     bool eofHit = false;
     bool pendingComma = false;  // the last item ended at a comma: one more (maybe empty) item follows
 
-    // Whole-file replacement: the lock on the file itself and the new file, written through `handle`.
+    // Whole-file replacement: the file the name held, held with the sharing request while its replacement
+    // is written (not open where the name held nothing), and the new file, written through `handle`.
     FileHandle target;
     std::optional<CreatedFile> created;
+    // A statement of this open failed: a file this open made that ends empty goes again at its close.
     bool failed = false;
-    // The lock's file was made by this open, at a name that held nothing: it goes again unless the new file
-    // is put in its place, so that a replacement that does not end whole leaves nothing under the name.
-    bool dropTarget = false;
 
     Entry() = default;
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
-    ~Entry() { DropMadeTarget(); }
-    // Removes the lock's file made by this open, while the name still holds that very file.
-    void DropMadeTarget() {
-        if (!dropTarget) return;
-        dropTarget = false;
-        struct stat own {}, now {};
-        if (target.fd() < 0 || ::fstat(target.fd(), &own) != 0) return;
-        if (::lstat(target.path().c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino)
-            ::unlink(target.path().c_str());
+    ~Entry() { DropIfFailedEmpty(); }
+    // A file this open made at a name that held nothing, still empty after a failed write: no empty file is
+    // left in place of what the write was to make.
+    void DropIfFailedEmpty() noexcept {
+        if (failed) handle.removeIfMadeEmpty();
     }
 
     std::string cache;
@@ -332,13 +327,14 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
                     if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
                 }
                 RefuseUnlessPlainFile(resolved);
-                struct stat was {};
-                const bool existed = ::lstat(resolved.c_str(), &was) == 0;
-                e->target = FileHandle::Open(path, Access::Write, options.share, Create::IfMissing);
-                e->dropTarget = !existed;
-                e->created = CreatedFile::At(e->target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true,
-                                                                .storeFile = options.storeFile});
-                e->handle = FileHandle::Over(e->created->fd(), e->target.path(), Access::Write);
+                // The file the name holds is held with the sharing request while its replacement is written.
+                // A name that holds nothing is given nothing until the new file is whole: no empty file stands
+                // under it meanwhile, and none is left when the write fails or the program ends first.
+                e->target = OpenIfThere(path, Access::Write, options.share);
+                const std::string at = e->target.isOpen() ? e->target.path() : resolved;
+                e->created = CreatedFile::At(at, {.way = Way::ReplaceWhole, .keepReplacedMode = true,
+                                                  .storeFile = options.storeFile});
+                e->handle = FileHandle::Over(e->created->fd(), at, Access::Write);
             } else if (options.afresh) {
                 e->handle = FileHandle::Open(path, Access::Write, options.share, Create::Afresh);
             } else {
@@ -456,14 +452,13 @@ void FileTable::Finish(int fileNo, bool commit) {
     if (it == open_.end()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
     std::unique_ptr<Entry> e = std::move(it->second);
     open_.erase(it);
-    if (!e->created) return;  // closing the handle lets the file go
+    if (!e->created) return;  // closing the handle lets the file go (a made file that ends empty after a failed write goes)
     e->handle.close();
     if (!commit || e->failed) {
         e->created->abandon();
-        return;  // the lock's file goes with the entry when this open made it
+        return;
     }
     e->created->commit();
-    e->dropTarget = false;  // the new file stands under the name
 }
 
 void FileTable::Close(int fileNo) { Finish(fileNo, true); }
@@ -502,7 +497,7 @@ FileTable::Entry& FileTable::GetPositioned(int fileNo) {
 
 const FileHandle& FileTable::Handle(int fileNo) {
     Entry& e = Get(fileNo);
-    return e.created ? e.target : e.handle;
+    return e.target.isOpen() ? e.target : e.handle;
 }
 
 bool FileTable::Eof(int fileNo) {
@@ -858,7 +853,18 @@ std::string FileTable::ReadRaw(int fileNo, int64_t position, size_t length) {
 void FileTable::WriteRaw(int fileNo, int64_t position, std::string_view bytes) {
     Entry& e = GetPositioned(fileNo);
     int64_t off = Offset(e, position, bytes.size());
-    e.handle.writeAt(off, bytes);
+    const int64_t length = e.handle.size();
+    try {
+        e.handle.writeAt(off, bytes);
+    } catch (...) {
+        e.failed = true;
+        // A write past the end that the disk took in part is cut back: the file ends where it ended.
+        try {
+            if (e.handle.size() > length) e.handle.truncate(length);
+        } catch (const rt::RuntimeError&) {
+        }
+        throw;
+    }
     e.pos = e.mode == Mode::Random ? off + e.recordLength : off + static_cast<int64_t>(bytes.size());
 }
 

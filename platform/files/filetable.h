@@ -77,7 +77,8 @@ struct OpenOptions {
     ItemForm items = ItemForm::Statement;  // Input
     // Output: everything is written to a temporary file beside the file, which Close puts in the file's
     // place in one rename; until then (and after a failed write, or Abandon) the file keeps what it had.
-    // The sharing request holds the file itself while the new contents are written.
+    // The sharing request holds the file itself while the new contents are written; a name that holds
+    // nothing is left holding nothing until Close puts the new file there whole.
     bool replaceWhole = false;
     // Output with replaceWhole: the store's own writer of one of its files (a settings file, its state). Every
     // other whole replacement, an output at a name a user chose above all, is refused (75) at a name of the
@@ -156,7 +157,9 @@ public:
     // An unchanging file open for input, as it was when opened: kFileChanged when it is not (a run's last
     // look before its work is put in place).
     void CheckUnchanged(int fileNo);
-    // Closes the file (a whole-file replacement takes the file's place here). 52 when it is not open.
+    // Closes the file (a whole-file replacement takes the file's place here). 52 when it is not open. A
+    // file the open made at a name that held nothing (Output, Append, Binary, Random) and that a failed
+    // write left empty goes again, here or when the table goes: a write that failed leaves no empty file.
     void Close(int fileNo);
     // Closes a whole-file replacement without putting it in place.
     void Abandon(int fileNo);

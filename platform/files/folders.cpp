@@ -83,9 +83,11 @@ void Replacing(FileHandle& target, Replace&& replace) {
 
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share, seam::Site site) {
     const seam::ScopedSite scope(site);
-    RefuseUnlessPlainFile(ResolvePath(path));
-    FileHandle target = FileHandle::Open(path, Access::Write, share, Create::IfMissing);
-    Replacing(target, [&] { ReplaceThrough(target.path(), bytes); });
+    const std::string resolved = ResolvePath(path);
+    RefuseUnlessPlainFile(resolved);
+    // Only a file there is held: a name that holds nothing has nothing under it until the new file is whole.
+    FileHandle target = OpenIfThere(path, Access::Write, share);
+    ReplaceThrough(target.isOpen() ? target.path() : resolved, bytes);
 }
 
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit, Share share,
@@ -93,7 +95,16 @@ void UpdateFile(std::string_view path, const std::function<std::string(const std
     const seam::ScopedSite scope(site);
     RefuseUnlessPlainFile(ResolvePath(path));
     FileHandle target = FileHandle::Open(path, Access::ReadWrite, share, Create::IfMissing);
-    Replacing(target, [&] { ReplaceThrough(target.path(), edit(target.readAll())); });
+    Replacing(target, [&] {
+        std::optional<FileKey> holding;
+        struct stat st {};
+        if (target.made() && ::fstat(target.fd(), &st) == 0) holding = FileKey{st.st_dev, st.st_ino};
+        const std::string bytes = edit(target.readAll());
+        CreatedFile out = CreatedFile::At(target.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true,
+                                                          .storeFile = true, .holdingEmpty = holding});
+        out.write(bytes);
+        out.commit();
+    });
 }
 
 int64_t FileLen(std::string_view path) {
@@ -108,13 +119,15 @@ int64_t FileLen(std::string_view path) {
 void FileCopy(std::string_view source, std::string_view target, seam::Site site) {
     const seam::ScopedSite scope(site);
     FileHandle in = FileHandle::Open(source, Access::Read, Share::DenyWrite, Create::MustExist);
-    RefuseUnlessPlainFile(ResolvePath(target));
-    FileHandle lock = FileHandle::Open(target, Access::Write, Share::Default, Create::IfMissing);
-    Replacing(lock, [&] {
-        CreatedFile out = CreatedFile::At(lock.path(), {.way = Way::ReplaceWhole, .keepReplacedMode = true});
-        WriteAllOf(in, out);
-        out.commit();
-    });
+    const std::string resolved = ResolvePath(target);
+    RefuseUnlessPlainFile(resolved);
+    // A copy over a file holds it while the copy is written; at a name that holds nothing, nothing stands
+    // until the copy is whole.
+    FileHandle lock = OpenIfThere(target, Access::Write, Share::Default);
+    CreatedFile out =
+        CreatedFile::At(lock.isOpen() ? lock.path() : resolved, {.way = Way::ReplaceWhole, .keepReplacedMode = true});
+    WriteAllOf(in, out);
+    out.commit();
 }
 
 void Kill(std::string_view pathOrPattern, seam::Site site) {

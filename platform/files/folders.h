@@ -18,7 +18,8 @@ namespace files {
 
 // Length in bytes; 53 when the file does not exist.
 int64_t FileLen(std::string_view path);
-// Copies a file; the copy lands whole (through a temporary file and a rename) or not at all.
+// Copies a file; the copy lands whole (through a temporary file and a rename) or not at all: a name that
+// held nothing holds nothing until the copy is whole.
 // 53 when the source is missing, 70 when another open denies reading the source or writing the target.
 void FileCopy(std::string_view source, std::string_view target, seam::Site site = seam::Site::current());
 // Deletes a file, or every file a pattern ("*.tmp") matches; 53 when none exists, 70 when a file is open.
@@ -47,7 +48,8 @@ std::string Dir(std::string_view pattern, DirKind kind = DirKind::Files);
 
 // Replaces a file's contents whole: the bytes are written to a temporary file beside it, synced and
 // renamed over it, so a reader sees the old file or the new one and a crash leaves one of them. The file
-// is held with the sharing request while this runs (70 when another open denies writing).
+// is held with the sharing request while this runs (70 when another open denies writing); a name that held
+// nothing holds nothing until the new file is whole, and nothing when the replacement fails.
 // ReplaceFile, UpdateFile and ReplaceThrough are the store's own writers of its files (its settings and
 // state, files/access.h): never for an output at a name a user chose.
 void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Share::Exclusive,
@@ -56,7 +58,9 @@ void ReplaceFile(std::string_view path, std::string_view bytes, Share share = Sh
 // Reads a file and replaces it whole with what `edit` makes of its bytes, holding it (read and write
 // access, with the sharing request) from the read until the new file is in place; a missing file reads
 // as empty. Another station that opened the old file while it was held finds, once it gets its locks,
-// that the path names the new file, and opens that one (FileHandle::Open).
+// that the path names the new file, and opens that one (FileHandle::Open). A missing file is held as an
+// empty file made for the purpose, so that two stations' updates of it follow each other; a failed
+// update takes it away again.
 void UpdateFile(std::string_view path, const std::function<std::string(const std::string&)>& edit,
                 Share share = Share::Exclusive, seam::Site site = seam::Site::current());
 

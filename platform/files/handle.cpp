@@ -115,7 +115,22 @@ int ErrorNumberFor(int error, const std::string& path) {
     }
 }
 
-void ThrowForErrno(int error, const std::string& path) { throw rt::RuntimeError(ErrorNumberFor(error, path)); }
+void ThrowForErrno(int error, const std::string& path) {
+    const int number = ErrorNumberFor(error, path);
+    // A disk that fails the file (full, or failing) is told with the file and the system's reason; what is
+    // wrong with a name (missing, taken, in use, no access) keeps the number's own words.
+    if (number == rt::err::kDiskFull || number == 57)
+        throw rt::RuntimeError(number, path + ": " + std::strerror(error));
+    throw rt::RuntimeError(number);
+}
+
+std::string Reason(const rt::RuntimeError& e, const std::string& path) {
+    const std::string& text = e.description();
+    if (!path.empty() && text.size() > path.size() + 2 && text.compare(0, path.size(), path) == 0 &&
+        text.compare(path.size(), 2, ": ") == 0)
+        return text.substr(path.size() + 2);
+    return text;
+}
 
 void CheckFileName(std::string_view path) {
     if (path.empty()) throw rt::RuntimeError(rt::err::kBadFileNameOrNumber);
@@ -359,6 +374,15 @@ FileHandle FileHandle::OpenAt(std::string_view path, std::string resolved, Acces
     h.access_ = access;
     h.share_ = share;
     return h;
+}
+
+FileHandle OpenIfThere(std::string_view path, Access access, Share share, seam::Site site) {
+    try {
+        return FileHandle::Open(path, access, share, Create::MustExist, site);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kFileNotFound) throw;
+        return FileHandle();
+    }
 }
 
 FileHandle::~FileHandle() { close(); }

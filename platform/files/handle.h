@@ -22,6 +22,10 @@
 #include "platform/files/reading.h"
 #include "platform/files/seam.h"
 
+namespace rt {
+class RuntimeError;
+}
+
 namespace files {
 
 enum class Access { Read, Write, ReadWrite };
@@ -78,6 +82,8 @@ public:
     const std::string& path() const { return path_; }  // as resolved
     Access access() const { return access_; }
     Share share() const { return share_; }
+    // This open made the file it holds (Create::IfMissing at a name that held nothing, New, Afresh).
+    bool made() const { return made_; }
 
     int64_t size() const;
     // Reads up to n bytes at a 0-based offset; fewer at the end of the file.
@@ -122,6 +128,12 @@ private:
     seam::Site site_{};  // the call that opened it, for the file layer's events (seam.h)
 };
 
+// The file a name holds, opened as FileHandle::Open opens it with Create::MustExist; a handle that is not
+// open where the name holds nothing (53). For a writer that holds the file it replaces with its sharing
+// request while the replacement is written, and makes nothing at a name that holds nothing meanwhile: an
+// empty file standing in for the replacement would be read as the file, and left when the write fails.
+FileHandle OpenIfThere(std::string_view path, Access access, Share share, seam::Site site = seam::Site::current());
+
 // For tests: a function run in every open between opening the file and taking its locks, where another
 // station's rename can fall. Empty to remove.
 void SetBeforeLockHook(std::function<void()> hook);
@@ -145,8 +157,15 @@ void SetReadHook(ReadHook hook);
 // True when some open of the file (in this program or another) holds it; the file must exist.
 bool FileInUse(std::string_view resolvedPath);
 
-// The error for a failed system call on a path, as the platform numbered it.
+// The error for a failed system call on a path, as the platform numbered it. A failure of the disk (61 for
+// a full disk or quota, 57 for an I/O error) carries the file and the system's reason, as CreatedFile's
+// errors do ("/data/TF1.TVY: No space left on device"), so that a box showing it names the file; the
+// other numbers (a name missing, taken, in use or refused) carry the number's own text ("File not found").
 [[noreturn]] void ThrowForErrno(int error, const std::string& resolvedPath);
+// What an error of this layer says without the file it names first: the reason alone, for a box that names
+// the file itself ("<file> was not saved: No space left on device"). The whole text when it does not begin
+// with that file.
+std::string Reason(const rt::RuntimeError& e, const std::string& resolvedPath);
 int ErrorNumberFor(int error, const std::string& resolvedPath);
 
 // Names the platform refused ("*", "?", "<", ">", "|", '"', ":" in a name) throw 52.

@@ -12,6 +12,7 @@
 #include "common/posboth.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -662,9 +663,9 @@ void Transaction::WriteSlipText() {
         WriteSlipFile(st_, ChargeSlipLines(st_, EntryOf(*this, amount_, answer_)));
     } catch (const rt::RuntimeError& e) {
         // Nothing is kept under the name (never the slip of the card before): told, naming the file.
-        ui::MsgBox("The charge slip was not saved in " + files::ResolvePath(suite::StationFilePath(st_, suite::fn::LastSlip)) +
-                       ": " + e.description() + ".  It is printed now, but Print Last Charge Slip cannot print it "
-                       "again.",
+        const std::string slip = files::ResolvePath(suite::StationFilePath(st_, suite::fn::LastSlip));
+        ui::MsgBox("The charge slip was not saved in " + slip + ": " + files::Reason(e, slip) +
+                       ".  It is printed now, but Print Last Charge Slip cannot print it again.",
                    ui::vbOKOnly + ui::vbExclamation, "Charge Card");
     } catch (const std::exception&) {
     }

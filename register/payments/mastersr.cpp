@@ -67,7 +67,8 @@ SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals) {
         file.close();
         saved.saved = true;
     } catch (const rt::RuntimeError& e) {
-        saved.failure = e.description();
+        // The box names the file itself: the reason alone.
+        saved.failure = files::Reason(e, saved.path);
     }
     return saved;
 }

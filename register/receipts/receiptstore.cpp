@@ -4,9 +4,10 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/files/filetable.h"
-#include "platform/runtime/dates.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/ansi.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompts.h"
 #include "register/core/dbretry.h"
@@ -64,8 +65,9 @@ void KeepLastReceipt(RegisterState& st) {
     } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         keep.lines.clear();
-        ui::MsgBox("The receipt of this transaction was not kept as the last receipt in " + files::ResolvePath(path) +
-                       ":\n\n" + e.description() + "\n\nPrint Last Receipt prints the receipt kept before it.",
+        const std::string kept = files::ResolvePath(path);
+        ui::MsgBox("The receipt of this transaction was not kept as the last receipt in " + kept + ":\n\n" +
+                       files::Reason(e, kept) + "\n\nPrint Last Receipt prints the receipt kept before it.",
                    ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
         return;
     }

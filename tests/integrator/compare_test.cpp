@@ -237,7 +237,7 @@ TEST_F(Compare, TheReportOptionsFile) {
     // A disk that takes nothing more: told with the file and the reason, the file as it was, the choice held.
     st.ReportOptions = {1, 0, 2};
     files::SetWriteRoom(0);
-    prompts.ExpectBox(options + " was not saved: Disk full (error 61).  It keeps what it had.\n\nThe report "
+    prompts.ExpectBox(options + " was not saved: No space left on device (error 61).  It keeps what it had.\n\nThe report "
                       "options are used in this session only.")
         .title("Selvo 2000")
         .icon(ui::Icon::Exclamation)
@@ -275,7 +275,7 @@ TEST_F(Compare, AReportTheDiskCannotTakeLeavesTheOneBeforeAndIsNamed) {
         SCOPED_TRACE(room);
         testsupport::WriteBytes(data + "InvReprt.txt", "the last report\r\n");
         files::SetWriteRoom(room);
-        prompts.ExpectBox("The Inventory Report was not saved in " + data + "InvReprt.txt: Disk full.")
+        prompts.ExpectBox("The Inventory Report was not saved in " + data + "InvReprt.txt: No space left on device.")
             .title(st.Station.MessageTitle)
             .icon(ui::Icon::Exclamation);
         EXPECT_FALSE(run(kCount, 0, 1));

@@ -105,7 +105,7 @@ TEST_F(Export, AnExportThatFailsLeavesWhatTheNameHeld) {
     };
     const auto before = entries();
     files::SetWriteRoom(300);
-    prompts.ExpectBox(st.ExportPath + " was not saved: Disk full\rError -  61").title("Error");
+    prompts.ExpectBox(st.ExportPath + " was not saved: No space left on device\rError -  61").title("Error");
     (void)integrator::ExportCustomers(st, screen);
     files::SetWriteRoom(-1);
     prompts.verify();

@@ -163,7 +163,7 @@ TEST_F(Quantities, ASumBeyondTheRangeStopsWithTheBox) {
 TEST_F(Quantities, AnOutputTheDiskCannotTakeIsNamedAndLeavesWhatTheNameHeld) {
     testsupport::WriteBytes(output, "the last output\r\n");
     files::SetWriteRoom(12);
-    prompts.ExpectBox(output + " was not saved: Disk full\rError -  61\r\rProduct Code: C\rRecord Number: 2")
+    prompts.ExpectBox(output + " was not saved: No space left on device\rError -  61\r\rProduct Code: C\rRecord Number: 2")
         .title("Error");
     EXPECT_FALSE(run(QtyUtility::Create, "A,1\r\nB,2\r\nC,3\r\n", {1, 2}));
     files::SetWriteRoom(-1);

@@ -516,7 +516,7 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
     logWritesAllowed = 0;
     files::SetWriteHook(&LogDiskFills);
     prompts.ExpectBox("The log of this run was not saved in " + path +
-                      ": Disk full.\r\rNothing was updated; the file keeps the log of the run before.")
+                      ": No space left on device.\r\rNothing was updated; the file keeps the log of the run before.")
         .title("Add Inventory Utility")
         .icon(ui::Icon::Exclamation);
     auto out = run(UpdateKind::AddInventory, bytes, {1, 2});
@@ -531,7 +531,7 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
     double now = 0;
     rt::SetSteadyClock([&] { return now += 1.0; });
     prompts.ExpectBox("The log of this run was not saved whole in " + path +
-                      ": Disk full.\r\rThe run stopped there.  The record B2 was done (the product database keeps it) "
+                      ": No space left on device.\r\rThe run stopped there.  The record B2 was done (the product database keeps it) "
                       "but is not in the log; the records before it are.")
         .title("Add Inventory Utility");
     out = run(UpdateKind::AddInventory, bytes, {1, 2});

@@ -86,7 +86,7 @@ TEST_F(LabelSettings, ASaveTheDiskCannotTakeAtExitIsToldAndTheFileKeepsWhatItHad
     st.LabelSettings.DefaultQuantity = 5;
     st.SettingsChangedByUser = true;
     files::SetWriteRoom(0);
-    prompts.ExpectBox(kdata + " was not saved: Disk full (error 61).  It keeps what it had.\n\nThe label settings of "
+    prompts.ExpectBox(kdata + " was not saved: No space left on device (error 61).  It keeps what it had.\n\nThe label settings of "
                       "this session were not kept.")
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly);

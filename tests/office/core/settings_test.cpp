@@ -305,7 +305,7 @@ TEST_F(OfficeSettings, AWriteTheDiskCannotTakeIsToldAsNotSavedAndTheFileKeepsWha
     write("QBVendor.tvy", "\"A\"\r\n\"B\"\r\n\"C\"\r\n");
     st.QBVendorNames.Tax1Vendor = "State";
     files::SetWriteRoom(0);
-    prompts.ExpectBox(file("QBVendor.tvy") + " was not saved: Disk full (error 61).  It keeps what it had.")
+    prompts.ExpectBox(file("QBVendor.tvy") + " was not saved: No space left on device (error 61).  It keeps what it had.")
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly);
     EXPECT_FALSE(office::OutQBVendor(st));

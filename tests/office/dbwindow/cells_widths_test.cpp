@@ -252,11 +252,11 @@ TEST_F(Widths, ACloseOnAFullDiskTellsEachFileNotSavedAndKeepsWhatItHad) {
     userResizes(*w, 2, 3000);
     st.GridPrefs.ScreenFontSize = 12;
     files::SetWriteRoom(0);
-    prompts.ExpectBox(widthFile(3) + " was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+    prompts.ExpectBox(widthFile(3) + " was not saved: No space left on device (error 61).  It keeps what it had.\n\n"
                       "The column widths of this table were not kept.")
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly);
-    prompts.ExpectBox(app + "/griddefs.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+    prompts.ExpectBox(app + "/griddefs.tvy was not saved: No space left on device (error 61).  It keeps what it had.\n\n"
                       "The grid's screen and print preferences were not kept.")
         .icon(ui::Icon::Exclamation)
         .buttons(ui::vbOKOnly);

@@ -190,7 +190,7 @@ TEST_F(FieldChoice, AChoiceTheDiskCannotTakeIsToldAndTheFileKeepsWhatItHad) {
     open();
     w->Sarray_Click(4);
     files::SetWriteRoom(0);
-    prompts.ExpectBox(app + "/posdata/QwikProd.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+    prompts.ExpectBox(app + "/posdata/QwikProd.tvy was not saved: No space left on device (error 61).  It keeps what it had.\n\n"
                             "The fields shown and the product2 choice were not kept.")
         .title(office::kMessageTitle)
         .icon(ui::Icon::Exclamation);

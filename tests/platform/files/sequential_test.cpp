@@ -465,7 +465,8 @@ TEST_F(Sequential, AFullDiskIsReportedAsDiskFull) {
     EXPECT_EQ(SequentialErrorOf([&] { t.Open("/dev/full", Mode::Output, 1); }), rt::err::kPathFileAccess);
 }
 
-// The procedures put the error's own text in their boxes: each failure carries the platform's words.
+// The procedures put the error's own text in their boxes: each failure of a name carries the platform's
+// words, and a failure of the disk names the file with the system's reason.
 TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
     put("\"Sales Tax\",abc\r\n");
     struct Case {
@@ -489,7 +490,7 @@ TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
              FullDiskWhileAlive full;
              t.Print(4, {"anything"});
          },
-         61, "Disk full"},
+         61, "No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,8 +500,12 @@ TEST_F(Sequential, EachFailureCarriesThePlatformsText) {
         } catch (const rt::RuntimeError& e) {
             files::SetWriteHook(nullptr);
             EXPECT_EQ(e.number(), c.number);
-            EXPECT_EQ(e.description(), c.text);
-            EXPECT_EQ(rt::RuntimeError::ErrorText(c.number), c.text);
+            if (c.number == rt::err::kDiskFull) {
+                EXPECT_EQ(e.description(), path("full.txt") + ": " + c.text);
+            } else {
+                EXPECT_EQ(e.description(), c.text);
+                EXPECT_EQ(rt::RuntimeError::ErrorText(c.number), c.text);
+            }
         }
     }
 }

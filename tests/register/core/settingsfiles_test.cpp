@@ -176,7 +176,7 @@ TEST_F(SettingsFiles, AStationFileTheDiskCannotTakeAtShutdownIsToldAndKeepsWhatI
     prompts.verify();
     ASSERT_EQ(prompts.shown().size(), 1u);
     const std::string path = folders.dataFile("Sdata.tvy");
-    EXPECT_EQ(prompts.shown()[0].text, path + " was not saved: Disk full (error 61).  It keeps what it had.\n\n"
+    EXPECT_EQ(prompts.shown()[0].text, path + " was not saved: No space left on device (error 61).  It keeps what it had.\n\n"
                                               "The station settings of this session were not kept.");
     EXPECT_EQ(folders.read("Sdata.tvy"), before);
 }

@@ -387,7 +387,7 @@ TEST_F(Card, AnApprovedSlipTheDiskCannotTakeIsPrintedAndToldAndLeavesNoSlip) {
     start({"approve"});
     prompts.ExpectBox(approvalBox()).answer(ui::vbOK);
     prompts.ExpectBox("The charge slip was not saved in " + path +
-                      ": Disk full.  It is printed now, but Print Last Charge Slip cannot print it again.")
+                      ": No space left on device.  It is printed now, but Print Last Charge Slip cannot print it again.")
         .title("Charge Card")
         .icon(ui::Icon::Exclamation);
     files::SetWriteHook([](const std::string& written) {

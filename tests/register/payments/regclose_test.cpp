@@ -406,7 +406,7 @@ TEST_F(RegClose, AReportCutShortByAFullDiskLeavesDmsrAsItWasAndIsAskedAbout) {
     files::SetWriteRoom(700);
     prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
     prompts.ExpectBox("The master sales report of this close was not saved in " + data +
-                      "/DMSR.TXT:\n\nDisk full\n\nThe file keeps the reports of the earlier closes as they were.  "
+                      "/DMSR.TXT:\n\nNo space left on device\n\nThe file keeps the reports of the earlier closes as they were.  "
                       "Do you want to close the registers anyway?")
         .buttons(ui::vbYesNo)
         .icon(ui::Icon::Question)

@@ -204,7 +204,7 @@ TEST_F(TouchFile, ASaveTheDiskCannotTakeIsToldAndTheFileKeepsWhatItHad) {
     prompts.verify();
     ASSERT_EQ(prompts.shown().size(), 1u);
     const std::string text = prompts.shown()[0].text;
-    const std::string tail = "touchdef.tvy was not saved: Disk full (error 61).  It keeps what it had.\n\nThe touch "
+    const std::string tail = "touchdef.tvy was not saved: No space left on device (error 61).  It keeps what it had.\n\nThe touch "
                              "key colours and display settings of this session were not kept.";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;

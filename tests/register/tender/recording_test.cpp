@@ -1026,7 +1026,7 @@ TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
     sale("10.80");
     tender([&](RecordingTender& w) {
         prompts.ExpectBox("The receipt of this transaction was not kept as the last receipt in " + path +
-                          ":\n\nDisk full\n\nPrint Last Receipt prints the receipt kept before it.")
+                          ":\n\nNo space left on device\n\nPrint Last Receipt prints the receipt kept before it.")
             .icon(ui::Icon::Exclamation);
         expectRecorded(shown);
         type(0, "20.00");

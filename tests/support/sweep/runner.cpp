@@ -72,7 +72,9 @@ constexpr int64_t kSparseLength = int64_t(64) << 30;
 
 // ---------------------------------------------------------------------------------------- the sources
 
-// A site as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none.
+// A site as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none. The compiler
+// may have been given the file relative to the build folder (a compiler cache with a base folder rewrites
+// it so): it is taken from there.
 std::string SiteText(const seam::Site& site) {
     const char* file = site.file_name();
     if (!file || !*file) return {};
@@ -104,6 +106,9 @@ std::string Shape(const std::string& path, const std::string& root) {
     if (!root.empty() && s.rfind(root, 0) == 0) s = "~" + s.substr(root.size());
     static const std::regex temporary(R"(\.[0-9]+-[0-9]{12}\.tmp~)");
     s = std::regex_replace(s, temporary, ".#.tmp~");
+    // The database layer's temporary files ("<name>.new-<digits>") and its work folders ("<name>.work-<pid>").
+    static const std::regex databaseTemporary(R"(\.(new|work)-[0-9]+)");
+    s = std::regex_replace(s, databaseTemporary, ".$1-#");
     static const std::regex superJournal(R"(-mj[0-9A-Fa-f]+)");
     s = std::regex_replace(s, superJournal, "-mj#");
     // The store layer's private folders and its checks' names take digits of their own in each run.
@@ -115,6 +120,8 @@ std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (const size_t cut = name.find(".#.tmp~"); cut != std::string::npos) name = name.substr(0, cut);
     if (const size_t cut = name.find(".part"); cut != std::string::npos) name = name.substr(0, cut);
+    for (const char* temporary : {".new-#", ".work-#"})
+        if (const size_t cut = name.find(temporary); cut != std::string::npos) name = name.substr(0, cut);
     return name;
 }
 
@@ -158,7 +165,27 @@ struct History {
     std::map<std::string, unsigned> counters;                     // a database's change counter last read
     fs::path root;
     std::vector<std::string> varying;
+    std::vector<std::regex> varyingValues;
 };
+
+// The rows with the values that vary from run to run taken out (Flow::varyingValues).
+void TakeOutVarying(std::map<std::string, std::string>& tables, const std::vector<std::regex>& values) {
+    for (auto& [_, rows] : tables)
+        for (const std::regex& value : values) rows = std::regex_replace(rows, value, "<varies>");
+}
+
+std::vector<std::regex> VaryingValues(const Flow& flow) {
+    std::vector<std::regex> out;
+    for (const std::string& v : flow.varyingValues) out.emplace_back(v);
+    return out;
+}
+
+// A snapshot of the run's root as the flow compares it.
+Snapshot SnapshotOf(const Flow& flow, const fs::path& root) {
+    Snapshot s = TakeSnapshot(root, flow.varying);
+    if (!flow.varyingValues.empty()) TakeOutVarying(s.tables, VaryingValues(flow));
+    return s;
+}
 
 bool Varies(const std::string& relative, const std::vector<std::string>& varying) {
     for (const std::string& pattern : varying)
@@ -183,6 +210,7 @@ void OnStoreUnlock(const char* path, unsigned counter) {
     std::map<std::string, std::string> tables = h->storeStates.empty() ? std::map<std::string, std::string>{}
                                                                        : h->storeStates.back();
     ReadDatabaseTables(file, fs::relative(file, h->root).generic_string(), tables);
+    TakeOutVarying(tables, h->varyingValues);
     if (h->storeStates.empty() || h->storeStates.back() != tables) h->storeStates.push_back(std::move(tables));
 }
 
@@ -724,7 +752,7 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
             Work(flow, at, nullptr, run);
         }
         Usable(at, run);
-        run.after = TakeSnapshot(at.root, flow.varying);
+        run.after = SnapshotOf(flow, at.root);
         std::vector<std::string> faults = run.problems;
         if (ReadAll(victim) != "VICTIM\r\n") faults.push_back("the file another user's link led to was written");
         Snapshot seen = run.after;
@@ -786,10 +814,11 @@ Figures SweepFiles(const Flow& flow) {
     testsupport::TempDir cleanRoot;
     Places cleanAt = PlacesIn(cleanRoot.path());
     Lay(flow, cleanAt);
-    const Snapshot before = TakeSnapshot(cleanAt.root, flow.varying);
+    const Snapshot before = SnapshotOf(flow, cleanAt.root);
     History history;
     history.root = cleanAt.root;
     history.varying = flow.varying;
+    history.varyingValues = VaryingValues(flow);
     history.storeStates.push_back(before.tables);
     Recorder counting(cleanAt.root.string(), &history);
     RunResult clean;
@@ -807,7 +836,7 @@ Figures SweepFiles(const Flow& flow) {
     }
     counting.capture();
     Usable(cleanAt, clean);
-    clean.after = TakeSnapshot(cleanAt.root, flow.varying);
+    clean.after = SnapshotOf(flow, cleanAt.root);
     for (const ui::ShownPrompt& p : clean.shown) {
         if (p.kind != ui::PromptKind::MessageBox) continue;
         bool expected = false;
@@ -858,7 +887,7 @@ Figures SweepFiles(const Flow& flow) {
             recorder.seen()[static_cast<size_t>(armed.index)].event != event.event)
             faults.push_back("the run did not meet the same event at the same step as the clean run (it took "
                              "another way before it)");
-        run.after = TakeSnapshot(at.root, flow.varying);
+        run.after = SnapshotOf(flow, at.root);
         const std::string oddPath = recorder.oddPath().empty() || recorder.oddPath().rfind(at.root.string() + "/", 0) != 0
                                         ? std::string()
                                         : fs::relative(recorder.oddPath(), at.root).generic_string();
@@ -909,7 +938,7 @@ Figures SweepFiles(const Flow& flow) {
                 Work(flow, at, nullptr, rerun);
             }
             Usable(at, rerun);
-            rerun.after = TakeSnapshot(at.root, flow.varying);
+            rerun.after = SnapshotOf(flow, at.root);
             for (const std::string& p : rerun.problems) faults.push_back("run again: " + p);
             if (!SameOutcome(rerun.after, clean.after, std::string()))
                 faults.push_back("run again once the fault was gone, the flow does not end where the clean run "

@@ -141,6 +141,9 @@ struct Flow {
     // Files (patterns of names relative to the root, * and ?) whose bytes differ from run to run whatever
     // happens (a PDF's time of making): only whether they are there is compared.
     std::vector<std::string> varying{};
+    // Values in the store's rows that differ from run to run whatever happens (regular expressions: a salted
+    // password hash the work makes): taken out of the rows before any two states of the store are compared.
+    std::vector<std::string> varyingValues{};
     // Files whose text goes as it is into what the flow writes (a heading printed on a receipt): an odd
     // file there may change the outcome without a box.
     std::vector<std::string> freeText{};
