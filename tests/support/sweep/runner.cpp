@@ -736,9 +736,9 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
         }
         const Verdict whole = Whole(flow, before, clean, history, seen, std::string(), std::string(), false);
         faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
-        if (kind != SharedFolder::StickyLinked && !SameOutcome(run.after, clean, std::string()))
+        if (kind != SharedFolder::StickyLinked && !SameOutcome(seen, clean, std::string()))
             faults.push_back("a sound shared folder did not take the outputs as the clean run wrote them:" +
-                             Differences(run.after, clean));
+                             Differences(seen, clean));
         if (linksLeft) {
             bool named = false;
             for (const ui::ShownPrompt& p : run.shown)
