@@ -102,7 +102,10 @@ std::string Shape(const std::string& path, const std::string& root) {
     static const std::regex temporary(R"(\.[0-9]+-[0-9]{12}\.tmp~)");
     s = std::regex_replace(s, temporary, ".#.tmp~");
     static const std::regex superJournal(R"(-mj[0-9A-Fa-f]+)");
-    return std::regex_replace(s, superJournal, "-mj#");
+    s = std::regex_replace(s, superJournal, "-mj#");
+    // The store's private folders of a copy, while it is made and once it is.
+    static const std::regex privateFolder(R"((~copy-|~making-|\.new-)[0-9]+)");
+    return std::regex_replace(s, privateFolder, "$1#");
 }
 
 std::string BaseName(const std::string& path) {
