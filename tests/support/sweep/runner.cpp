@@ -223,6 +223,11 @@ public:
     }
 
     const std::vector<Seen>& seen() const { return seen_; }
+    // The store's file system made a file at `path` (a copy, a journal): the run's own, as one it created.
+    void made(const std::string& path) {
+        std::lock_guard<std::mutex> g(m_);
+        made_.insert(path);
+    }
     // Takes down what the files written last hold now.
     void capture() {
         std::lock_guard<std::mutex> g(m_);
@@ -330,10 +335,23 @@ private:
     std::string oddPath_, oddContent_;
 };
 
+// The recorder being watched with, for the store's file system's word of a file it made.
+std::atomic<Recorder*> g_watching{nullptr};
+
+void OnStoreMade(const char* path) {
+    if (Recorder* r = g_watching.load(); r && path) r->made(path);
+}
+
 class Watching {
 public:
-    explicit Watching(Recorder& r) { seam::Watch(&r); }
-    ~Watching() { seam::Watch(nullptr); }
+    explicit Watching(Recorder& r) {
+        g_watching.store(&r);
+        seam::Watch(&r);
+    }
+    ~Watching() {
+        seam::Watch(nullptr);
+        g_watching.store(nullptr);
+    }
     Watching(const Watching&) = delete;
     Watching& operator=(const Watching&) = delete;
 };
@@ -767,6 +785,7 @@ fs::path ReachedFolder() { return fs::read_symlink("/proc/self/exe").parent_path
 
 Figures SweepFiles(const Flow& flow) {
     detail::InstallStoreSeam();
+    detail::SetStoreMadeHook(&OnStoreMade);
     Figures figures;
     const bool full = std::string(std::getenv("POS_SWEEP") ? std::getenv("POS_SWEEP") : "") == "full";
     const uint64_t seed = static_cast<uint64_t>(EnvNumber("POS_SWEEP_SEED", static_cast<int64_t>(std::random_device{}() & 0x7fffffff)));
