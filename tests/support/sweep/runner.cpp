@@ -481,7 +481,8 @@ std::string TableDiff(const std::map<std::string, std::string>& a, const std::ma
 // name the run was served an odd file at, which may also hold `oddContent` (or anything, where `anyAtOdd`:
 // an empty settings file is one the program makes anew with its defaults).
 Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, const History& history,
-              const Snapshot& after, const std::string& oddPath, const std::string& oddContent, bool anyAtOdd) {
+              const Snapshot& after, const std::string& oddPath, const std::string& oddContent, bool anyAtOdd,
+              bool input = false) {
     Verdict v;
     std::set<std::string> names;
     for (const auto* s : {&before, &clean, &after})
@@ -494,6 +495,8 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
         const bool passed = inA && ((versions != history.fileVersions.end() && versions->second.count(a->second)) ||
                                     (flow.allows && flow.allows(name, a->second, inC ? c->second : "<none>")));
         if (inA) {
+            // A chosen input (Flow::chosen) served odd: the files the work writes hold what it made of it.
+            if (input && (inB || inC)) continue;
             if ((inB && b->second == a->second) || (inC && c->second == a->second) || passed) {
                 if (inC && c->second != a->second && c->second != "<database>") v.anyFileUndone = true;
                 continue;
@@ -532,7 +535,7 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
         }
         return true;
     };
-    if (!v.storeDone && after.tables != before.tables) {
+    if (!v.storeDone && after.tables != before.tables && !input) {
         bool passed = false;
         for (const auto& state : history.storeStates) passed = passed || matches(state);
         if (!passed)
@@ -873,8 +876,12 @@ Figures SweepFiles(const Flow& flow) {
         const std::string oddPath = recorder.oddPath().empty() || recorder.oddPath().rfind(at.root.string() + "/", 0) != 0
                                         ? std::string()
                                         : fs::relative(recorder.oddPath(), at.root).generic_string();
+        // The first open of a file the person chooses as the work's input (Flow::chosen).
+        bool input = false;
+        if (event.event == seam::Event::Open && !event.openedBefore && !oddPath.empty())
+            for (const std::string& pattern : flow.chosen) input = input || PathMatches(oddPath, pattern);
         Verdict whole = Whole(flow, before, clean.after, history, run.after, oddPath, recorder.oddContent(),
-                              armed.variant == Variant::Empty);
+                              armed.variant == Variant::Empty, input);
         faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
 
         // Told: an outcome that is not the clean run's is told in a box of its own, naming the file (for
@@ -889,7 +896,11 @@ Figures SweepFiles(const Flow& flow) {
         }
         bool freeText = false;
         for (const std::string& pattern : flow.freeText) freeText = freeText || (!oddPath.empty() && PathMatches(oddPath, pattern));
-        if (!asClean && !(freeText && whole.faults.empty())) {
+        if (!asClean && input) {
+            if (newBoxes.empty())
+                faults.push_back("the outcome differs from the clean run's, and no box told the person what became of "
+                                 "the file chosen");
+        } else if (!asClean && !(freeText && whole.faults.empty())) {
             const std::string name = BaseName(event.shape);
             const bool store = event.site.empty();
             bool named = false;
@@ -911,7 +922,8 @@ Figures SweepFiles(const Flow& flow) {
 
         // Once: the work done again once the fault is gone ends where the clean run ended.
         const bool storeWork = before.tables != clean.after.tables;
-        const bool again = !asClean && (storeWork ? !whole.storeDone : whole.anyFileUndone);
+        // (Work done on another input than the clean run's is not the clean run's work half done.)
+        const bool again = !asClean && !input && (storeWork ? !whole.storeDone : whole.anyFileUndone);
         RunResult rerun;
         if (again && whole.faults.empty()) {
             recorder.restore();
