@@ -691,6 +691,13 @@ bool HasNamedAclEntries(const std::string& path) {
     return false;
 }
 
+// A snapshot of the run's root, the store's leftovers the flow names (Flow::unseen) taken out.
+Snapshot Taken(const Flow& flow, const fs::path& root) {
+    Snapshot s = TakeSnapshot(root, flow.varying);
+    if (flow.unseen) flow.unseen(s.tables);
+    return s;
+}
+
 void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clean, const History& history,
                   Figures& figures, std::map<std::string, int>& tally) {
     std::vector<std::string> outputs;  // names in the chosen folder the clean run wrote
@@ -738,7 +745,7 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
             Work(flow, at, nullptr, run);
         }
         Usable(at, run);
-        run.after = TakeSnapshot(at.root, flow.varying);
+        run.after = Taken(flow, at.root);
         std::vector<std::string> faults = run.problems;
         if (ReadAll(victim) != "VICTIM\r\n") faults.push_back("the file another user's link led to was written");
         Snapshot seen = run.after;
@@ -800,7 +807,7 @@ Figures SweepFiles(const Flow& flow) {
     testsupport::TempDir cleanRoot;
     Places cleanAt = PlacesIn(cleanRoot.path());
     Lay(flow, cleanAt);
-    const Snapshot before = TakeSnapshot(cleanAt.root, flow.varying);
+    const Snapshot before = Taken(flow, cleanAt.root);
     History history;
     history.root = cleanAt.root;
     history.varying = flow.varying;
@@ -820,8 +827,10 @@ Figures SweepFiles(const Flow& flow) {
         g_history = nullptr;
     }
     counting.capture();
+    if (flow.unseen)
+        for (auto& state : history.storeStates) flow.unseen(state);
     Usable(cleanAt, clean);
-    clean.after = TakeSnapshot(cleanAt.root, flow.varying);
+    clean.after = Taken(flow, cleanAt.root);
     for (const ui::ShownPrompt& p : clean.shown) {
         if (p.kind != ui::PromptKind::MessageBox) continue;
         bool expected = false;
@@ -872,7 +881,7 @@ Figures SweepFiles(const Flow& flow) {
             recorder.seen()[static_cast<size_t>(armed.index)].event != event.event)
             faults.push_back("the run did not meet the same event at the same step as the clean run (it took "
                              "another way before it)");
-        run.after = TakeSnapshot(at.root, flow.varying);
+        run.after = Taken(flow, at.root);
         const std::string oddPath = recorder.oddPath().empty() || recorder.oddPath().rfind(at.root.string() + "/", 0) != 0
                                         ? std::string()
                                         : fs::relative(recorder.oddPath(), at.root).generic_string();
@@ -932,7 +941,7 @@ Figures SweepFiles(const Flow& flow) {
                 Work(flow, at, nullptr, rerun);
             }
             Usable(at, rerun);
-            rerun.after = TakeSnapshot(at.root, flow.varying);
+            rerun.after = Taken(flow, at.root);
             for (const std::string& p : rerun.problems) faults.push_back("run again: " + p);
             if (!SameOutcome(rerun.after, clean.after, std::string()))
                 faults.push_back("run again once the fault was gone, the flow does not end where the clean run "
