@@ -269,7 +269,14 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     if (doubt.open()) {
         db::CommitFate fate = db::CommitFate::NotKnown;
         suite::SettleBeforeBatches(doubt, texts.messageTitle, advice, &fate);
-        if (fate != db::CommitFate::NotKnown) NoteSettled(files, logPath, suite::SettledText(doubt, fate));
+        // The log notes what the server said of the batch. A doubt whose store has moved is noted only once
+        // the person ends it, and as ended: no server said whether the batch was saved.
+        if (fate == db::CommitFate::Saved || fate == db::CommitFate::NotSaved)
+            NoteSettled(files, logPath, suite::SettledText(doubt, fate));
+        else if (fate == db::CommitFate::Moved && !doubt.open())
+            NoteSettled(files, logPath, "The doubt of " + doubt.told +
+                                            " was ended: whether the server saved it is not known, and its store "
+                                            "has moved since.");
         Quietly([&] { files.Close(fileNo); });
         out.failed = true;
         return out;
