@@ -79,6 +79,8 @@ std::string SiteText(const seam::Site& site) {
     std::string path = file;
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
+    // A build folder inside the sources compiles them by their path from it ("../common/x.cpp").
+    while (path.rfind("../", 0) == 0) path = path.substr(3);
     return path + ":" + std::to_string(site.line());
 }
 
