@@ -8,6 +8,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/db_errors.h"
 #include "platform/runtime/pacer.h"
+#include "platform/ui/prompts.h"
 
 namespace suite {
 
@@ -134,7 +135,8 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
 
 BatchForm CopyBatchForm(const std::string& title) {
     BatchForm form;
-    form.transaction = TransactionForm::Tagged(title, "", OtherErrorBox::None, box::kNotice);
+    // An error of a batch's commit (a full disk) is no record's: its own box tells it.
+    form.transaction = TransactionForm::Tagged(title, "", OtherErrorBox::Text, ui::vbOKOnly + ui::vbExclamation);
     form.keepRowsBeforeAFailure = true;
     form.leaveATurn = true;
     return form;

@@ -118,7 +118,8 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps);
 // The form of a Replace import's batches into the copy of a db::TableReplacement, whose rows no other
 // station reads: a lock gets the Retry/Cancel box titled `title`; any other error of a record ends the
 // run and is handed back for the run's own box (the rows before it stay in the copy, which goes with the
-// replacement); a turn is left to the other stations after each batch.
+// replacement); an error of a batch's commit (a full disk) ends the run with the error's box, titled
+// `title`; a turn is left to the other stations after each batch.
 BatchForm CopyBatchForm(const std::string& title);
 
 // A release's usual work: the row begun or edited on `rs` and not saved, dropped; failures are ignored.

@@ -78,19 +78,27 @@ std::string RunName(const UpdateTexts& texts) {
 }
 
 // Adds the line that settles the earlier run's doubt to its log (where its records are marked), after a
-// line of the date and time; a log that cannot be written is let be (the box said it all the same).
-void NoteSettled(files::FileTable& files, const std::string& log, const std::string& line) {
+// line of the date and time, the two in one append: whole or not at all. The reason, naming the log, when
+// the log could not take them.
+std::optional<std::string> NoteSettled(files::FileTable& files, const std::string& log, const std::string& line) {
     int n = 0;
     try {
         n = files.FreeFile();
         files.Open(log, files::Mode::Append, n);
         const rt::Date now = rt::Now();
-        files.Print(n, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
-        files.Print(n, {line});
+        files.Print(n, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss") + "\r\n" +
+                        line});
         files.Close(n);
-    } catch (const rt::RuntimeError&) {
-        if (n != 0) Quietly([&] { files.Close(n); });
+    } catch (const rt::RuntimeError& e) {
+        if (n != 0 && files.IsOpen(n)) Quietly([&] { files.Close(n); });
+        return NotSavedText(log, e);
     }
+    return std::nullopt;
+}
+
+// The box of a note of a settled doubt that its log could not take.
+std::string NoteNotSavedText(const std::string& why) {
+    return "The log of the earlier run was not given its note of what became of its batch: " + why;
 }
 
 }  // namespace
@@ -109,8 +117,8 @@ void SettleRunsInDoubt(IntegratorState& st) {
         const std::string log = st.Station.DataPath + std::string(texts.logFile);
         kinds.push_back({"integrator " + RunName(texts), [log](const suite::WorkInDoubt& d, db::CommitFate fate) {
                              files::FileTable files;
-                             NoteSettled(files, log, suite::SettledText(d, fate));
-                             return std::string();
+                             const std::optional<std::string> failed = NoteSettled(files, log, suite::SettledText(d, fate));
+                             return failed ? NoteNotSavedText(*failed) : std::string();
                          }});
     }
     kinds.push_back({"integrator import ", {}});
@@ -268,9 +276,28 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     const std::string advice = "look in " + files::ResolvePath(logPath) +
                                " for the records marked \"save not known\", then run again what is still to be done.";
     if (doubt.open()) {
+        const suite::WorkInDoubt asked = doubt;
         db::CommitFate fate = db::CommitFate::NotKnown;
         suite::SettleBeforeBatches(doubt, texts.messageTitle, advice, &fate);
-        if (fate != db::CommitFate::NotKnown) NoteSettled(files, logPath, suite::SettledText(doubt, fate));
+        // The log notes what the server said of the batch. A doubt whose store has moved is noted only once
+        // the person ends it, and as ended: no server said whether the batch was saved. Such a note its log
+        // cannot take keeps the doubt, to be ended again at the next run (no server's mark went with it).
+        std::optional<std::string> failed;
+        if (fate == db::CommitFate::Saved || fate == db::CommitFate::NotSaved) {
+            failed = NoteSettled(files, logPath, suite::SettledText(doubt, fate));
+        } else if (fate == db::CommitFate::Moved && !doubt.open() &&
+                   !suite::KeptDoubt(st, "integrator " + runName).open()) {
+            // (Ended, and so kept: a station's file that did not take the end keeps the doubt, asked again.)
+            failed = NoteSettled(files, logPath, "The doubt of " + doubt.told +
+                                                     " was ended: whether the server saved it is not known, and its "
+                                                     "store has moved since.");
+            if (failed) {
+                doubt = asked;
+                if (const auto notKept = suite::KeepDoubt(doubt)) suite::TellNotKept(*notKept, texts.messageTitle);
+                *failed += "\r\rIts doubt is kept: it is asked about again at the next run.";
+            }
+        }
+        if (failed) ui::MsgBox(NoteNotSavedText(*failed), ui::vbOKOnly + ui::vbExclamation, texts.messageTitle);
         Quietly([&] { files.Close(fileNo); });
         out.failed = true;
         return out;

@@ -367,7 +367,10 @@ private:
 // which hold across machines: no file is made.
 class LockFile {
 public:
-    explicit LockFile(const std::string& path);  // opens or creates; without one (read-only folder) no locks
+    // Opens or creates; without one (a read-only folder) no locks. A lock file the folder should take but
+    // that could not be made or opened (a full disk, a failing one) takes no lock: asking for one throws
+    // the reason, naming the file, rather than going on unlocked.
+    explicit LockFile(const std::string& path);
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -399,6 +402,7 @@ private:
     // Keeps the process's count of exclusive locks (db::InAnyDenyRead) in step with this file's.
     void noteExclusive(const std::string& key, bool held);
     int fd_ = -1;
+    int failure_ = 0;  // why the lock file could not be had, where a writable folder should give it
     ExclusiveCount* exclusiveCount_ = nullptr;  // one per file and process (never let go)
     std::string path_;
     std::set<std::string> exclusive_;  // the keys held exclusively here

@@ -112,6 +112,9 @@ LockFile::LockFile(const std::string& path) : path_(path) {
     bool writable = false;
     const size_t cut = path.find_last_of('/');
     if (folder) fd_ = files::OpenShared(*folder, cut == std::string::npos ? path : path.substr(cut + 1), files::kFileMode, writable);
+    // A folder this user may not write (read-only media) holds no writers and no lock file; any other
+    // failure leaves the database beside it unlockable, never unlocked.
+    if (folder && fd_ < 0 && errno != ENOENT && errno != EACCES && errno != EPERM && errno != EROFS) failure_ = errno;
     if (fd_ >= 0 && writable) exclusiveCount_ = MapExclusiveCount(fd_, path);
     struct stat sb;
     if (fd_ >= 0 && ::fstat(fd_, &sb) == 0) {
@@ -151,7 +154,10 @@ bool LockFile::set(const std::string& key, short type) {
         else held_.insert(key);
         return true;
     }
-    if (fd_ < 0) return true;
+    if (fd_ < 0) {
+        if (failure_ != 0 && type != F_UNLCK) files::ThrowWithReason(failure_, path_);
+        return true;
+    }
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;

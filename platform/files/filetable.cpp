@@ -71,8 +71,36 @@ std::string Thousands(size_t n) {
                                              "is never closed.");
 }
 
+// Where the bytes the file holds go on from `at`: `at` itself where it holds bytes there (or the system
+// cannot tell), past a stretch never written (a hole of a sparse file, which reads as zero bytes) where
+// one begins at `at`, the file's length where only such a stretch follows.
+int64_t PastHole(const FileHandle& handle, int64_t at) {
+    const off_t data = ::lseek(handle.fd(), static_cast<off_t>(at), SEEK_DATA);
+    if (data >= 0) return std::max<int64_t>(at, data);
+    if (errno != ENXIO) return at;
+    return std::max(at, handle.size());
+}
+
+// Where the last stretch of written bytes from `from` on ends: the file's length, or less where the file
+// ends in a stretch never written (a sparse file grown long). Found by the system's map of the file,
+// without reading its zeros.
+int64_t WrittenEnd(const FileHandle& handle, int64_t from) {
+    const int64_t length = handle.size();
+    int64_t end = from;
+    for (int64_t at = from; at < length;) {
+        const off_t data = ::lseek(handle.fd(), static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) return errno == ENXIO ? end : length;
+        const off_t hole = ::lseek(handle.fd(), data, SEEK_HOLE);
+        if (hole < 0) return length;
+        end = std::min<int64_t>(hole, length);
+        if (hole <= data) return length;  // a map that does not move on: read it all
+        at = hole;
+    }
+    return std::max(end, from);
+}
+
 // Whether the whole file is valid UTF-8 from `from` on, read a piece at a time: a file of any size is
-// judged without being held in memory.
+// judged without being held in memory, and a stretch of it never written (zero bytes) without reading it.
 bool IsValidUtf8From(const FileHandle& handle, int64_t from) {
     std::string piece;
     // A piece of at most 1 MB, no larger than the file needs: a small file (the most of them) costs no
@@ -80,6 +108,14 @@ bool IsValidUtf8From(const FileHandle& handle, int64_t from) {
     std::string buffer;
     buffer.resize(static_cast<size_t>(std::clamp<int64_t>(handle.size() - from + 1, 1, 1 << 20)));
     for (int64_t at = from;;) {
+        if (const int64_t data = PastHole(handle, at); data > at) {
+            // Zero bytes, each a character of its own; a sequence they cut short is no character.
+            piece.push_back('\0');
+            if (!rt::IsValidUtf8(piece)) return false;
+            piece.clear();
+            at = data;
+            if (at >= handle.size()) return true;
+        }
         const size_t got = handle.readAt(at, buffer.data(), buffer.size());
         at += static_cast<int64_t>(got);
         piece.append(buffer.data(), got);
@@ -166,8 +202,12 @@ bool TailByte(int c) { return EndMarkByte(c) || c == '\r' || c == '\n' || c == '
 int64_t TextEnd(const FileHandle& handle, int64_t from) {
     const int64_t length = handle.size();
     int64_t textEnd = length;
+    // A stretch never written that ends the file is zero bytes, end marks all: the text ends at its start
+    // or before, whatever its length.
+    int64_t scanFrom = length;
+    if (const int64_t written = WrittenEnd(handle, from); written < length) textEnd = scanFrom = written;
     std::string piece;
-    for (int64_t at = length; at > from;) {
+    for (int64_t at = scanFrom; at > from;) {
         const int64_t start = std::max(from, at - 65536);
         piece.resize(static_cast<size_t>(at - start));
         piece.resize(handle.readAt(start, piece.data(), piece.size()));

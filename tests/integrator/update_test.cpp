@@ -409,6 +409,41 @@ TEST_F(Update, ABatchWhoseSaveIsNotKnownIsMarkedInTheLogAndNeverAddedAgainUnawar
     EXPECT_EQ(field("Q2", "Inventory Qty"), "15");
 }
 
+// A batch left in doubt on a store that has moved since (the store back in a file) can be asked about no
+// more: the next run of its kind names it and runs nothing. Kept (No), its log is left as it was; ended
+// (Yes), the log says so, and nothing in it says the server did or did not save the batch.
+TEST_F(Update, ABatchInDoubtWhoseStoreMovedIsNotedInItsLogOnlyAsEnded) {
+    product("Q1", "", "1", "1");
+    const std::string gone = app + "/moved/storeserver.ini";
+    testsupport::WriteBytes(data + "doubts.tvy", "integrator Add Inventory\t" + gone +
+                                                    "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tthe Add "
+                                                    "Inventory run\tthe batch of the Add Inventory run with the records "
+                                                    "Q1 to Q2\t\tlook in the log.\r\n");
+    const std::string marked = "Date/Time: 03-14-2002  09:00:00\r\n"
+                               "Q1             - inventory quantity increased by  5 - save not known\r\n";
+    testsupport::WriteBytes(data + "Addlog.txt", marked);
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        prompts.ExpectBox("Whether the server saved the batch of the Add Inventory run with the records Q1 to Q2 when "
+                          "the connection to it broke is not known, and the store has moved since (the store's server "
+                          "file " + gone +
+                          " is no longer there): no server can say any more. Look in the store whether it was made, "
+                          "then end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes "
+                          "ends it; No keeps it, and it is asked about again.")
+            .title("Add Inventory Utility")
+            .answer(answer);
+        EXPECT_TRUE(run(UpdateKind::AddInventory, "Q1,5\r\n", {1, 2}).failed);
+        prompts.verify();
+        EXPECT_EQ(field("Q1", "Inventory Qty"), "1");
+    }
+    EXPECT_EQ(log("Addlog.txt"), marked + "Date/Time: 03-15-2002  14:05:09\r\n"
+                                          "The doubt of the batch of the Add Inventory run with the records Q1 to Q2 "
+                                          "was ended: whether the server saved it is not known, and its store has "
+                                          "moved since.\r\n");
+    // Ended, it asks no more: the next run adds as asked.
+    EXPECT_FALSE(run(UpdateKind::AddInventory, "Q1,5\r\n", {1, 2}).failed);
+    EXPECT_EQ(field("Q1", "Inventory Qty"), "6");
+}
+
 // A batch left in doubt is asked about at the integrator's next start-up, not only when the same run comes
 // again: told with what to do, and the answer noted in the run's log as that run would note it; the run
 // then goes on as any other.

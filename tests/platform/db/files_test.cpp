@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "platform/db/dbfiles.h"
 #include "platform/files/create.h"
+#include "platform/files/seam.h"
 #include "tests/platform/db/fixture.h"
 #include "tests/support/acl.h"
 #include "tests/support/crash_vfs.h"
@@ -401,6 +403,44 @@ TEST_F(StoreFiles, ALockFileNameHeldByALinkAFifoOrAFolderIsRefusedAndNeverWritte
         EXPECT_TRUE(S_ISREG(st.st_mode)) << lock;
         EXPECT_EQ(st.st_mode & 0777, 0660u) << lock;
     }
+}
+
+// A lock file the disk cannot make (a full disk, a failing one) leaves its database unopened, the file and
+// the reason named: an open that went on without it would hold nothing against the other stations.
+TEST_F(StoreFiles, ALockFileTheDiskCannotMakeKeepsItsDatabaseClosed) {
+    struct FailLockFiles : files::seam::Watcher {
+        int error = 0;
+        int at(files::seam::Event event, const std::string& path, int64_t, const files::seam::Site&) override {
+            const bool lock = path.size() > 5 && path.compare(path.size() - 5, 5, "-lock") == 0;
+            return event == files::seam::Event::Create && lock ? error : 0;
+        }
+    } failing;
+    const std::string scratch = data + "scratch.mdb";
+    db::CreateDatabaseFile(scratch, dbtest::Scratch());
+    const struct {
+        int error;
+        int number;
+    } cases[] = {{ENOSPC, 61}, {EIO, 57}};
+    for (const std::string& database : {scratch, data + "products.mdb"}) {
+        const std::string lock = database == scratch ? scratch + "-lock" : data + "store.db-lock";
+        for (const auto& c : cases) {
+            for (const bool exclusive : {false, true}) {
+                SCOPED_TRACE(database + (exclusive ? " exclusive " : " shared ") + std::strerror(c.error));
+                std::filesystem::remove(lock);
+                failing.error = c.error;
+                files::seam::Watch(&failing);
+                const auto refusal = RefusalOf([&] { ws.OpenDatabase(database, exclusive); });
+                files::seam::Watch(nullptr);
+                EXPECT_EQ(refusal, std::make_pair(c.number, lock + ": " + std::strerror(c.error)));
+                EXPECT_FALSE(std::filesystem::exists(lock));
+            }
+        }
+    }
+    // The disk sound again: the lock files are made and the opens go on.
+    db::Database s = ws.OpenDatabase(scratch, true);
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    EXPECT_TRUE(std::filesystem::exists(scratch + "-lock"));
+    EXPECT_TRUE(std::filesystem::exists(data + "store.db-lock"));
 }
 
 // A FIFO put where a database is looked for (in a folder others can write) is never opened so that the

@@ -632,6 +632,43 @@ TEST_F(Sequential, ReadAgainReadsTheOpenFileAndChangedSinceOpenTellsWhatBecameOf
     }
 }
 
+// A user's file grown long by a stretch never written (a sparse tail of 64 GiB, zero bytes all) is judged
+// and read by what it holds: its records, then its end, each delimited form alike, without a byte of the
+// stretch read. A stretch never written amid its text still cuts the text there (no character is cut by
+// it into something else).
+TEST_F(Sequential, AUserFileGrownLongByAStretchNeverWrittenIsReadByWhatItHolds) {
+    static int64_t furthest = 0;
+    files::SetReadHook([](const std::string&, int64_t offset) { furthest = std::max(furthest, offset); });
+    struct Case {
+        std::string text;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"A,caf\xC3\xA9\r\nB,2\r\n", {"A", "caf\xC3\xA9", "B", "2"}},  // UTF-8 whole: read as UTF-8
+        {"A,caf\xE9\r\nB,2\r\n", {"A", "caf\xC3\xA9", "B", "2"}},      // 1252: read as 1252
+        {"A,1\r\nB,caf\xC3", {"A", "1", "B", "caf\xC3\x83"}},            // a sequence the stretch cuts: 1252
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        put(c.text);
+        std::filesystem::resize_file(path(), std::uintmax_t(64) << 30);
+        for (const files::ItemForm form : {files::ItemForm::Delimited, files::ItemForm::DelimitedLines}) {
+            furthest = 0;
+            std::vector<std::string> items;
+            t.Open(path(), Mode::Input, 1, {.encoding = files::Encoding::UserText, .items = form, .maxLength = INT64_MAX});
+            if (form == files::ItemForm::Delimited) {
+                while (!t.Eof(1)) items.push_back(t.InputText(1));
+                EXPECT_EQ(items, c.items);
+            } else {
+                while (!t.Eof(1)) items.push_back(t.LineInput(1));
+                EXPECT_EQ(items.size(), 2u);
+            }
+            t.Close(1);
+            EXPECT_LT(furthest, int64_t(2) << 20);
+        }
+    }
+    files::SetReadHook(nullptr);
+}
+
 // A DOS end-of-file mark (1A) or zero bytes after the last line end a delimited file: no record is read
 // from them. Zero bytes followed by more text on their line are no end: they are read as the record they
 // begin; a line of nothing but zero bytes is no record, as an empty line is none.

@@ -84,6 +84,8 @@ std::string SiteText(const seam::Site& site) {
     if (path[0] != '/') path = (fs::path(POS_BINARY_DIR) / path).lexically_normal().string();
     const std::string root = POS_SOURCE_DIR "/";
     if (path.rfind(root, 0) == 0) path = path.substr(root.size());
+    // A build folder inside the sources compiles them by their path from it ("../common/x.cpp").
+    while (path.rfind("../", 0) == 0) path = path.substr(3);
     return path + ":" + std::to_string(site.line());
 }
 
@@ -112,7 +114,7 @@ std::string Shape(const std::string& path, const std::string& root) {
     static const std::regex superJournal(R"(-mj[0-9A-Fa-f]+)");
     s = std::regex_replace(s, superJournal, "-mj#");
     // The store layer's private folders and its checks' names take digits of their own in each run.
-    static const std::regex privateName(R"((~copy-|~backup-check-)[0-9]+)");
+    static const std::regex privateName(R"((~copy-|~backup-check-|~making-)[0-9]+)");
     return std::regex_replace(s, privateName, "$1#");
 }
 
@@ -181,9 +183,12 @@ std::vector<std::regex> VaryingValues(const Flow& flow) {
 }
 
 // A snapshot of the run's root as the flow compares it.
+// A snapshot of the run's root: the values that vary from run to run (Flow::varyingValues) and the
+// store's leftovers the flow names (Flow::unseen) taken out.
 Snapshot SnapshotOf(const Flow& flow, const fs::path& root) {
     Snapshot s = TakeSnapshot(root, flow.varying);
     if (!flow.varyingValues.empty()) TakeOutVarying(s.tables, VaryingValues(flow));
+    if (flow.unseen) flow.unseen(s.tables);
     return s;
 }
 
@@ -258,6 +263,11 @@ public:
     }
 
     const std::vector<Seen>& seen() const { return seen_; }
+    // The store's file system made a file at `path` (a copy, a journal): the run's own, as one it created.
+    void made(const std::string& path) {
+        std::lock_guard<std::mutex> g(m_);
+        made_.insert(path);
+    }
     // Takes down what the files written last hold now.
     void capture() {
         std::lock_guard<std::mutex> g(m_);
@@ -365,10 +375,23 @@ private:
     std::string oddPath_, oddContent_;
 };
 
+// The recorder being watched with, for the store's file system's word of a file it made.
+std::atomic<Recorder*> g_watching{nullptr};
+
+void OnStoreMade(const char* path) {
+    if (Recorder* r = g_watching.load(); r && path) r->made(path);
+}
+
 class Watching {
 public:
-    explicit Watching(Recorder& r) { seam::Watch(&r); }
-    ~Watching() { seam::Watch(nullptr); }
+    explicit Watching(Recorder& r) {
+        g_watching.store(&r);
+        seam::Watch(&r);
+    }
+    ~Watching() {
+        seam::Watch(nullptr);
+        g_watching.store(nullptr);
+    }
     Watching(const Watching&) = delete;
     Watching& operator=(const Watching&) = delete;
 };
@@ -498,7 +521,8 @@ std::string TableDiff(const std::map<std::string, std::string>& a, const std::ma
 // name the run was served an odd file at, which may also hold `oddContent` (or anything, where `anyAtOdd`:
 // an empty settings file is one the program makes anew with its defaults).
 Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, const History& history,
-              const Snapshot& after, const std::string& oddPath, const std::string& oddContent, bool anyAtOdd) {
+              const Snapshot& after, const std::string& oddPath, const std::string& oddContent, bool anyAtOdd,
+              bool input = false) {
     Verdict v;
     std::set<std::string> names;
     for (const auto* s : {&before, &clean, &after})
@@ -511,6 +535,8 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
         const bool passed = inA && ((versions != history.fileVersions.end() && versions->second.count(a->second)) ||
                                     (flow.allows && flow.allows(name, a->second, inC ? c->second : "<none>")));
         if (inA) {
+            // A chosen input (Flow::chosen) served odd: the files the work writes hold what it made of it.
+            if (input && (inB || inC)) continue;
             if ((inB && b->second == a->second) || (inC && c->second == a->second) || passed) {
                 if (inC && c->second != a->second && c->second != "<database>") v.anyFileUndone = true;
                 continue;
@@ -549,7 +575,7 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
         }
         return true;
     };
-    if (!v.storeDone && after.tables != before.tables) {
+    if (!v.storeDone && after.tables != before.tables && !input) {
         bool passed = false;
         for (const auto& state : history.storeStates) passed = passed || matches(state);
         if (!passed)
@@ -803,6 +829,7 @@ fs::path ReachedFolder() { return fs::read_symlink("/proc/self/exe").parent_path
 
 Figures SweepFiles(const Flow& flow) {
     detail::InstallStoreSeam();
+    detail::SetStoreMadeHook(&OnStoreMade);
     Figures figures;
     const bool full = std::string(std::getenv("POS_SWEEP") ? std::getenv("POS_SWEEP") : "") == "full";
     const uint64_t seed = static_cast<uint64_t>(EnvNumber("POS_SWEEP_SEED", static_cast<int64_t>(std::random_device{}() & 0x7fffffff)));
@@ -835,6 +862,8 @@ Figures SweepFiles(const Flow& flow) {
         g_history = nullptr;
     }
     counting.capture();
+    if (flow.unseen)
+        for (auto& state : history.storeStates) flow.unseen(state);
     Usable(cleanAt, clean);
     clean.after = SnapshotOf(flow, cleanAt.root);
     for (const ui::ShownPrompt& p : clean.shown) {
@@ -891,8 +920,12 @@ Figures SweepFiles(const Flow& flow) {
         const std::string oddPath = recorder.oddPath().empty() || recorder.oddPath().rfind(at.root.string() + "/", 0) != 0
                                         ? std::string()
                                         : fs::relative(recorder.oddPath(), at.root).generic_string();
+        // The first open of a file the person chooses as the work's input (Flow::chosen).
+        bool input = false;
+        if (event.event == seam::Event::Open && !event.openedBefore && !oddPath.empty())
+            for (const std::string& pattern : flow.chosen) input = input || PathMatches(oddPath, pattern);
         Verdict whole = Whole(flow, before, clean.after, history, run.after, oddPath, recorder.oddContent(),
-                              armed.variant == Variant::Empty);
+                              armed.variant == Variant::Empty, input);
         faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
 
         // Told: an outcome that is not the clean run's is told in a box of its own, naming the file (for
@@ -907,7 +940,11 @@ Figures SweepFiles(const Flow& flow) {
         }
         bool freeText = false;
         for (const std::string& pattern : flow.freeText) freeText = freeText || (!oddPath.empty() && PathMatches(oddPath, pattern));
-        if (!asClean && !(freeText && whole.faults.empty())) {
+        if (!asClean && input) {
+            if (newBoxes.empty())
+                faults.push_back("the outcome differs from the clean run's, and no box told the person what became of "
+                                 "the file chosen");
+        } else if (!asClean && !(freeText && whole.faults.empty())) {
             const std::string name = BaseName(event.shape);
             const bool store = event.site.empty();
             bool named = false;
@@ -929,7 +966,8 @@ Figures SweepFiles(const Flow& flow) {
 
         // Once: the work done again once the fault is gone ends where the clean run ended.
         const bool storeWork = before.tables != clean.after.tables;
-        const bool again = !asClean && (storeWork ? !whole.storeDone : whole.anyFileUndone);
+        // (Work done on another input than the clean run's is not the clean run's work half done.)
+        const bool again = !asClean && !input && (storeWork ? !whole.storeDone : whole.anyFileUndone);
         RunResult rerun;
         if (again && whole.faults.empty()) {
             recorder.restore();

@@ -13,4 +13,9 @@ void InstallStoreSeam();
 using StoreUnlockHook = void (*)(const char* path, unsigned counter);
 void SetStoreUnlockHook(StoreUnlockHook hook);
 
+// Called once the store's file system has made a file that was not at its name (a copy of a database, a
+// journal): a file of the run's own from then on, as one the file layer made. Null to remove.
+using StoreMadeHook = void (*)(const char* path);
+void SetStoreMadeHook(StoreMadeHook hook);
+
 }  // namespace sweep::detail

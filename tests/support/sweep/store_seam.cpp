@@ -3,6 +3,7 @@
 // full disk (SQLITE_FULL) or a failing one (SQLITE_IOERR_...), where the engine meets it and acts on it
 // as it would.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -29,6 +30,7 @@ struct File {
 };
 
 std::atomic<StoreUnlockHook> g_unlockHook{nullptr};
+std::atomic<StoreMadeHook> g_madeHook{nullptr};
 
 sqlite3_vfs* g_below = nullptr;
 sqlite3_vfs g_vfs;
@@ -50,8 +52,13 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
     f->name = name;
     f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    // A file not there, or there empty (the store lays an empty file with its mode before the engine opens
+    // it): one the run makes now.
+    struct stat before {};
+    const bool making = name && (flags & SQLITE_OPEN_CREATE) && (::stat(name, &before) != 0 || before.st_size == 0);
     const int rc = g_below->xOpen(g_below, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK || !f->real->pMethods) return rc;
+    if (const StoreMadeHook hook = g_madeHook.load(); making && hook) hook(name);
     f->methods = *f->real->pMethods;
     f->methods.xClose = [](sqlite3_file* p) { return Real(p)->pMethods->xClose(Real(p)); };
     f->methods.xRead = [](sqlite3_file* p, void* out, int n, sqlite3_int64 at) {
@@ -113,6 +120,8 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
 }  // namespace
 
 void SetStoreUnlockHook(StoreUnlockHook hook) { g_unlockHook.store(hook); }
+
+void SetStoreMadeHook(StoreMadeHook hook) { g_madeHook.store(hook); }
 
 void InstallStoreSeam() {
     static std::once_flag once;

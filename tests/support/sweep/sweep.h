@@ -150,6 +150,17 @@ struct Flow {
     // The flow reads files while it runs that it also made itself (a report it prints after writing it):
     // their reads are armed too.
     bool armOwnReads = false;
+    // Files a person chooses as the work's input (a file to import, a count), patterns as for `varying`. What
+    // the run's first open of one finds is what the person chose: an odd file there (empty, cut, random
+    // bytes ...) is the work's input, which the work refuses with a box that says why or does as it does
+    // with a file that held it from the start, so the store and the files it writes may end otherwise than
+    // in the clean run (a shorter file gives fewer records), with a box of its own. Later opens and reads of
+    // it (a file cut or saved over under the run) are judged as every file's.
+    std::vector<std::string> chosen{};
+    // The store's own leftovers that no program shows and that the store clears by itself later (a replaced
+    // table's old rows, left where their clearing failed): takes them out of the tables of a state, wherever
+    // two states are compared.
+    std::function<void(std::map<std::string, std::string>& tables)> unseen{};
     // An in-between state the work's Part allows, which the clean run does not pass through: `what` a table
     // ("<database's relative path>|<table>") or a file (its relative path), `left` what the armed run left
     // there, `clean` what the clean run has there at the state compared. True accepts it.
