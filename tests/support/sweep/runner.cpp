@@ -182,7 +182,6 @@ std::vector<std::regex> VaryingValues(const Flow& flow) {
     return out;
 }
 
-// A snapshot of the run's root as the flow compares it.
 // A snapshot of the run's root: the values that vary from run to run (Flow::varyingValues) and the
 // store's leftovers the flow names (Flow::unseen) taken out.
 Snapshot SnapshotOf(const Flow& flow, const fs::path& root) {
