@@ -132,7 +132,8 @@ endfunction()
 # pg.FOLDER.Suite.Case with POS_TEST_STORE=pg: their stores lie on the test server of tools/pgtest.sh.
 # SERVER_SERIAL runs those alone (they stop and start the test server). SWEEP: the program's cases are
 # flows of the sweeps (tests/support/sweep/sweep.h), which leave the sites they reach for the coverage
-# tests; AFTER_SWEEPS: the program's cases read those lists, so ctest runs every sweep case first.
+# tests; AFTER_SWEEPS: the program's cases read those lists, so ctest runs every sweep case first (those
+# registered as pg.… after the flows that run on the test server, in tools/pgtest.sh's run).
 function(pos_tests folder)
   cmake_parse_arguments(ARG "QT_MAIN;SERVER_SERIAL;SWEEP;AFTER_SWEEPS" "SERVER_STORE" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -165,6 +166,15 @@ function(pos_tests folder)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_TEST_HELPER=$<TARGET_FILE:${exe}>"
                TIMEOUT 300 ${sweep_properties})
   if(ARG_SERVER_STORE)
+    # The flows on the test server and the coverage test after them: a fixture of that run's own.
+    set(pg_sweep_properties "")
+    if(ARG_SWEEP)
+      # A move onto the server and back takes seconds a run.
+      set(pg_sweep_properties FIXTURES_SETUP pos_pg_sweeps TIMEOUT 1200)
+    endif()
+    if(ARG_AFTER_SWEEPS)
+      set(pg_sweep_properties FIXTURES_REQUIRED pos_pg_sweeps)
+    endif()
     gtest_discover_tests(${exe}
       TEST_PREFIX "pg.${prefix}."
       TEST_FILTER "${ARG_SERVER_STORE}"
@@ -174,6 +184,6 @@ function(pos_tests folder)
                  ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
                  LABELS server_store
                  RUN_SERIAL ${ARG_SERVER_SERIAL}
-                 TIMEOUT 300)
+                 TIMEOUT 300 ${pg_sweep_properties})
   endif()
 endfunction()

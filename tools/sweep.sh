@@ -17,6 +17,8 @@ start=$(date +%s)
 status=0
 (cd build && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 7200 \
   -R '\.Files\.' -LE server_store "$@") || status=$?
+# The flows on a database server (the store's moves), on tools/pgtest.sh's throwaway cluster.
+tools/pgtest.sh --timeout 7200 -R '^pg\..*\.Files\.' "$@" || status=$?
 end=$(date +%s)
 echo
 echo "The files sweep, every event of every flow ($((end - start)) s):"

@@ -4,6 +4,7 @@
 // by a flow that reaches it, never by leaving the call out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -11,7 +12,13 @@
 
 namespace {
 
+// Run last of all, as pg.sweep.Coverage.… in tools/pgtest.sh's run (which ./test.sh starts after the
+// runs on SQLite stores, in the same build folder): the store's moves onto a server and back are reached
+// only there, by the flows on the test server.
 TEST(Coverage, EveryCallOfTheFileDoorIsReachedByAFlowOfTheFilesSweep) {
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after the flows on the test server too: pg.sweep.Coverage.… (tools/pgtest.sh)";
     const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::FileDoorCalls(), {"platform/files"});
     ASSERT_GT(calls.size(), 100u) << "the sources were not found under " << POS_SOURCE_DIR;
     const std::set<std::string> reached = sweep::ReachedSites();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -69,6 +70,32 @@ const char* VariantName(Variant v) {
 }
 
 constexpr int64_t kSparseLength = int64_t(64) << 30;
+
+// The most a run may write into one file: a flow that copies the 64 GiB sparse file it was served whole
+// would fill the machine's disk (or its memory, under a tmpfs) before any oracle could say so. Past it a
+// write fails with EFBIG (the signal it would raise is ignored), which the program must tell as it tells
+// a full disk.
+constexpr rlim_t kMostWritten = rlim_t(2) << 30;
+
+void LimitWrites() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kMostWritten);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Grows `path` to the sparse length past the limit on writes, which binds the runner too.
+void GrowSparse(const std::string& path) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t was = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    (void)::truncate(path.c_str(), kSparseLength);
+    limit.rlim_cur = was;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 // ---------------------------------------------------------------------------------------- the sources
 
@@ -333,7 +360,7 @@ private:
                 oddContent_ = was.substr(0, was.size() / 2);
                 break;
             case Variant::Sparse:
-                (void)::truncate(s.path.c_str(), kSparseLength);
+                GrowSparse(s.path);
                 oddContent_ = "<huge>";
                 break;
             case Variant::Random: {
@@ -827,6 +854,7 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
 fs::path ReachedFolder() { return fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites"; }
 
 Figures SweepFiles(const Flow& flow) {
+    LimitWrites();
     detail::InstallStoreSeam();
     detail::SetStoreMadeHook(&OnStoreMade);
     Figures figures;
@@ -1029,7 +1057,12 @@ namespace {
 class FilesSweep : public ::testing::Test {
 public:
     explicit FilesSweep(Flow flow) : flow_(std::move(flow)) {}
-    void TestBody() override { SweepFiles(flow_); }
+    void TestBody() override {
+        const char* store = std::getenv("POS_TEST_STORE");
+        if (flow_.needsServer && !(store && std::string(store) == "pg"))
+            GTEST_SKIP() << "needs the test server (tools/pgtest.sh)";
+        SweepFiles(flow_);
+    }
 
 private:
     Flow flow_;

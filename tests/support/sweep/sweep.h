@@ -165,6 +165,9 @@ struct Flow {
     // ("<database's relative path>|<table>") or a file (its relative path), `left` what the armed run left
     // there, `clean` what the clean run has there at the state compared. True accepts it.
     std::function<bool(const std::string& what, const std::string& left, const std::string& clean)> allows{};
+    // The flow's work needs the test server of tools/pgtest.sh (a store laid on it, moved onto it): it runs
+    // as pg.<folder>.Files.<flow name> only, and is skipped elsewhere.
+    bool needsServer = false;
 };
 
 // ----------------------------------------------------------------------------------------- the runner
