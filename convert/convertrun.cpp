@@ -534,9 +534,10 @@ bool FieldFailure(int16_t status) {
 }
 
 // The memo fields of record `number`, just read into FieldText: their texts in place of their references.
-// A text the memo file does not give is left empty, counted and named in the results.
-// The record itself no longer read whole (its file cut short since it was read) is no memo's failure: its
-// status is given back, and the record is not converted.
+// 0 when every text was read. A text the memo file does not give keeps the record from being converted
+// (never a product without its description, which a run again would skip as converted): the failure's
+// status is given back, the record counted and the file named in the results. The record itself no longer
+// read whole (its file cut short since it was read) gives 62, and ends the table.
 int16_t ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
     const dbase::TableSlot& slot = st.Dbf.Slots[static_cast<size_t>(handle)];
     const auto table = static_cast<size_t>(st.OldTable);
@@ -545,11 +546,12 @@ int16_t ReadMemos(ConvertState& st, int16_t handle, int32_t number) {
         int16_t status = 0;
         dbase::DBReadMemo(st.Dbf, handle, status, n, number, st.FieldText[static_cast<size_t>(n)]);
         if (status == 0) continue;
-        if (status == rt::err::kInputPastEnd) return status;
-        ++st.MemoLost[table];
-        st.MemoProblem[table] = Unreadable(dbase::MemoPath(slot), status, status == dbase::status::kBadRecordNumber
-                                                                              ? slot.MemoProblem
-                                                                              : std::string());
+        if (status != rt::err::kInputPastEnd) {
+            ++st.MemoLost[table];
+            st.MemoProblem[table] = Unreadable(
+                dbase::MemoPath(slot), status, status == dbase::status::kBadRecordNumber ? slot.MemoProblem : std::string());
+        }
+        return status;
     }
     return 0;
 }
@@ -599,9 +601,14 @@ void TableBatch::step() {
         // Counted and named in the results; nothing converted.
     } else if (status_ == 0) {
         if (st_.FieldText[0].empty() || st_.FieldText[0][0] != '*') {
-            // The record gone from its file since it was read (its memo references read again) ends the table.
-            if ((status_ = ReadMemos(st_, handle_, number)) != 0) return stop();
-            ConvertRecord(st_, t_);
+            // The record gone from its file since it was read (its memo references read again) ends the table;
+            // a memo text that cannot be read leaves the record to be converted whole by a run again.
+            const int16_t memos = ReadMemos(st_, handle_, number);
+            if (memos == rt::err::kInputPastEnd) {
+                status_ = memos;
+                return stop();
+            }
+            if (memos == 0) ConvertRecord(st_, t_);
         }
     } else if (FieldFailure(status_)) {
         // Its deletion mark still tells a deleted record, which counts nowhere.
@@ -905,7 +912,9 @@ std::string ResultsText(const ConvertState& st) {
         if (st.ZeroRecords[t] > 0)
             s += " " + Count(st.ZeroRecords[t]) + " records hold nothing but zero bytes and were passed over as no "
                  "records (the first is record" + Count(st.FirstZeroRecord[t]) + ").";
-        if (st.MemoLost[t] > 0) s += " " + Count(st.MemoLost[t]) + " memo texts were left empty: " + st.MemoProblem[t];
+        if (st.MemoLost[t] > 0)
+            s += " " + Count(st.MemoLost[t]) + " records not converted, their memo texts not read: " + st.MemoProblem[t] +
+                 " Convert again once the memo file can be read: the records converted are skipped.";
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {

@@ -15,7 +15,8 @@
 //   open; a lock gives Retry/Cancel for its batch. The 118 sales rows go in one transaction: all or none.
 // - A field the store refuses (a value its field cannot hold) is left at the new row's default without a
 //   message; a record counts as converted only when its main row (product1, customer, employee, layaway,
-//   receive) was stored. A record whose field the engine cannot read is counted as not converted; a record
+//   receive) was stored. A record whose field the engine cannot read is counted as not converted, and so is
+//   one whose memo text the memo file does not give (left whole for a run again, the file named); a record
 //   that cannot be read at all ends its table, and the results say where. Only the records that lie whole
 //   in the file are read: a file that ends before the records its header counts ends its table there, a
 //   record that its end cuts short counts as not converted, and the results say so. The sales totals go in

@@ -44,7 +44,8 @@ struct ConvertState : suite::SuiteState {
     // and the first of them.
     std::array<int32_t, kOldTables> ZeroRecords{};
     std::array<int32_t, kOldTables> FirstZeroRecord{};
-    // Memo texts left empty because the memo file did not give them, and the sentence of the last one.
+    // Records not converted because the memo file did not give a memo text of theirs, and the sentence of
+    // the last failure, which names the memo file.
     std::array<int32_t, kOldTables> MemoLost{};
     std::array<std::string, kOldTables> MemoProblem{};
     int16_t SalesDone = 0;                             // 1 once the sales totals were committed

@@ -2,7 +2,7 @@
 // holds whole (whatever its header counts), with their field texts decoded from the header's code page,
 // and the texts of their memo fields from the memo file.
 //
-// Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 3, 52, 16, 60),
+// Input: a first byte that picks the open's mode (its low three bits: 0, 4, 8, 12, 48, 52, 16, 60),
 // whether the date code is "A15" (bit 3) or the default, and whether a memo file follows (bit 4); then
 // the table file's bytes. With a memo file, two bytes (little-endian) give the table's length, the
 // table's bytes follow and the rest is the memo file, laid down as both PRODUCTS.DBT and PRODUCTS.FPT.
@@ -31,7 +31,7 @@ bool OneOf(int16_t v, std::initializer_list<int> allowed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    constexpr int16_t kModes[] = {0, 4, 8, 12, 3, 52, 16, 60};
+    constexpr int16_t kModes[] = {0, 4, 8, 12, 48, 52, 16, 60};
     const int16_t mode = kModes[data[0] & 7];
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string folder = fuzzsupport::DataFolder();

@@ -28,7 +28,7 @@
 //   backlink, a writer's padding). An open that fails on the file's own bytes says why in OpenProblem.
 // - A memo field's text is read from the table's memo file by DBReadMemo; DBReadRecord hands out the
 //   field's stored reference.
-// - The engine writes nothing but the 32-byte header of a table that DBOpen created, when it is closed.
+// - The engine writes nothing: every table and memo file is opened for reading alone.
 #pragma once
 
 #include <array>
@@ -138,7 +138,6 @@ struct TableSlot {
     int16_t FieldCount = 0;
     int32_t CurrentRecord = 0;         // 0 after open, then the last record read
     bool Locking = false;              // modes 16 and above
-    bool Modified = false;             // a table DBOpen created: DBClose writes its header
     files::FileHandle File;            // open from the open to the close
     std::vector<FieldEntry> Fields;    // index 0 unused; entries past FieldCount are left from earlier opens
     const TableFormat* Format = nullptr;  // set by an open that read the fields
@@ -147,9 +146,10 @@ struct TableSlot {
     bool MemoLooked = false;           // the memo file was looked for (and is open when it was there)
     int64_t MemoBlockSize = 0;
     // Why the last memo read failed on the memo file's bytes ("block 3 holds no memo ..."); empty when its
-    // status says all. A header found to lie about its block size is kept here for every later read.
+    // status says all. A memo file refused whole (empty, a header that lies about its block size or about
+    // the blocks it holds) says why here for every later read, and none of its memos is read.
     std::string MemoProblem;
-    bool MemoSizeLies = false;
+    bool MemoRefused = false;
 };
 
 // The engine's settings; zero until set, and the defaults given by DBStart.
@@ -206,8 +206,10 @@ bool IsNumberText(std::string_view text);
 // True when a directory search for the path (wildcards allowed) finds an ordinary file.
 bool DBExists(std::string_view path);
 
-// Tables. The mode is an action (0 open, 1 create new, 2 create or replace, 3 header only), plus 4 for
-// refresh, 8 for read-only and a sharing choice (0 default, 16 shared, 32 deny write, 48 exclusive).
+// Tables. The mode is the action 0 (open), plus 4 for refresh, 8 for read-only and a sharing choice (0 default,
+// 16 shared, 32 deny write, 48 exclusive); every open is for reading alone, the read-only bit set or not. The
+// actions that create a table (1 new, 2 create or replace) and open its header alone (3) are refused with
+// 117, as any mode outside the set: the conversion only reads.
 void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int16_t& level, int16_t mode);
 void DBInfo(Engine& db, int16_t handle, int16_t& status, int16_t& level, int16_t& memo, int32_t& recordCount,
             int16_t& fieldCount, int16_t& recordLength, std::string& lastUpdate);
@@ -224,10 +226,13 @@ void DBReadRecord(Engine& db, int16_t handle, int16_t& status, int16_t& fieldCou
 
 // The text of memo field `field` of record `recordNumber`, read from the table's memo file and decoded
 // from the table's code page: empty for an empty reference (blanks or 0). Fails (the text empty) with 53
-// when the memo file is not there, 113 when the reference lies outside it or its block is not a text,
-// 103 for a field that is not a memo field, and the statuses of DBReadRaw. A block of a .DBT that gives
-// its block size is a text only when it begins FF FF 08 00; a header whose block size puts a marked block
-// inside the header's own block lies about the size, and no memo of that file is read. The slot's
+// when the memo file is not there, 113 when the reference lies outside it, its block is not a text or the
+// file's end cuts its text short (a text of the first form without its 1A, one shorter than its stated
+// length: half a text is none), 103 for a field that is not a memo field, and the statuses of DBReadRaw. A
+// block of a .DBT that gives its block size is a text only when it begins FF FF 08 00. No memo is read from
+// a memo file refused whole (113): an empty one, one whose header gives blocks of 0 bytes or a block size
+// that puts a marked block inside the header's own block, and one that ends before the last block its
+// header counts as written. The slot's
 // MemoProblem says why in words for a person after a failure on the memo file's own bytes.
 void DBReadMemo(Engine& db, int16_t handle, int16_t& status, int16_t field, int32_t recordNumber, std::string& text);
 // The memo file of an open table: its path with the extension ".DBT", or ".FPT" for the FoxPro formats.

@@ -47,7 +47,34 @@ std::optional<int64_t> BlockOf(const TableFormat& format, std::string_view store
     return std::stoll(digits);
 }
 
-// Opens the slot's memo file and takes its block size, once; 53 when it is not there.
+// Why a memo file is refused whole, from its size and its header's first 512 bytes with the block size
+// taken; "" when its memos may be read. The header's first four bytes give the block its next memo would
+// go into (big-endian in an .FPT): the blocks before it hold the memos written, so a file that ends before
+// the last of them begins was cut short, or is no memo file.
+std::string MemoFileRefusal(const files::FileHandle& file, const TableFormat& format, int64_t size,
+                            const std::string& head, int64_t blockSize) {
+    if (size == 0) return "the file is empty";
+    // The header's block (block 0) holds no text: a text's mark at a 512-byte step inside it shows a size
+    // that is not the file's (1024 given for blocks of 512 would hand each record the next one's text).
+    if (format.Memo == MemoForm::DbtSized) {
+        for (int64_t at = 512; at < blockSize; at += 512) {
+            if (ReadAt(file, at, 4) == std::string("\xFF\xFF\x08\x00", 4))
+                return "its header gives blocks of " + std::to_string(blockSize) + " bytes, but a memo begins at byte " +
+                       std::to_string(at) +
+                       ", inside the header's block: the header's block size is not the file's, and no memo of it is read";
+        }
+    }
+    if (blockSize < 1) return "its header gives blocks of 0 bytes";
+    const int64_t next = Number(head, 0, 4, format.Memo == MemoForm::Fpt);
+    if (next >= 2 && (next - 1) * blockSize >= size)
+        return "its header counts memo blocks up to block " + std::to_string(next - 1) + ", of " +
+               std::to_string(blockSize) + " bytes, but the file ends after " + std::to_string(size) +
+               " bytes, before that block: it is cut short, or it is no memo file of this table";
+    return {};
+}
+
+// Opens the slot's memo file and takes its block size, once; 53 when it is not there. A file refused whole
+// stays open with MemoRefused and its reason.
 bool OpenMemo(TableSlot& slot, int16_t& status) {
     if (slot.MemoFile.isOpen()) return true;
     const std::string path = MemoPath(slot);
@@ -56,66 +83,89 @@ bool OpenMemo(TableSlot& slot, int16_t& status) {
         status = rt::err::kFileNotFound;
         return false;
     }
-    slot.MemoFile = RetryLocked(
+    files::FileHandle file = RetryLocked(
         [&] { return files::FileHandle::Open(path, files::Access::Read, files::Share::Default, files::Create::MustExist); });
-    slot.MemoLooked = true;
-    std::string head = ReadAt(slot.MemoFile, 0, kMemoHeader);
+    const int64_t size = RetryLocked([&] { return file.size(); });
+    std::string head = ReadAt(file, 0, kMemoHeader);
     head.resize(kMemoHeader, '\0');
+    int64_t blockSize = 0;
     switch (slot.Format->Memo) {
-    case MemoForm::Dbt512: slot.MemoBlockSize = 512; break;
-    case MemoForm::DbtSized: slot.MemoBlockSize = Number(head, 20, 2, false); break;
-    case MemoForm::Fpt: slot.MemoBlockSize = Number(head, 6, 2, true); break;
+    case MemoForm::Dbt512: blockSize = 512; break;
+    case MemoForm::DbtSized: blockSize = Number(head, 20, 2, false); break;
+    case MemoForm::Fpt: blockSize = Number(head, 6, 2, true); break;
     }
     // dBase IV leaves the size out of the header of a file of the first form's 512-byte blocks.
-    if (slot.MemoBlockSize == 0 && slot.Format->Memo == MemoForm::DbtSized) slot.MemoBlockSize = 512;
-    // The header's block (block 0) holds no text: a text's mark at a 512-byte step inside it shows a size
-    // that is not the file's (1024 given for blocks of 512 would hand each record the next one's text).
-    if (slot.Format->Memo == MemoForm::DbtSized) {
-        for (int64_t at = 512; at < slot.MemoBlockSize && !slot.MemoSizeLies; at += 512) {
-            if (ReadAt(slot.MemoFile, at, 4) == std::string("\xFF\xFF\x08\x00", 4)) {
-                slot.MemoSizeLies = true;
-                slot.MemoProblem = "its header gives blocks of " + std::to_string(slot.MemoBlockSize) +
-                                   " bytes, but a memo begins at byte " + std::to_string(at) +
-                                   ", inside the header's block: the header's block size is not the file's, and no "
-                                   "memo of it is read";
-            }
-        }
-    }
+    if (blockSize == 0 && slot.Format->Memo == MemoForm::DbtSized) blockSize = 512;
+    const std::string refusal = MemoFileRefusal(file, *slot.Format, size, head, blockSize);
+    slot.MemoFile = std::move(file);
+    slot.MemoLooked = true;
+    slot.MemoBlockSize = blockSize;
+    slot.MemoRefused = !refusal.empty();
+    slot.MemoProblem = refusal;
     return true;
 }
 
-// The bytes of the text in block `block`; nullopt when the block lies outside the file or is no text
-// (`problem` then says why, where the status does not).
+// The bytes of the text in block `block`; nullopt (and `problem` says why) when the block lies outside the
+// file, is no text, or holds a text the file's end cuts short: half a text is none.
 std::optional<std::string> ReadBlock(const TableSlot& slot, int64_t block, std::string& problem) {
     const files::FileHandle& file = slot.MemoFile;
     const int64_t size = RetryLocked([&] { return file.size(); });
-    if (slot.MemoBlockSize < 1) return std::nullopt;  // an .FPT of block size 0 gives no block
+    const std::string name = "block " + std::to_string(block);
     const int64_t offset = block * slot.MemoBlockSize;
-    if (offset >= size) return std::nullopt;
-    const std::string head = ReadAt(file, offset, 8);
-    if (slot.Format->Memo == MemoForm::Fpt) {
-        if (head.size() < 8 || Number(head, 0, 4, true) != 1) return std::nullopt;
-        return ReadAt(file, offset + 8, std::min<int64_t>(Number(head, 4, 4, true), kLongestMemo));
+    if (offset >= size) {
+        problem = name + " lies past the file's end (" + std::to_string(size) + " bytes)";
+        return std::nullopt;
     }
-    if (slot.Format->Memo == MemoForm::DbtSized) {
-        // Only a marked block is a text: any other is a block of another size, a free block or damage.
-        if (head.size() < 8 || head.compare(0, 4, "\xFF\xFF\x08\x00", 4) != 0) {
-            problem = "block " + std::to_string(block) + " holds no memo (it does not begin FF FF 08 00)";
+    const std::string cut = ": the file is cut short";
+    if (slot.Format->Memo == MemoForm::Dbt512) {
+        // The first form: the text runs to its 1A (a zero byte ends it too).
+        std::string text;
+        bool ended = false;
+        for (int64_t at = offset; !ended && text.size() < size_t(kLongestMemo); at += 512) {
+            const std::string chunk = ReadAt(file, at, 512);
+            const size_t end = chunk.find_first_of(std::string_view("\x1a\0", 2));
+            text += chunk.substr(0, end);
+            ended = end != std::string::npos;
+            if (!ended && chunk.size() < 512) {
+                problem = "the memo in " + name + " runs to the file's end without its end mark (1A)" + cut;
+                return std::nullopt;
+            }
+        }
+        if (text.size() > size_t(kLongestMemo)) text.resize(size_t(kLongestMemo));
+        return text;
+    }
+    const std::string head = ReadAt(file, offset, 8);
+    if (head.size() < 8) {
+        problem = "the file ends inside the head of " + name + cut;
+        return std::nullopt;
+    }
+    int64_t length = 0;
+    if (slot.Format->Memo == MemoForm::Fpt) {
+        if (const uint32_t type = Number(head, 0, 4, true); type != 1) {
+            problem = name + " holds no text (its type is " + std::to_string(type) + ")";
             return std::nullopt;
         }
-        const int64_t length = Number(head, 4, 4, false);
-        if (length < 8) return std::nullopt;
-        return ReadAt(file, offset + 8, std::min<int64_t>(length - 8, kLongestMemo));
+        length = Number(head, 4, 4, true);
+    } else {
+        // Only a marked block is a text: any other is a block of another size, a free block or damage.
+        if (head.compare(0, 4, "\xFF\xFF\x08\x00", 4) != 0) {
+            problem = name + " holds no memo (it does not begin FF FF 08 00)";
+            return std::nullopt;
+        }
+        length = Number(head, 4, 4, false);
+        if (length < 8) {
+            problem = name + " gives its memo a length of " + std::to_string(length) + ", less than its own 8 bytes";
+            return std::nullopt;
+        }
+        length -= 8;
     }
-    // The first form: the text runs to its 1A (a zero byte ends it too), or to the end of the file.
-    std::string text;
-    for (int64_t at = offset; text.size() < size_t(kLongestMemo) && at < size; at += 512) {
-        const std::string chunk = ReadAt(file, at, 512);
-        const size_t end = chunk.find_first_of(std::string_view("\x1a\0", 2));
-        text += chunk.substr(0, end);
-        if (end != std::string::npos || chunk.empty()) break;
+    const int64_t wanted = std::min<int64_t>(length, kLongestMemo);
+    std::string text = ReadAt(file, offset + 8, wanted);
+    if (int64_t(text.size()) < wanted) {
+        problem = "the memo in " + name + " is " + std::to_string(length) + " bytes long, but the file ends after " +
+                  std::to_string(text.size()) + " of them" + cut;
+        return std::nullopt;
     }
-    if (text.size() > size_t(kLongestMemo)) text.resize(size_t(kLongestMemo));
     return text;
 }
 
@@ -160,7 +210,7 @@ void DBReadMemo(Engine& db, int16_t handle, int16_t& status, int16_t field, int3
             return;
         }
         if (!OpenMemo(*slot, status)) return;
-        if (slot->MemoSizeLies) {
+        if (slot->MemoRefused) {
             status = status::kBadRecordNumber;
             return;
         }

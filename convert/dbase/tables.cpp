@@ -1,4 +1,4 @@
-// Tables: opening with the header and field checks, DBInfo and DBClose.
+// Tables: opening for reading with the header and field checks, DBInfo and DBClose.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -6,7 +6,6 @@
 #include "convert/dbase/engine.h"
 #include "convert/dbase/internal.h"
 #include "platform/runtime/ansi.h"
-#include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 
 namespace dbase {
@@ -44,9 +43,10 @@ std::string ReadBytes(const files::FileHandle& file, int64_t offset, size_t n, s
     return fill;
 }
 
-// The valid modes: an action (0 to 3) plus one of these.
+// The valid modes: the action 0 (open) plus one of these. The engine only reads: the actions that create a
+// table (1, 2) or open its header alone (3) are refused with the rest.
 bool ValidMode(int16_t mode) {
-    if (mode < 0 || mode > 63) return false;
+    if (mode < 0 || mode > 63 || (mode & 3) != 0) return false;
     switch (mode & ~3) {
     case 0: case 4: case 8: case 12: case 16: case 24: case 32: case 40: case 48: case 52: case 56: case 60:
         return true;
@@ -64,22 +64,14 @@ files::Share ShareOf(int16_t mode) {
     }
 }
 
-// Opens the slot's file as its mode asks. An open for reading and writing falls back to reading alone for a
-// file that may only be read: one without write permission, or one that another program (the older
-// product itself, say) holds denying writes. The engine writes only the tables it created.
-void OpenFile(TableSlot& slot, const std::string& path, int16_t mode, files::Create create) {
+// Opens the slot's file for reading alone, with the sharing its mode asks: the engine writes nothing, so a
+// file that may only be read (one without write permission, or one that another program - the older
+// product itself, say - holds denying writes) opens as any other.
+void OpenFile(TableSlot& slot, const std::string& path, int16_t mode) {
     slot.Refresh = false;
-    const bool readOnly = (mode & 8) != 0;
     const files::Share share = ShareOf(mode);
-    slot.File = RetryLocked([&] {
-        if (readOnly) return files::FileHandle::Open(path, files::Access::Read, share, files::Create::MustExist);
-        try {
-            return files::FileHandle::Open(path, files::Access::ReadWrite, share, create);
-        } catch (const rt::RuntimeError& e) {
-            if (e.number() != rt::err::kPathFileAccess && e.number() != rt::err::kPermissionDenied) throw;
-            return files::FileHandle::Open(path, files::Access::Read, share, files::Create::MustExist);
-        }
-    });
+    slot.File = RetryLocked(
+        [&] { return files::FileHandle::Open(path, files::Access::Read, share, files::Create::MustExist); });
     slot.Refresh = (mode & 4) != 0;
 }
 
@@ -88,8 +80,9 @@ void FreeSlot(TableSlot& slot) {
     if (slot.MemoFile.isOpen()) slot.MemoFile.close();
     slot.MemoLooked = false;
     slot.MemoBlockSize = 0;
+    slot.MemoProblem.clear();
+    slot.MemoRefused = false;
     slot.Format = nullptr;
-    slot.Modified = false;
     slot.Header = DbfHeader{};
     slot.Refresh = false;
     slot.Mode = 0;
@@ -226,18 +219,6 @@ int16_t ReadFields(const Engine& db, TableSlot& slot) {
     return level;
 }
 
-// Actions 1 and 2: an empty file, opened as the mode says, whose header DBClose writes.
-void CreateTable(TableSlot& slot, const std::string& path, int16_t mode, int16_t& level) {
-    if (level != 3 && level != 4) level = 3;
-    files::FileHandle made =
-        RetryLocked([&] { return files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Default, files::Create::IfMissing); });
-    made.truncate(0);
-    made.close();
-    OpenFile(slot, path, mode, files::Create::MustExist);
-    slot.Header.Version = 3;
-    slot.Modified = true;
-}
-
 std::string TwoDigits(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
 
 // Whether the header says the table has a memo file: the memo bit of the dBase and FoxPro 2 version
@@ -336,28 +317,9 @@ void DBOpen(Engine& db, int16_t& handle, int16_t& status, std::string& path, int
         slot->FileNumber = fileNumber;  // taken from here on
 
         if (!ValidMode(mode)) throw OpenFailure{status::kBadMode, {}};
-        int16_t tableLevel = 0;
-        switch (mode & 3) {
-        case 0:
-            if (!DBExists(path)) throw rt::RuntimeError(rt::err::kFileNotFound);
-            OpenFile(*slot, path, mode, files::Create::MustExist);
-            tableLevel = ReadFields(db, *slot);
-            break;
-        case 1:
-            if (DBExists(path)) throw rt::RuntimeError(rt::err::kFileAlreadyExists);
-            tableLevel = level;
-            CreateTable(*slot, path, mode, tableLevel);
-            break;
-        case 2:
-            tableLevel = level;
-            CreateTable(*slot, path, mode, tableLevel);
-            break;
-        case 3:
-            OpenFile(*slot, path, mode, files::Create::IfMissing);
-            slot->Header = DbfHeader::FromBytes(ReadBytes(slot->File, 0, DbfHeader::kSize, {}));
-            slot->FieldCount = 0;
-            break;
-        }
+        if (!DBExists(path)) throw rt::RuntimeError(rt::err::kFileNotFound);
+        OpenFile(*slot, path, mode);
+        int16_t tableLevel = ReadFields(db, *slot);
         if (tableLevel == 0) tableLevel = 3;
         if (slot->Header.Version == 139 || slot->Header.Version == 99) tableLevel = 4;
         level = tableLevel;
@@ -418,18 +380,9 @@ void DBClose(Engine& db, int16_t handle, int16_t& status, int16_t closeOption) {
             status = status::kNotOpen;
             return;
         }
-        if (slot.File.isOpen()) {
-            // The engine takes no locks of its own, so the locking modes have none to release.
-            if (slot.Refresh) detail::ReadHeaderAgain(slot);
-            if (closeOption < 2 && slot.Modified) {
-                const rt::Date today = rt::Today();
-                slot.Header.UpdateYear = static_cast<uint8_t>(rt::Year(today) % 100);
-                slot.Header.UpdateMonth = static_cast<uint8_t>(rt::Month(today));
-                slot.Header.UpdateDay = static_cast<uint8_t>(rt::Day(today));
-                const std::string bytes = slot.Header.ToBytes();
-                RetryLocked([&] { slot.File.writeAt(0, bytes); });
-            }
-        }
+        // The engine takes no locks of its own, so the locking modes have none to release, and writes
+        // nothing: the close option changes nothing.
+        (void)closeOption;
         FreeSlot(slot);
         status = 0;
     } catch (const rt::RuntimeError& e) {

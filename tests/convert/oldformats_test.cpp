@@ -184,8 +184,9 @@ std::vector<std::string> MemoProduct(const std::string& code, const std::string&
 }
 
 // 00000000 and blanks are empty dates; a memo field gives its text from the memo file in each of its
-// forms, decoded from the table's code page; an empty reference gives nothing; a missing memo file gives
-// nothing, and the results say so.
+// forms, decoded from the table's code page; an empty reference gives nothing. A missing memo file gives
+// no text: the products whose memo it holds are not converted (never without their descriptions), and
+// the results say so and name the file.
 TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
     // The classic .DBT: 512-byte blocks, block 0 the header (the next free block first), each text
     // ending at 1A.
@@ -194,14 +195,14 @@ TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
                                 std::string("Caf\x82 table\r\nsecond line\x1a\x1a");                 // block 2
     // The .DBT with its block size (64) at byte 20 of its header; a block begins FF FF 08 00 and the
     // length of the text with those 8 bytes.
-    const std::string sized = LE(12, 4) + std::string(4, '\0') + "PRODUCTS" + std::string(4, '\0') + LE(64, 2) +
+    const std::string sized = LE(10, 4) + std::string(4, '\0') + "PRODUCTS" + std::string(4, '\0') + LE(64, 2) +
                               std::string(512 - 22, '\0') +                                          //
                               std::string("\xff\xff\x08\x00", 4) + LE(8 + 9, 4) + "Oak shelf" +     // block 8
                               std::string(64 - 17, '\0') +                                           //
                               std::string("\xff\xff\x08\x00", 4) + LE(8 + 23, 4) + "Caf\xe9 table\r\nsecond line";
     // The .FPT: block size (64) big-endian at byte 6; a block gives its type (1, text) and length
     // big-endian.
-    const std::string fpt = BE(12, 4) + std::string(2, '\0') + BE(64, 2) + std::string(504, '\0') +   //
+    const std::string fpt = BE(10, 4) + std::string(2, '\0') + BE(64, 2) + std::string(504, '\0') +   //
                             BE(1, 4) + BE(9, 4) + "Oak shelf" + std::string(64 - 17, '\0') +           // block 8
                             BE(1, 4) + BE(23, 4) + "Caf\x82 table\r\nsecond line";                   // block 9
     struct Case {
@@ -221,7 +222,8 @@ TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
         {"FoxPro 2, an .FPT, code page 437", 0xF5, 0x01, "PRODUCTS.FPT", fpt, "         8", "         9", 10, ""},
         {"Visual FoxPro, binary references into an .FPT", 0x30, 0x01, "PRODUCTS.FPT", fpt, LE(8, 4), LE(9, 4), 4, ""},
         {"the memo file missing", 0x83, 0x00, nullptr, "", "         1", "         2", 10,
-         "  2 memo texts were left empty: PRODUCTS.DBT was not found."},
+         "  2 records not converted, their memo texts not read: PRODUCTS.DBT was not found. Convert again once the "
+         "memo file can be read: the records converted are skipped."},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -243,27 +245,31 @@ TEST_F(OldFormats, EmptyDatesAreEmptyAndMemoFieldsGiveTheirText) {
         only({1});
         st = ConvertState();
         const std::string results = run();
-        EXPECT_EQ(line(results, "Product Records:"),
-                  std::string("Product Records:  3 records converted,  0 existing records skipped.") + c.tail);
         const bool texts = c.memoFile != nullptr;
-        const auto got = rows("products.mdb", "product1", "[Product Code]",
-                              {"Product Code", "Description One", "Date of Last Sale"});
-        const std::vector<std::map<std::string, std::string>> want = {
-            {{"Product Code", p + "A"}, {"Description One", texts ? "Oak shelf" : ""}, {"Date of Last Sale", "<null>"}},
-            {{"Product Code", p + "B"},
-             {"Description One", texts ? "Caf\u00e9 table\r\nsecond line" : ""},
-             {"Date of Last Sale", "<null>"}},
-            {{"Product Code", p + "C"}, {"Description One", ""}, {"Date of Last Sale", "5/12/1998"}},
-        };
-        const std::vector<std::map<std::string, std::string>> last(got.end() - std::min<ptrdiff_t>(3, got.size()), got.end());
-        EXPECT_EQ(last, want);
+        EXPECT_EQ(line(results, "Product Records:"),
+                  std::string("Product Records: ") + (texts ? " 3" : " 1") +
+                      " records converted,  0 existing records skipped." + c.tail);
+        std::vector<std::map<std::string, std::string>> got;
+        for (const auto& row : rows("products.mdb", "product1", "[Product Code]",
+                                    {"Product Code", "Description One", "Date of Last Sale"}))
+            if (row.at("Product Code").rfind(p, 0) == 0) got.push_back(row);
+        std::vector<std::map<std::string, std::string>> want = {
+            {{"Product Code", p + "C"}, {"Description One", ""}, {"Date of Last Sale", "5/12/1998"}}};
+        if (texts) {
+            want.insert(want.begin(),
+                        {{{"Product Code", p + "A"}, {"Description One", "Oak shelf"}, {"Date of Last Sale", "<null>"}},
+                         {{"Product Code", p + "B"},
+                          {"Description One", "Caf\u00e9 table\r\nsecond line"},
+                          {"Date of Last Sale", "<null>"}}});
+        }
+        EXPECT_EQ(got, want);
     }
 }
 
 // A dBase IV memo file whose header gives a block size its memos do not have: 1024 for blocks of 512 would
 // hand each product the next one's memo, 64 would read the header as texts. Only a block that begins FF FF
 // 08 00 is a memo; a marked block inside the header's own block shows the size lies, and no memo of the file
-// is read. Every memo lost is counted and the reason named.
+// is read. No product goes in without its memo: each is counted and the reason named.
 // A products file cut short between the read of a record and the read of its memo references again: the
 // record is no longer there whole, so it is not converted (never a product without its description), and
 // the table stops naming the file and why.
@@ -295,6 +301,68 @@ TEST_F(OldFormats, ARecordCutFromItsFileBeforeItsMemoIsReadIsNotConverted) {
     EXPECT_EQ(count("products.mdb", "product1"), 0);
 }
 
+// A product whose memo text the memo file does not give is left out, the file named: run again once the
+// memo file is whole, it goes in with its description, and the products converted the first time are
+// skipped. Whether the file is cut short before the run (its header counts blocks it no longer holds, or
+// a text lacks its end) or is not a memo file at all.
+TEST_F(OldFormats, AProductWhoseMemoCannotBeReadIsConvertedWholeByARunAgain) {
+    const std::string whole = LE(3, 4) + std::string(508, '\0') +                           //
+                              std::string("Oak shelf\x1a\x1a") + std::string(512 - 11, '\0') +  // block 1
+                              std::string("Pine bench\x1a\x1a");                              // block 2
+    struct Case {
+        const char* what;
+        std::string memo;
+        const char* notConverted;  // the results' sentence
+        int converted;
+    } cases[] = {
+        {"cut inside the second text", whole.substr(0, 1024 + 4),
+         "  1 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): the memo "
+         "in block 2 runs to the file's end without its end mark (1A): the file is cut short.",
+         2},
+        {"cut inside the first block", whole.substr(0, 700),
+         "  2 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): its header "
+         "counts memo blocks up to block 2, of 512 bytes, but the file ends after 700 bytes, before that block: it is "
+         "cut short, or it is no memo file of this table.",
+         1},
+        {"another file's bytes", std::string("\x7f\x45\x4c\x46") + std::string(1200, 'x'),
+         "  2 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): its header "
+         "counts memo blocks up to block 1179403646, of 512 bytes, but the file ends after 1204 bytes, before that "
+         "block: it is cut short, or it is no memo file of this table.",
+         1},
+        {"an empty file", "",
+         "  2 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): the file "
+         "is empty.",
+         1},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = "W" + std::to_string(++round);
+        write(MemoProducts({MemoProduct(p + "A", "         1", "        "), MemoProduct(p + "B", "         2", "        "),
+                            MemoProduct(p + "C", "          ", "        ")}),
+              "PRODUCTS.DBF");
+        testsupport::WriteBytes(old + "/PRODUCTS.DBT", c.memo);
+        only({1});
+        st = ConvertState();
+        EXPECT_EQ(line(run(), "Product Records:"), "Product Records:  " + std::to_string(c.converted) +
+                                                       " records converted,  0 existing records skipped." +
+                                                       c.notConverted +
+                                                       " Convert again once the memo file can be read: the records "
+                                                       "converted are skipped.");
+
+        testsupport::WriteBytes(old + "/PRODUCTS.DBT", whole);
+        st = ConvertState();
+        EXPECT_EQ(line(run(), "Product Records:"),
+                  "Product Records:  " + std::to_string(3 - c.converted) + " records converted,  " +
+                      std::to_string(c.converted) + " existing records skipped.");
+        std::map<std::string, std::string> described;
+        for (const auto& row : rows("products.mdb", "product1", "[Product Code]", {"Product Code", "Description One"}))
+            if (row.at("Product Code").rfind(p, 0) == 0) described[row.at("Product Code")] = row.at("Description One");
+        EXPECT_EQ(described, (std::map<std::string, std::string>{
+                                 {p + "A", "Oak shelf"}, {p + "B", "Pine bench"}, {p + "C", ""}}));
+    }
+}
+
 TEST_F(OldFormats, AMemoHeaderWhoseBlockSizeLiesGivesNoMemoToTheWrongProduct) {
     auto block = [](const std::string& text) {
         const std::string b = std::string("\xff\xff\x08\x00", 4) + LE(static_cast<uint32_t>(8 + text.size()), 4) + text;
@@ -309,11 +377,13 @@ TEST_F(OldFormats, AMemoHeaderWhoseBlockSizeLiesGivesNoMemoToTheWrongProduct) {
         uint32_t size;
         std::string tail;
     } cases[] = {
-        {1024, "  3 memo texts were left empty: PRODUCTS.DBT could not be read (error 113): its header gives blocks of "
-               "1024 bytes, but a memo begins at byte 512, inside the header's block: the header's block size is not "
-               "the file's, and no memo of it is read."},
-        {64, "  3 memo texts were left empty: PRODUCTS.DBT could not be read (error 113): block 3 holds no memo (it "
-             "does not begin FF FF 08 00)."},
+        {1024, "  3 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): its "
+               "header gives blocks of 1024 bytes, but a memo begins at byte 512, inside the header's block: the "
+               "header's block size is not the file's, and no memo of it is read. Convert again once the memo file "
+               "can be read: the records converted are skipped."},
+        {64, "  3 records not converted, their memo texts not read: PRODUCTS.DBT could not be read (error 113): block 3 "
+             "holds no memo (it does not begin FF FF 08 00). Convert again once the memo file can be read: the records "
+             "converted are skipped."},
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -330,13 +400,9 @@ TEST_F(OldFormats, AMemoHeaderWhoseBlockSizeLiesGivesNoMemoToTheWrongProduct) {
         st = ConvertState();
         const std::string results = run();
         EXPECT_EQ(line(results, "Product Records:"),
-                  "Product Records:  3 records converted,  0 existing records skipped." + c.tail);
+                  "Product Records:  0 records converted,  0 existing records skipped." + c.tail);
         const auto got = rows("products.mdb", "product1", "[Product Code]", {"Product Code", "Description One"});
-        for (const auto& row : got) {
-            if (row.at("Product Code").rfind(p, 0) == 0) {
-                EXPECT_EQ(row.at("Description One"), "") << row.at("Product Code");
-            }
-        }
+        for (const auto& row : got) EXPECT_NE(row.at("Product Code").rfind(p, 0), 0u) << row.at("Product Code");
     }
     // The file as it is, its size right: each its own.
     dbftest::DbfFile f = MemoProducts({MemoProduct("R1", "         1", "        "), MemoProduct("R2", "         2", "        ")}, 10);

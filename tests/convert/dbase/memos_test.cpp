@@ -35,7 +35,12 @@ TEST_F(MemoTest, EachFormAndWhatAReferenceTheFileDoesNotAnswerGives) {
     };
     const Case cases[] = {
         {"the first form ends at 1A", 0x83, "products.dbt", zeros512 + "Oak\x1a" + "shelf", "         1", 0, "Oak"},
-        {"or at the end of the file", 0x83, "products.dbt", zeros512 + "Oak shelf", "1         ", 0, "Oak shelf"},
+        {"or at a zero byte", 0x83, "products.dbt", zeros512 + "Oak shelf" + std::string(3, '\0'), "1         ", 0,
+         "Oak shelf"},
+        {"one that the file's end cuts before its 1A is none", 0x83, "products.dbt", zeros512 + "Oak shelf",
+         "1         ", 113, ""},
+        {"nor one cut at its block's end", 0x83, "products.dbt", zeros512 + std::string(512, 'a'), "         1", 113,
+         ""},
         {"a text over two blocks", 0x83, "products.dbt", zeros512 + std::string(512, 'a') + "b\x1a", "0000000001", 0,
          std::string(512, 'a') + "b"},
         {"a block past the end", 0x83, "products.dbt", zeros512 + "Oak\x1a", "         5", 113, ""},
@@ -53,8 +58,10 @@ TEST_F(MemoTest, EachFormAndWhatAReferenceTheFileDoesNotAnswerGives) {
          "         8", 113, ""},
         {"an .FPT text", 0xF5, "products.fpt", fpt(64) + BE(1, 4) + BE(9, 4) + "Oak shelf", "         8", 0,
          "Oak shelf"},
-        {"an .FPT length past the end gives what is there", 0xF5, "products.fpt",
-         fpt(64) + BE(1, 4) + BE(4000, 4) + "Oak", "         8", 0, "Oak"},
+        {"an .FPT length past the end is a text cut short: none", 0xF5, "products.fpt",
+         fpt(64) + BE(1, 4) + BE(4000, 4) + "Oak", "         8", 113, ""},
+        {"so is a sized one", 0x8B, "products.dbt", sized(64) + std::string("\xff\xff\x08\x00", 4) + LE(8 + 9, 4) + "Oak",
+         "         8", 113, ""},
         {"an .FPT picture is no text", 0xF5, "products.fpt", fpt(64) + BE(0, 4) + BE(3, 4) + "PNG", "         8", 113,
          ""},
         {"an .FPT of block size 0", 0xF5, "products.fpt", fpt(0) + BE(1, 4) + BE(3, 4) + "Oak", "         8", 113, ""},
@@ -82,6 +89,71 @@ TEST_F(MemoTest, EachFormAndWhatAReferenceTheFileDoesNotAnswerGives) {
         dbase::DBReadMemo(db, o.handle, status, 1, 1, text);
         EXPECT_EQ(status, 103) << "a field that is no memo field";
         EXPECT_EQ(Close(o.handle), 0);
+    }
+}
+
+// What a person reads of a memo file whose bytes do not give a text, whole or for one block; a file
+// refused whole gives no memo, even one whose block is there. The reason goes with the slot: the next
+// table opened into it reads its own memo file.
+TEST_F(MemoTest, AMemoFileThatDoesNotGiveATextSaysWhy) {
+    const std::string block1 = "Oak shelf\x1a\x1a" + std::string(501, '\0');
+    auto fpt = [](int size) { return std::string(6, '\0') + BE(static_cast<uint32_t>(size), 2) + std::string(504, '\0'); };
+    struct Case {
+        const char* what;
+        uint8_t version;
+        const char* memoFile;
+        std::string memo;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"an empty file", 0x83, "products.dbt", "", "the file is empty"},
+        {"a file cut before the last block its header counts", 0x83, "products.dbt",
+         LE(3, 4) + std::string(508, '\0') + block1,
+         "its header counts memo blocks up to block 2, of 512 bytes, but the file ends after 1024 bytes, before that "
+         "block: it is cut short, or it is no memo file of this table"},
+        {"an .FPT of blocks of 0 bytes", 0xF5, "products.fpt", fpt(0) + BE(1, 4) + BE(3, 4) + "Oak",
+         "its header gives blocks of 0 bytes"},
+        {"a text its 1A does not end", 0x83, "products.dbt", LE(2, 4) + std::string(508, '\0') + "Oak shelf",
+         "the memo in block 1 runs to the file's end without its end mark (1A): the file is cut short"},
+        {"a block past the end", 0x83, "products.dbt", std::string(512, '\0'),
+         "block 1 lies past the file's end (512 bytes)"},
+        {"an .FPT text longer than the file", 0xF5, "products.fpt", fpt(512) + BE(1, 4) + BE(4000, 4) + "Oak",
+         "the memo in block 1 is 4000 bytes long, but the file ends after 3 of them: the file is cut short"},
+        {"an .FPT block that is no text", 0xF5, "products.fpt", fpt(512) + BE(0, 4) + BE(3, 4) + "PNG",
+         "block 1 holds no text (its type is 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "products.dbt");
+        std::filesystem::remove(dir / "products.fpt");
+        testsupport::WriteBytes(dir / c.memoFile, c.memo);
+        DbfFile f;
+        f.version = c.version;
+        f.fields = {{"CODE", 'C', 2}, {"NOTES", 'M', 10}};
+        f.records = {Live("AB         1")};
+        const auto o = Table(f, 0);
+        ASSERT_EQ(o.status, 0);
+        std::string text = "untouched";
+        int16_t status = -1;
+        dbase::DBReadMemo(db, o.handle, status, 2, 1, text);
+        EXPECT_EQ(status, 113);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(db.Slots[static_cast<size_t>(o.handle)].MemoProblem, c.problem);
+        EXPECT_EQ(Close(o.handle), 0);
+
+        // The same slot, a table whose memo file is whole.
+        testsupport::WriteBytes(dir / "whole.dbt", LE(2, 4) + std::string(508, '\0') + block1);
+        DbfFile whole;
+        whole.version = 0x83;
+        whole.fields = f.fields;
+        whole.records = f.records;
+        const auto w = Table(whole, 0, "whole.dbf");
+        ASSERT_EQ(w.handle, o.handle);
+        dbase::DBReadMemo(db, w.handle, status, 2, 1, text);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(text, "Oak shelf");
+        EXPECT_EQ(db.Slots[static_cast<size_t>(w.handle)].MemoProblem, "");
+        EXPECT_EQ(Close(w.handle), 0);
     }
 }
 

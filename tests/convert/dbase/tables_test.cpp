@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "convert/dbase/engine.h"
-#include "platform/runtime/dates.h"
 #include "tests/convert/dbase/fixture.h"
 
 namespace {
@@ -145,8 +144,6 @@ TEST_F(TableTest, HeaderAndFieldChecks) {
         {"no fields", with([](DbfFile& f) { f.fields.clear(); }), 0, 115, 0, "it declares no fields"},
         {"257 fields", with([](DbfFile& f) { f.fields.assign(257, {"F", 'C', 1}); }), 0, 116, 0,
          "it declares more than 256 fields"},
-        {"version 48 with action 3", with([](DbfFile& f) { f.version = 48; }), 3, 0, 3},
-        {"version 02 with action 3", with([](DbfFile& f) { f.version = 2; }), 3, 0, 3},
     };
     for (const Case& c : cases) {
         dbase::Engine fresh;
@@ -159,9 +156,6 @@ TEST_F(TableTest, HeaderAndFieldChecks) {
         EXPECT_EQ(fresh.OpenProblem, c.problem) << c.what;
         if (status == 0) {
             EXPECT_EQ(level, c.level) << c.what;
-            if (c.mode == 3) {
-                EXPECT_EQ(fresh.Slots[1].FieldCount, 0) << c.what;
-            }
         } else {
             EXPECT_EQ(fresh.Slots[1].FileNumber, dbase::kClosedMark) << c.what << ": a failed open frees its slot";
         }
@@ -179,9 +173,11 @@ TEST_F(TableTest, TooManyFieldsIsRefusedBeforeAnyDescriptorIsRead) {
     EXPECT_EQ(Table(f, 0).status, 116);
 }
 
+// The actions that would create a table (1, 2) or open its header alone (3) are refused as any mode
+// outside the set: the engine only reads.
 TEST_F(TableTest, ModesOutsideTheValidSetAreRefusedAfterTheSlotIsTaken) {
     dbftest::Products().write(dir / "products.dbf");
-    for (int16_t mode : {20, 21, 28, 36, 44, -1, 64}) {
+    for (int16_t mode : {20, 21, 28, 36, 44, -1, 64, 1, 2, 3, 5, 14, 49, 63}) {
         const auto o = Open(dir / "products.dbf", mode);
         EXPECT_EQ(o.status, 117) << mode;
         EXPECT_EQ(o.handle, 1) << mode;
@@ -238,26 +234,24 @@ TEST_F(TableTest, InfoGivesTheUpdateDateAndTheMemoFlag) {
     }
 }
 
-TEST_F(TableTest, CreatedTablesGetTheirHeaderAtClose) {
-    rt::SetClock(rt::MakeDate(2026, 12, 14, 10, 0, 0));
-    auto o = Open(dir / "new", 1, 4);
-    ASSERT_EQ(o.status, 0);
-    EXPECT_EQ(o.level, 4);
-    EXPECT_EQ(testsupport::ReadBytes(dir / "NEW.DBF"), "") << "empty until the close";
-    EXPECT_EQ(Close(o.handle), 0);
-    std::string header(32, '\0');
-    header[0] = 3, header[1] = 26, header[2] = 12, header[3] = 14;
-    EXPECT_EQ(testsupport::ReadBytes(dir / "NEW.DBF"), header);
-
-    EXPECT_EQ(Open(dir / "new", 1).status, 58);
-    Close(1);
-    testsupport::WriteBytes(dir / "NEW.DBF", "old bytes");
-    o = Open(dir / "new", 2, 7);
-    EXPECT_EQ(o.level, 3);
-    int16_t status = -1;
-    dbase::DBClose(db, o.handle, status, 2);  // 2 and above: no header
-    EXPECT_EQ(testsupport::ReadBytes(dir / "NEW.DBF"), "");
-    rt::ResetClock();
+// Neither a missing table nor one that is there is made, emptied or written by an open and a close of any
+// mode, the creating actions among them.
+TEST_F(TableTest, NoOpenOrCloseWritesATable) {
+    const std::string bytes = "old bytes";
+    testsupport::WriteBytes(dir / "OLD.DBF", bytes);
+    for (int16_t mode : {0, 1, 2, 3, 4, 6, 8, 11, 16, 34, 48, 51}) {
+        for (int16_t closeOption : {0, 1, 2}) {
+            auto o = Open(dir / "new", mode, 4);
+            EXPECT_NE(o.status, 0) << mode;
+            int16_t status = -1;
+            dbase::DBClose(db, o.handle, status, closeOption);
+            EXPECT_FALSE(std::filesystem::exists(dir / "NEW.DBF")) << mode;
+            o = Open(dir / "old", mode, 4);
+            EXPECT_NE(o.status, 0) << mode << ": no table";
+            dbase::DBClose(db, o.handle, status, closeOption);
+            EXPECT_EQ(testsupport::ReadBytes(dir / "OLD.DBF"), bytes) << mode;
+        }
+    }
 }
 
 // Opens the table as the user "nobody" (the superuser may write any file) and says the status and
@@ -273,12 +267,12 @@ POS_TEST_CHILD(OpenAsNobody) {
     return 0;
 }
 
-TEST_F(TableTest, AFileThatMayOnlyBeReadOpensForReadingWithoutTheReadOnlyBit) {
+TEST_F(TableTest, AFileThatMayOnlyBeReadOpensForReadingWhateverTheMode) {
     namespace fs = std::filesystem;
     dbftest::Products().write(dir / "products.dbf");
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir.path() / "products.dbf", fs::perms::owner_read | fs::perms::others_read);
-    struct Case { int mode; const char* said; } cases[] = {{0, "0 read"}, {4, "0 read"}, {8, "0 read"}, {1, "58 other"}, {2, "75 other"}};
+    struct Case { int mode; const char* said; } cases[] = {{0, "0 read"}, {4, "0 read"}, {8, "0 read"}, {16, "0 read"}, {48, "0 read"}};
     for (const auto& c : cases) {
         testsupport::Child child("OpenAsNobody", {dir / "products.dbf", std::to_string(c.mode)});
         EXPECT_EQ(child.readLine(), c.said) << c.mode;

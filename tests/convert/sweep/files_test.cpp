@@ -113,28 +113,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // What the conversion's rules let a run leave that the clean run does not pass through: a table whose
 // reading stops (its file cut short, a record that cannot be read) keeps the records converted before it,
-// the results saying where; a product whose memo text the memo file does not give keeps an empty
-// description (counted and named in the results), and the memo file's texts go as they are into the
-// descriptions. So each row left is one of the clean run's, or a converted product's row with another
-// description and every other value the clean run's.
+// the results saying where, and a product whose memo text the memo file does not give is not converted
+// (counted, the file named in the results), so a run again converts it whole. So each row left is one of
+// the clean run's: never a product with another description.
 bool ConvertedInPart(const std::string& what, const std::string& left, const std::string& clean) {
     if (what.find('|') == std::string::npos) return false;
     const std::vector<std::string> cleanRows = Lines(clean);
-    const bool products = what.size() > 9 && what.compare(what.size() - 9, 9, "|product1") == 0;
-    for (const std::string& row : Lines(left)) {
-        if (std::find(cleanRows.begin(), cleanRows.end(), row) != cleanRows.end()) continue;
-        bool described = false;
-        for (const std::string& c : cleanRows) {
-            if (!products || c.rfind("'OLD", 0) != 0) continue;
-            const size_t code = c.find("','");
-            const size_t rest = code == std::string::npos ? code : c.find("',", code + 3);
-            if (rest == std::string::npos) continue;
-            const std::string head = c.substr(0, code + 3), tail = c.substr(rest);
-            described = described || (row.size() >= head.size() + tail.size() && row.rfind(head, 0) == 0 &&
-                                      row.compare(row.size() - tail.size(), tail.size(), tail) == 0);
-        }
-        if (!described) return false;
-    }
+    for (const std::string& row : Lines(left))
+        if (std::find(cleanRows.begin(), cleanRows.end(), row) == cleanRows.end()) return false;
     return true;
 }
 
