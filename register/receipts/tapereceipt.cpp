@@ -10,7 +10,6 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -908,12 +907,10 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
                    ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
-    // The receipt as the last-receipt file will hold it and as it reads back, line by line; the file itself
-    // is written once the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last
-    // receipt of the one before.
-    std::string bytes;
-    for (const std::string& line : lines_) bytes += rt::ToAnsi(line) + "\r\n";  // Print # of each line
-    GroupReceiptText(st_, group_) = ReceiptTextOf(bytes);
+    // The receipt as composed, line by line, for the receipt store; the last-receipt file is written once
+    // the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last receipt of the one
+    // before.
+    GroupReceiptText(st_, group_) = ReceiptTextOf(lines_);
     st_.LastReceiptToKeep.pending = true;
     st_.LastReceiptToKeep.lines = std::move(lines_);
     st_.LastReceiptToKeep.layout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
