@@ -10,6 +10,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -807,14 +808,21 @@ private:
             suite::DataFilePath(st_, suite::ReceiptStatement(K_.statementWidth, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
-        // A failure names the file; a file in use keeps its own words for the lock-retry box.
+        // A failure names the file (once: the file layer's own words may name it already); a file in use keeps
+        // its own words for the lock-retry box.
         const auto named = [&](const std::function<void()>& statement) {
             return [&, statement] {
                 try {
                     statement();
                 } catch (const rt::RuntimeError& e) {
                     if (e.number() == rt::err::kPermissionDenied) throw;
-                    throw rt::RuntimeError(e.number(), e.description() + ": " + path);
+                    std::string shown = path;
+                    try {
+                        shown = files::ResolvePath(path);
+                    } catch (const rt::RuntimeError&) {
+                    }
+                    if (e.description().find(shown) != std::string::npos) throw;
+                    throw rt::RuntimeError(e.number(), e.description() + ": " + shown);
                 }
             };
         };

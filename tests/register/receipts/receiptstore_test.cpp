@@ -222,4 +222,22 @@ TEST_F(ReceiptStore, AReceiptLineTheFileCannotHoldIsToldAndTheReceiptBeforeStays
     EXPECT_TRUE(st.LastReceiptToKeep.lines.empty());
 }
 
+// A layout that cannot be kept beside the receipt is told, naming its file; this run still knows it.
+TEST_F(ReceiptStore, ALayoutThatCannotBeKeptIsTold) {
+    const std::string lay = f.app + "/POSDATA/Temprcpt.lay";
+    std::filesystem::create_directories(lay + "/held");  // a folder where the file goes
+    st.LastReceiptToKeep.pending = true;
+    st.LastReceiptToKeep.lines = {"KEPT"};
+    st.LastReceiptToKeep.layout = 1;
+    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    KeepLastReceipt(st);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string text = prompts.shown()[0].text;
+    EXPECT_TRUE(text.starts_with("The layout of the last receipt was not kept in " + lay + ":\n\n")) << text;
+    EXPECT_TRUE(text.ends_with("\n\nUntil the register starts again Print Last Receipt prints the receipt in its own "
+                               "layout; after that, in the station's receipt printer type.")) << text;
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"), "KEPT\r\n");
+    EXPECT_EQ(st.LastReceiptLayout, 1);
+}
+
 }  // namespace
