@@ -10,6 +10,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -826,12 +827,15 @@ private:
                 }
             };
         };
+        // The station's text is read as it stands; only a missing one is made (empty), so that a statement
+        // file the station may not write (laid read-only, a full disk) still ends every receipt.
+        files::OpenOptions userText;
+        userText.encoding = files::Encoding::UserText;
         sink_.Statement(named([&] {
+            if (files::FileExists(path)) return;
             t.Open(path, files::Mode::Append, n);
             t.Close(n);
         }));
-        files::OpenOptions userText;
-        userText.encoding = files::Encoding::UserText;
         sink_.Statement(named([&] { t.Open(path, files::Mode::Input, n, userText); }));
         if (t.Lof(n) > 0) {
             blank();
