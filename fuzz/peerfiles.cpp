@@ -10,7 +10,7 @@
 // Ndata.tvy: a damaged file stops the register with its message and is left byte for byte; a whole one
 // gives the counters its cells hold, and a number taken from it changes only the counter's cells. doubts.tvy:
 // a line that is no doubt is kept as it is when the station's doubts are written again. The kept receipt:
-// its text is the file's lines, each ended by CR LF; the layout is 0, 1, 2 or the station's own type.
+// printed again (a failure said, never thrown) and left as it was; the layout is 0, 1, 2 or the station's own type.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,7 +27,8 @@
 #include "register/core/fatal.h"
 #include "register/core/numbering.h"
 #include "register/payments/cardexchange.h"
-#include "register/receipts/receiptstore.h"
+#include "platform/print/recording.h"
+#include "register/receipts/devices.h"
 #include "register/receipts/reprint.h"
 
 namespace {
@@ -146,12 +147,15 @@ void KeptReceipt(const std::string& bytes) {
     const std::string path = fuzzsupport::DataFolder() + "/" + std::string(suite::fn::LastReceipt);
     fuzzsupport::WriteBytes(path, bytes);
     fuzzsupport::WriteBytes(fuzzsupport::DataFolder() + "/" + std::string(suite::fn::LastReceiptLayout), bytes);
-    std::optional<int> refused = Refusal([&] { LoadTempReceipt(st, ReceiptGroup::Printer40); },
-                                         {files::kItemTooLong, 7});
-    FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "reading the kept receipt changed it");
-    if (!refused) FUZZ_CHECK(st.ReceiptText.Printer40 == ReceiptTextOf(bytes), "the kept receipt's lines are not the file's");
-    const int16_t type = LastReceiptLayout(st);
-    FUZZ_CHECK(type >= 0 && type <= 2, "a layout the register has not");
+    int16_t layout = LastReceiptLayout(st);
+    FUZZ_CHECK(layout >= 0 && layout <= 2, "a layout the register has not");
+    // Print Last Receipt, on a printer that records what it is given.
+    StationDevices devices;
+    devices.Printer = std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()),
+                                                     prn::PrinterInfo{"Receipt", "usb://receipt", "", true});
+    std::string failure;
+    Refusal([&] { failure = PrintTempReceiptQuietly(st, devices, layout); }, {});
+    FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "printing the kept receipt again changed it");
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include "platform/files/filetable.h"
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
-#include "platform/runtime/ansi.h"
+#include "platform/files/values.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 #include "register/core/dbretry.h"
 #include "register/receipts/reprint.h"
@@ -24,55 +25,66 @@ std::string& GroupReceiptText(RegisterState& st, ReceiptGroup group) {
 
 std::string LastReceiptPath(const RegisterState& st) { return suite::StationFilePath(st, suite::fn::LastReceipt); }
 
-void LoadTempReceipt(RegisterState& st, ReceiptGroup group) {
-    std::string& text = GroupReceiptText(st, group);
-    text.clear();
-    files::FileTable t;
-    const int n = t.FreeFile();
-    t.Open(LastReceiptPath(st), files::Mode::Input, n);
-    while (!t.Eof(n)) text += t.LineInput(n) + "\r\n";
-    t.Close(n);
+namespace {
+
+// The lines of a receipt as the file keeps them: a line break inside a line (CR LF, CR or LF) ends one.
+std::vector<std::string> FileLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        size_t at = 0;
+        for (;;) {
+            const size_t end = line.find_first_of("\r\n", at);
+            out.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+            if (line[end] == '\r' && at < line.size() && line[at] == '\n') ++at;
+        }
+    }
+    return out;
 }
 
-std::string ReceiptTextOf(const std::string& bytes) {
-    // Line by line as Line Input # reads them (CR LF, CR or LF ends a line), each followed by CR LF.
+}  // namespace
+
+std::string ReceiptTextOf(const std::vector<std::string>& lines) {
     std::string text;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const size_t end = bytes.find_first_of("\r\n", at);
-        text += rt::FromAnsi(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at)) + "\r\n";
-        if (end == std::string::npos) break;
-        at = end + 1;
-        if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
-    }
+    for (const std::string& line : FileLines(lines)) text += line + "\r\n";
     return text;
 }
 
-void KeepLastReceipt(RegisterState& st) {
-    auto& keep = st.LastReceiptToKeep;
-    if (!keep.pending) return;
-    keep.pending = false;
-    const std::string path = LastReceiptPath(st);
+void WriteLastReceipt(RegisterState& st, const std::vector<std::string>& lines, int16_t layout) {
+    const std::vector<std::string> kept = FileLines(lines);
+    // Every line is checked before the file is touched: a refused one leaves the receipt before whole.
+    for (const std::string& line : kept) files::KeptText(line, "receipt line \"" + rt::Trim(line) + "\"");
     files::FileTable t;
     const int n = t.FreeFile();
     try {
         files::OpenOptions whole;
         whole.replaceWhole = true;
         whole.storeFile = true;  // the register's own writer of its last receipt
-        t.Open(path, files::Mode::Output, n, whole);
-        for (const std::string& line : keep.lines) t.Print(n, {line});
+        t.Open(LastReceiptPath(st), files::Mode::Output, n, whole);
+        for (const std::string& line : kept) t.PrintLine(n, line);
         t.Close(n);
-    } catch (const rt::RuntimeError& e) {
+    } catch (...) {
         t.CloseAll();
-        keep.lines.clear();
-        const std::string kept = files::ResolvePath(path);
+        throw;
+    }
+    KeepLastReceiptLayout(st, layout);
+}
+
+void KeepLastReceipt(RegisterState& st) {
+    auto& keep = st.LastReceiptToKeep;
+    if (!keep.pending) return;
+    keep.pending = false;
+    const std::vector<std::string> lines = std::move(keep.lines);
+    keep.lines.clear();
+    try {
+        WriteLastReceipt(st, lines, keep.layout);
+    } catch (const rt::RuntimeError& e) {
+        const std::string kept = files::ResolvePath(LastReceiptPath(st));
         ui::MsgBox("The receipt of this transaction was not kept as the last receipt in " + kept + ":\n\n" +
                        files::Reason(e, kept) + "\n\nPrint Last Receipt prints the receipt kept before it.",
                    ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
-        return;
     }
-    keep.lines.clear();
-    KeepLastReceiptLayout(st, keep.layout);
 }
 
 void DropLastReceipt(RegisterState& st) {

@@ -1,13 +1,14 @@
 // The receipt store: the station's last-receipt file (POSDATA\Temprcpt.tvy, replaced for every receipt)
 // and the Receipt table of Receipt.mdb, one row per transaction number. Each layout group (tape 40,
-// tractor-fed 55, laser 80) keeps its last receipt as one text, read from the file by LoadTempReceipt
-// and filed by putreceipt under Numbering.NumberText.
+// tractor-fed 55, laser 80) keeps its last receipt as one text, taken as the composition composed it and
+// filed by putreceipt under Numbering.NumberText.
 //
-//   LoadTempReceipt(st, ReceiptGroup::Printer40);  // errors reach the composition's handler
+//   GroupReceiptText(st, ReceiptGroup::Printer40) = ReceiptTextOf(lines);
 //   putreceipt40(st);                              // reports its own failures, always returns
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "register/core/state.h"
 
@@ -26,15 +27,18 @@ std::string& GroupReceiptText(RegisterState& st, ReceiptGroup group);
 // The path of the last-receipt file under the program folder.
 std::string LastReceiptPath(const RegisterState& st);
 
-// Reads the last-receipt file into the group's text, each line followed by CR LF. Throws the file's
-// error (missing, in use): the composition handles it.
-void LoadTempReceipt(RegisterState& st, ReceiptGroup group);
-// The text LoadTempReceipt reads from a last-receipt file of these bytes.
-std::string ReceiptTextOf(const std::string& bytes);
+// The text of a receipt of these lines as the group keeps it: each line followed by CR LF, a line break
+// inside a line (CR LF, CR or LF) one more line end, as the last-receipt file reads them back.
+std::string ReceiptTextOf(const std::vector<std::string>& lines);
 
+// Replaces the last-receipt file whole with a receipt of these lines (a line break inside a line ends a line
+// of the file there too), and keeps `layout` (ReceiptPrinterType) beside it. The file's text is
+// Windows-1252: a line holding a character it has not is refused with files::kTextNotKept, naming the
+// line and the character, before anything is written. On any failure the file keeps the receipt before.
+void WriteLastReceipt(RegisterState& st, const std::vector<std::string>& lines, int16_t layout);
 // Once the transaction is recorded (or stored): the receipt composed for it (RegisterState::LastReceiptToKeep)
-// becomes the last receipt, its file replaced whole and its layout kept beside it; nothing when none is
-// waiting. A file that cannot be written is told, naming it, and keeps the receipt before.
+// becomes the last receipt (WriteLastReceipt); nothing when none is waiting. A receipt that cannot be kept
+// (the disk, or a line the file cannot hold) is told, naming the file and why, and the receipt before stays.
 void KeepLastReceipt(RegisterState& st);
 // A transaction that was not recorded: its receipt is not kept.
 void DropLastReceipt(RegisterState& st);

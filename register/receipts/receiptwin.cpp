@@ -9,7 +9,8 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/posboth.h"
-#include "platform/files/filetable.h"
+#include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -284,19 +285,14 @@ void receipt::mnuSelectPrinter_Click() {
 }
 
 void receipt::vaBtn1_Click() {
-    files::FileTable t;
-    const int n = t.FreeFile();
     try {
-        files::OpenOptions whole;
-        whole.replaceWhole = true;
-        whole.storeFile = true;
-        t.Open(LastReceiptPath(st_), files::Mode::Output, n, whole);
-        t.Print(n, {ReceiptText()});
-        t.Close(n);
-        KeepLastReceiptLayout(st_, static_cast<int16_t>(receiptType_));
+        // The text as one Print # of it wrote the file: its lines, and the empty line that ends them.
+        WriteLastReceipt(st_, {ReceiptText()}, static_cast<int16_t>(receiptType_));
     } catch (const rt::RuntimeError& e) {
-        t.CloseAll();
-        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+        const std::string kept = files::ResolvePath(LastReceiptPath(st_));
+        ui::MsgBox("The receipt was not printed: it could not be written to the last-receipt file " + kept +
+                       ":\n\n" + files::Reason(e, kept),
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
         return;
     }
     Frame1->show();

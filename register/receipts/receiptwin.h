@@ -2,9 +2,10 @@
 // time, opened on the receipt of Numbering.PastBlock/PastSequence, paged in the order of the
 // transaction numbers. With the right (AuthFunction::EditReceipts) the text can be edited; an edited
 // text is written back to its row when the window moves to another receipt or closes. Print writes the
-// text on screen to the last-receipt file (POSDATA\Temprcpt.tvy) and prints it with PrintTempReceipt in
-// the window's receipt type (cell 100 at opening, the "&Receipt Type" menu after; the cell is never
-// changed), then closes.
+// text on screen to the last-receipt file (POSDATA\Temprcpt.tvy, WriteLastReceipt) and prints it with
+// PrintTempReceipt in the window's receipt type (cell 100 at opening, the "&Receipt Type" menu after; the
+// cell is never changed), then closes. A text the file cannot take (the disk, or a character Windows-1252
+// has not) is told, naming the file and why; the window stays open and the file keeps the receipt before.
 //
 //   int16_t result = ShowReceiptWindow(st, devices, this);   // also in DialogExchange.DialogResult
 //

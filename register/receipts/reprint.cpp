@@ -9,6 +9,8 @@
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
@@ -162,12 +164,17 @@ void KeepLastReceiptLayout(RegisterState& st, int16_t layout) {
         t.Open(path, files::Mode::Output, n, whole);
         t.Print(n, {std::to_string(layout)});
         t.Close(n);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         try {
             files::Kill(path);
         } catch (const rt::RuntimeError&) {
         }
+        const std::string kept = files::ResolvePath(path);
+        ui::MsgBox("The layout of the last receipt was not kept in " + kept + ":\n\n" + files::Reason(e, kept) +
+                       "\n\nUntil the register starts again Print Last Receipt prints the receipt in its own layout; "
+                       "after that, in the station's receipt printer type.",
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
     }
 }
 

@@ -24,7 +24,8 @@ inline constexpr int16_t Page = 2;
 // register last started keeps its layout), else the station's receipt printer type (cell 100).
 int16_t LastReceiptLayout(const RegisterState& st);
 // Notes that the last-receipt file is being written in `layout`: for this run and beside the file. A layout
-// that cannot be kept is removed, so that a later run falls back on cell 100 rather than an older layout.
+// that cannot be kept is removed, so that a later run falls back on cell 100 rather than an older layout,
+// and a box says so, naming the file.
 void KeepLastReceiptLayout(RegisterState& st, int16_t layout);
 
 // Prints the last-receipt file (Temprcpt.tvy) in `layout` (ReceiptPrinterType):

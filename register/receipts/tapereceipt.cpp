@@ -10,7 +10,8 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "platform/files/filetable.h"
-#include "platform/runtime/ansi.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -808,23 +809,33 @@ private:
             suite::DataFilePath(st_, suite::ReceiptStatement(K_.statementWidth, static_cast<char>(64 + letter)));
         files::FileTable t;
         const int n = t.FreeFile();
-        // A failure names the file; a file in use keeps its own words for the lock-retry box.
+        // A failure names the file (once: the file layer's own words may name it already); a file in use keeps
+        // its own words for the lock-retry box.
         const auto named = [&](const std::function<void()>& statement) {
             return [&, statement] {
                 try {
                     statement();
                 } catch (const rt::RuntimeError& e) {
                     if (e.number() == rt::err::kPermissionDenied) throw;
-                    throw rt::RuntimeError(e.number(), e.description() + ": " + path);
+                    std::string shown = path;
+                    try {
+                        shown = files::ResolvePath(path);
+                    } catch (const rt::RuntimeError&) {
+                    }
+                    if (e.description().find(shown) != std::string::npos) throw;
+                    throw rt::RuntimeError(e.number(), e.description() + ": " + shown);
                 }
             };
         };
+        // The station's text is read as it stands; only a missing one is made (empty), so that a statement
+        // file the station may not write (laid read-only, a full disk) still ends every receipt.
+        files::OpenOptions userText;
+        userText.encoding = files::Encoding::UserText;
         sink_.Statement(named([&] {
+            if (files::FileExists(path)) return;
             t.Open(path, files::Mode::Append, n);
             t.Close(n);
         }));
-        files::OpenOptions userText;
-        userText.encoding = files::Encoding::UserText;
         sink_.Statement(named([&] { t.Open(path, files::Mode::Input, n, userText); }));
         if (t.Lof(n) > 0) {
             blank();
@@ -908,12 +919,10 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
                    ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
-    // The receipt as the last-receipt file will hold it and as it reads back, line by line; the file itself
-    // is written once the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last
-    // receipt of the one before.
-    std::string bytes;
-    for (const std::string& line : lines_) bytes += rt::ToAnsi(line) + "\r\n";  // Print # of each line
-    GroupReceiptText(st_, group_) = ReceiptTextOf(bytes);
+    // The receipt as composed, line by line, for the receipt store; the last-receipt file is written once
+    // the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last receipt of the one
+    // before.
+    GroupReceiptText(st_, group_) = ReceiptTextOf(lines_);
     st_.LastReceiptToKeep.pending = true;
     st_.LastReceiptToKeep.lines = std::move(lines_);
     st_.LastReceiptToKeep.layout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape

@@ -1,5 +1,6 @@
-// The receipt store: the last-receipt file read into the group's text and filed under the transaction
-// number in Receipt.mdb of a real store, with its failure boxes and another station holding the store.
+// The receipt store: the group's text filed under the transaction number in Receipt.mdb of a real store,
+// with its failure boxes and another station holding the store; the last-receipt file kept for a recorded
+// transaction, and the lines it cannot keep.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,10 +69,9 @@ protected:
         d.Close();
         return rows;
     }
-    void LastReceiptFile(const std::string& bytes) { testsupport::WriteBytes(f.app + "/POSDATA/Temprcpt.tvy", bytes); }
-    void File(const std::string& number) {
+    void File(const std::string& number, const std::string& text) {
         st.Numbering.NumberText = number;
-        LoadTempReceipt(st, ReceiptGroup::Printer40);
+        st.ReceiptText.Printer40 = text;
         putreceipt40(st);
     }
     void HoldTheStore() { Hold("receipt_store_writer", f.data, "TACTION.mdb"); }
@@ -84,40 +84,23 @@ protected:
 };
 
 TEST_F(ReceiptStore, RefilingANumberReplacesItsTextAndKeepsTheFirstDay) {
-    LastReceiptFile("FIRST\r\n\r\n  LINE 3\r\n");
-    File("003012");
-    EXPECT_EQ(st.ReceiptText.Printer40, "FIRST\r\n\r\n  LINE 3\r\n");
+    File("003012", "FIRST\r\n\r\n  LINE 3\r\n");
     rt::SetClock(rt::MakeDate(2026, 12, 14, 9, 0, 0));
-    LastReceiptFile("SECOND\r\n");
     st.DialogExchange.DialogResult = 7;
     st.DialogExchange.PostFailed = 0;
-    File("003012");
+    File("003012", "SECOND\r\n");
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.at("003012").first, rt::MakeDate(2026, 12, 13));
     EXPECT_EQ(rows.at("003012").second, "SECOND\r\n");
     EXPECT_EQ(st.DialogExchange.DialogResult, 7);
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
-    // Only the tape group's text was read and filed.
-    EXPECT_EQ(st.ReceiptText.Printer55, "");
     EXPECT_TRUE(prompts.shown().empty());
 }
 
-TEST_F(ReceiptStore, AnEmptyLastReceiptFileFilesAnEmptyText) {
-    LastReceiptFile("");
-    st.ReceiptText.Printer40 = "OLD\r\n";
-    File("000001");
-    EXPECT_EQ(st.ReceiptText.Printer40, "");
+TEST_F(ReceiptStore, AnEmptyTextIsFiledEmpty) {
+    File("000001", "");
     EXPECT_EQ(Rows().at("000001").second, "");
-}
-
-TEST_F(ReceiptStore, AMissingLastReceiptFileReachesTheCaller) {
-    try {
-        LoadTempReceipt(st, ReceiptGroup::Printer40);
-        ADD_FAILURE() << "read a missing file";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 53);
-    }
 }
 
 TEST_F(ReceiptStore, ADataFolderWithoutItsStoreGivesTheOpenFailureBox) {
@@ -145,9 +128,8 @@ TEST_F(ReceiptStore, ADamagedStoreAddsTheRepairAdvice) {
 }
 
 TEST_F(ReceiptStore, AHeldStoreIsRetriedThenAskedAndRetryFiles) {
-    LastReceiptFile("HELD\r\n");
     st.Numbering.NumberText = "000004";
-    LoadTempReceipt(st, ReceiptGroup::Printer40);
+    st.ReceiptText.Printer40 = "HELD\r\n";
     HoldTheStore();
     prompts.beforeRetry = [this] { LetGo(); };
     prompts.ExpectBox()
@@ -197,6 +179,65 @@ TEST_F(ReceiptStore, TwoStationsFilingAtOnceLoseNoRow) {
     EXPECT_EQ(rows.size(), 1000u);
     EXPECT_EQ(rows.at("100499").second, "RECEIPT 100499\r\n");
     EXPECT_EQ(rows.at("200000").second, "RECEIPT 200000\r\n");
+}
+
+// The last receipt of a recorded transaction: its lines, a line break inside one ending a line of the file
+// as it ends one on paper, in Windows-1252, with the layout beside it.
+TEST_F(ReceiptStore, ARecordedTransactionsReceiptIsKeptLineByLine) {
+    const std::vector<std::string> lines = {"", "  CAF\u00c9  \u20ac2.00", "A\nB", "C\r\nD\rE"};
+    EXPECT_EQ(ReceiptTextOf(lines), "\r\n  CAF\u00c9  \u20ac2.00\r\nA\r\nB\r\nC\r\nD\r\nE\r\n");
+    st.LastReceiptToKeep.pending = true;
+    st.LastReceiptToKeep.lines = lines;
+    st.LastReceiptToKeep.layout = 1;
+    KeepLastReceipt(st);
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"),
+              "\r\n  CAF\xc9  \x80" "2.00\r\nA\r\nB\r\nC\r\nD\r\nE\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.lay"), "1\r\n");
+    EXPECT_FALSE(st.LastReceiptToKeep.pending);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A line the file cannot hold (a character Windows-1252 has not) is told, naming the file, the line and the
+// character; the receipt kept before stays whole with its layout, and the receipt store's text keeps the line.
+TEST_F(ReceiptStore, AReceiptLineTheFileCannotHoldIsToldAndTheReceiptBeforeStays) {
+    testsupport::WriteBytes(f.app + "/POSDATA/Temprcpt.tvy", "BEFORE\r\n");
+    testsupport::WriteBytes(f.app + "/POSDATA/Temprcpt.lay", "0\r\n");
+    const std::vector<std::string> lines = {"HEADING", "Vitamin \u03a9-3     4.99  "};
+    EXPECT_EQ(ReceiptTextOf(lines), "HEADING\r\nVitamin \u03a9-3     4.99  \r\n");
+    st.LastReceiptToKeep.pending = true;
+    st.LastReceiptToKeep.lines = lines;
+    st.LastReceiptToKeep.layout = 2;
+    prompts
+        .ExpectBox("The receipt of this transaction was not kept as the last receipt in " + f.app +
+                   "/POSDATA/Temprcpt.tvy:\n\nthe receipt line \"Vitamin \u03a9-3     4.99\" holds \"\u03a9\", a character "
+                   "this file cannot keep (its text is Windows-1252)\n\nPrint Last Receipt prints the receipt kept "
+                   "before it.")
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    KeepLastReceipt(st);
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"), "BEFORE\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.lay"), "0\r\n");
+    EXPECT_TRUE(st.LastReceiptToKeep.lines.empty());
+}
+
+// A layout that cannot be kept beside the receipt is told, naming its file; this run still knows it.
+TEST_F(ReceiptStore, ALayoutThatCannotBeKeptIsTold) {
+    const std::string lay = f.app + "/POSDATA/Temprcpt.lay";
+    std::filesystem::create_directories(lay + "/held");  // a folder where the file goes
+    st.LastReceiptToKeep.pending = true;
+    st.LastReceiptToKeep.lines = {"KEPT"};
+    st.LastReceiptToKeep.layout = 1;
+    prompts.ExpectBox().title(kTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    KeepLastReceipt(st);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string text = prompts.shown()[0].text;
+    EXPECT_TRUE(text.starts_with("The layout of the last receipt was not kept in " + lay + ":\n\n")) << text;
+    EXPECT_TRUE(text.ends_with("\n\nUntil the register starts again Print Last Receipt prints the receipt in its own "
+                               "layout; after that, in the station's receipt printer type.")) << text;
+    EXPECT_EQ(testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"), "KEPT\r\n");
+    EXPECT_EQ(st.LastReceiptLayout, 1);
 }
 
 }  // namespace

@@ -303,4 +303,29 @@ TEST_F(ReceiptWindow, ALastReceiptFileThatCannotBeWrittenLeavesTheWindowOpenAndP
     EXPECT_TRUE(station.recording->jobs.empty());
 }
 
+// A receipt whose text the last-receipt file cannot hold (a character Windows-1252 has not) is not printed:
+// the box names the file, the line and the character, the window stays open, and the file keeps the receipt
+// before it.
+TEST_F(ReceiptWindow, AReceiptTheLastReceiptFileCannotHoldIsToldAndNotPrinted) {
+    File("003014", "HEADING\r\nVitamin \u03a9-3   4.99\r\n");
+    Number(3, 14);
+    testsupport::WriteBytes(f.app + "/POSDATA/Temprcpt.tvy", "BEFORE\r\n");
+    prompts
+        .ExpectBox("The receipt was not printed: it could not be written to the last-receipt file " + f.app +
+                   "/POSDATA/Temprcpt.tvy:\n\nthe receipt line \"Vitamin \u03a9-3   4.99\" holds \"\u03a9\", a character "
+                   "this file cannot keep (its text is Windows-1252)")
+        .title(kReceiptWinTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    Open([&](receipt& w) {
+        w.vaBtn1_Click();
+        EXPECT_TRUE(w.isVisible());
+        w.command2_Click();
+    });
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(LastReceiptFile(), "BEFORE\r\n");
+    EXPECT_TRUE(station.recording->jobs.empty());
+    EXPECT_EQ(Filed("003014"), "HEADING\r\nVitamin \u03a9-3   4.99\r\n");
+}
+
 }  // namespace

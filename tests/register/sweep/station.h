@@ -91,4 +91,17 @@ private:
     bool up_ = false;
 };
 
+// Flow::allows for a sale whose receipt was not filed in the receipt store (the Receipt table lacks the row
+// of the clean run), which the sale's recording does not wait for: a filing or a composition that failed says
+// so in its box, and the sale is recorded all the same.
+inline bool ReceiptUnfiled(const std::string& what, const std::string& left, const std::string& clean) {
+    if (what.size() < 8 || what.compare(what.size() - 8, 8, "|Receipt") != 0) return false;
+    if (clean.size() <= left.size()) return false;
+    // The rows are sorted: the clean run's one more row stands before or after the rows left.
+    const bool after = clean.compare(0, left.size(), left) == 0;
+    const bool before = clean.compare(clean.size() - left.size(), left.size(), left) == 0;
+    const std::string row = after ? clean.substr(left.size()) : before ? clean.substr(0, clean.size() - left.size()) : "";
+    return !row.empty() && row.front() == '\'' && row.back() == '\n';
+}
+
 }  // namespace register_sweep
