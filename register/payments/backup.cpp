@@ -9,6 +9,7 @@
 #include "platform/db/storefiles.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
@@ -56,12 +57,17 @@ bool InUse(int number) {
            number == db::err::kCouldNotLockFile || db::IsLockError(number);
 }
 
-// Errors that pass a file over: in use, not there, or refused by the folder (no access to its name: another
-// user's file there in a sticky folder, the temporary file replaced).
+// Errors that pass a file over: in use, not there, refused by the folder (no access to its name: another
+// user's file there in a sticky folder, the temporary file replaced), or a settings file grown past any the
+// suite writes.
 bool PassedOver(int number) {
     return InUse(number) || number == rt::err::kFileNotFound || number == rt::err::kPathFileAccess ||
-           number == db::err::kFileNotFound;
+           number == db::err::kFileNotFound || number == files::kFileTooLarge;
 }
+
+// The settings files and logs of the data folder are small, the logs grown over years included: one longer
+// than this (a 64 GB sparse file at the name) is damaged, or not the file its name says, and is not copied.
+constexpr int64_t kLargestSettingsFile = int64_t(1) << 30;
 
 // Why a file was passed over, in words.
 std::string ReasonOf(const rt::RuntimeError& e) {
@@ -111,6 +117,8 @@ std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folde
         const std::string from = source + "\\" + std::string(name);
         if (!files::FileExists(from)) continue;
         try {
+            if (const int64_t length = files::FileLen(from); length > kLargestSettingsFile)
+                files::FileTooLarge(files::ResolvePath(from), length, kLargestSettingsFile);
             snapshot.CopyFile(from, target + "\\" + std::string(name));
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
