@@ -116,6 +116,8 @@ suite::TransactionForm CloseForm(const RegisterState& st) {
     form.title = RegisterTitle(st);
     form.beginTag = form.stepTag = "  (RegClose)";
     form.commitTag = "  (CommitTrans)";
+    // Any other error (a full disk at the commit) is told with its text before "MUST RECLOSE".
+    form.other = suite::OtherErrorBox::TextAndTag;
     return form;
 }
 
@@ -437,6 +439,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     if (outcome == suite::TransactionOutcome::SavedBefore) return Closed(st, notes, &earlier);
     if (outcome == suite::TransactionOutcome::NotKnown) return NotKnownClose();
     st.DialogExchange.PostFailed = 1;
+    // Not closed: the report of this close does not stay to be added again by the next one.
+    TakeBackMasterSR(st, saved);
     if (closedElsewhere) return CloseOutcome::ClosedElsewhere;
     ui::Beep();
     ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,

@@ -12,6 +12,9 @@
 // about before anything is cleared ("The master sales report of this close was not saved in …"), as a printer
 // that failed is.
 //
+// A close whose transaction fails takes its report back out of DMSR.TXT (while nothing was appended after it),
+// so that the close made again adds it once.
+//
 // No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
 // rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
 // transaction again. Sales other stations record after the copy stay on the day rows and drawer rows.

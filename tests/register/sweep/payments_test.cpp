@@ -70,12 +70,27 @@ const sweep::Flow kClose{
     .allows = register_sweep::CellsOverAnotherSave,
 };
 
+// The run's root, for the backup's copies to be judged against the data folder as it stands.
+sweep::fs::path g_backupRoot;
+
+// The backup copies the data folder's files as they stand: a copy in the chosen folder may hold what the data
+// folder's file holds at the end of the run (a settings file another program saved over, one the register
+// found damaged at its start and left as it was), as well as what it held before or in the clean run.
+bool CopiedAsItStands(const std::string& what, const std::string& left, const std::string& clean) {
+    if (register_sweep::CellsOverAnotherSave(what, left, clean)) return true;
+    if (what.rfind("out/", 0) != 0) return false;
+    const sweep::fs::path source = g_backupRoot / "app" / "posdata" / what.substr(4);
+    std::error_code ec;
+    return sweep::fs::is_regular_file(sweep::fs::symlink_status(source, ec)) && testsupport::ReadBytes(source) == left;
+}
+
 // The backup of the data files into the folder the person types in the backup window.
 const sweep::Flow kBackup{
     .name = "Backup",
     .lay = Lay,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
+            g_backupRoot = at.root;
             Station r(at, person);
             if (!r.up()) return;
             const std::string out = at.out.string();
@@ -87,7 +102,7 @@ const sweep::Flow kBackup{
             r.cr->menufilearray_Click(7);
         },
     .boxes = {"Backup Selvo data files to:", "Backup Successful."},
-    .allows = register_sweep::CellsOverAnotherSave,
+    .allows = CopiedAsItStands,
 };
 
 SWEEP_FILES(kCardSale, kClose, kBackup);
