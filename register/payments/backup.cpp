@@ -8,6 +8,7 @@
 #include "platform/db/dbfiles.h"
 #include "platform/db/storefiles.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
@@ -206,7 +207,18 @@ std::string NotCopiedText(const std::vector<NotCopied>& files) {
 
 std::string StartFolder(const RegisterState& st) {
     const std::string folder = WithoutSeparator(st.Station.AppPath) + "\\Backup";
-    if (!files::FolderExists(folder)) files::MkDir(folder);
+    if (!files::FolderExists(folder)) {
+        try {
+            files::MkDir(folder);
+        } catch (const rt::RuntimeError& e) {
+            // The window opens on the program folder instead; the person chooses where the backup goes.
+            const std::string shown = files::ResolvePath(folder);
+            ui::MsgBox("The backup folder " + shown + " could not be made: " + files::Reason(e, shown) +
+                           ".  Choose the folder for the backup in the list.",
+                       ui::vbOKOnly + ui::vbExclamation, "Backup");
+            return files::ResolvePath(WithoutSeparator(st.Station.AppPath));
+        }
+    }
     return files::ResolvePath(folder);
 }
 

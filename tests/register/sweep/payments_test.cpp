@@ -84,10 +84,15 @@ bool CopiedAsItStands(const std::string& what, const std::string& left, const st
     return sweep::fs::is_regular_file(sweep::fs::symlink_status(source, ec)) && testsupport::ReadBytes(source) == left;
 }
 
-// The backup of the data files into the folder the person types in the backup window.
+// The backup of the data files into the folder the person types in the backup window, on a station whose
+// Backup folder is not there yet (the window makes it).
 const sweep::Flow kBackup{
     .name = "Backup",
-    .lay = Lay,
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            sweep::fs::remove_all(at.program / "Backup");
+        },
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             g_backupRoot = at.root;

@@ -111,7 +111,7 @@ inline sweep::fs::path CardFolder(const sweep::Places& at) { return at.root / "c
 // run to run (Flow::varying).
 inline constexpr const char* kChargeFile = "app/posdata/charge.tvy";
 
-// The installed sample store with a card program: settings cell 41 at `mode` (1 the fixed-record exchange,
+// The installed sample store with a card program: station cell 41 at `mode` (1 the fixed-record exchange,
 // 2 the one-line one), charge.tvy naming the run's card folder ("POS1", processor PC01, one slip on the
 // receipt printer, an answer approved when its result reads APPROVED).
 inline void LayCardProgram(sweep::Places& at, int mode) {
@@ -128,10 +128,11 @@ inline void LayCardProgram(sweep::Places& at, int mode) {
     c.ResultText = "APPROVED";
     c.ResultTest = 1;
     suite::WriteChargeFile((at.data / "charge.tvy").string(), c, "0");
-    const sweep::fs::path sysdef = at.data / "sysdef.tvy";
-    std::string cells = testsupport::ReadBytes(sysdef);
+    // A station cell: the station's Localdef.tvy holds it.
+    const sweep::fs::path local = at.data / "Localdef.tvy";
+    std::string cells = testsupport::ReadBytes(local);
     cells.at(SysDefCell::ChargeProgram - 1) = static_cast<char>(mode);
-    testsupport::WriteBytes(sysdef, cells);
+    testsupport::WriteBytes(local, cells);
 }
 
 // The stand-in card program (tests/support/fakecard.h) approving every request on the run's card folder
