@@ -110,6 +110,15 @@ void CellFile::SetInt16(int64_t position, int16_t value) {
     Put(position, b);
 }
 
+void CellFile::SetInt16s(int64_t position, std::initializer_list<int16_t> values) {
+    std::string b;
+    for (int16_t value : values) {
+        b += static_cast<char>(value & 0xFF);
+        b += static_cast<char>((value >> 8) & 0xFF);
+    }
+    Put(position, b);
+}
+
 void CellFile::SetText(int64_t position, std::string_view utf8, int length) {
     std::string b = rt::ToAnsi(utf8);
     b.resize(static_cast<size_t>(length < 0 ? 0 : length), ' ');

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,8 @@ public:
     void SetByte(int64_t position, uint8_t value);
     void SetInt16(int64_t position, int16_t value);
     void SetText(int64_t position, std::string_view utf8, int length);  // cut or filled with blanks
+    // Consecutive 16-bit cells from `position`, in one write: a disk that fails it leaves none of them.
+    void SetInt16s(int64_t position, std::initializer_list<int16_t> values);
 
     void Close() { handle_.close(); }
     const FileHandle& handle() const { return handle_; }

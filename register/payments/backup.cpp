@@ -8,7 +8,9 @@
 #include "platform/db/dbfiles.h"
 #include "platform/db/storefiles.h"
 #include "platform/files/folders.h"
+#include "platform/files/handle.h"
 #include "platform/files/paths.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/cursor.h"
@@ -56,12 +58,17 @@ bool InUse(int number) {
            number == db::err::kCouldNotLockFile || db::IsLockError(number);
 }
 
-// Errors that pass a file over: in use, not there, or refused by the folder (no access to its name: another
-// user's file there in a sticky folder, the temporary file replaced).
+// Errors that pass a file over: in use, not there, refused by the folder (no access to its name: another
+// user's file there in a sticky folder, the temporary file replaced), or a settings file grown past any the
+// suite writes.
 bool PassedOver(int number) {
     return InUse(number) || number == rt::err::kFileNotFound || number == rt::err::kPathFileAccess ||
-           number == db::err::kFileNotFound;
+           number == db::err::kFileNotFound || number == files::kFileTooLarge;
 }
+
+// The settings files and logs of the data folder are small, the logs grown over years included: one longer
+// than this (a 64 GB sparse file at the name) is damaged, or not the file its name says, and is not copied.
+constexpr int64_t kLargestSettingsFile = int64_t(1) << 30;
 
 // Why a file was passed over, in words.
 std::string ReasonOf(const rt::RuntimeError& e) {
@@ -111,6 +118,8 @@ std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folde
         const std::string from = source + "\\" + std::string(name);
         if (!files::FileExists(from)) continue;
         try {
+            if (const int64_t length = files::FileLen(from); length > kLargestSettingsFile)
+                files::FileTooLarge(files::ResolvePath(from), length, kLargestSettingsFile);
             snapshot.CopyFile(from, target + "\\" + std::string(name));
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
@@ -198,7 +207,18 @@ std::string NotCopiedText(const std::vector<NotCopied>& files) {
 
 std::string StartFolder(const RegisterState& st) {
     const std::string folder = WithoutSeparator(st.Station.AppPath) + "\\Backup";
-    if (!files::FolderExists(folder)) files::MkDir(folder);
+    if (!files::FolderExists(folder)) {
+        try {
+            files::MkDir(folder);
+        } catch (const rt::RuntimeError& e) {
+            // The window opens on the program folder instead; the person chooses where the backup goes.
+            const std::string shown = files::ResolvePath(folder);
+            ui::MsgBox("The backup folder " + shown + " could not be made: " + files::Reason(e, shown) +
+                           ".  Choose the folder for the backup in the list.",
+                       ui::vbOKOnly + ui::vbExclamation, "Backup");
+            return files::ResolvePath(WithoutSeparator(st.Station.AppPath));
+        }
+    }
     return files::ResolvePath(folder);
 }
 

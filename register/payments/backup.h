@@ -51,7 +51,8 @@ enum class Outcome { Stays, Closes };
 // box. Stays when the user must pick another folder (or cancelled); Closes after a backup.
 Outcome Run(RegisterState& st, const std::string& path, const std::function<void(const std::string&)>& progress);
 
-// The starting folder of the window: "Backup" under the program folder, made when missing.
+// The starting folder of the window: "Backup" under the program folder, made when missing; the program folder
+// itself, after a box naming the folder, when it cannot be made.
 std::string StartFolder(const RegisterState& st);
 
 }  // namespace backup

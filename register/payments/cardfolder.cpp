@@ -12,10 +12,12 @@
 #include <tuple>
 #include <vector>
 
+#include "common/filenames.h"
 #include "platform/files/access.h"
 #include "platform/files/create.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
 namespace {
@@ -39,6 +41,17 @@ bool Before(const timespec& a, const timespec& b) { return std::tie(a.tv_sec, a.
 }  // namespace
 
 std::string CardFolderRefusal(const std::string& folder) {
+    // The exchange's names are the folder's and the settings' base name run together: a folder that is no
+    // full path would put the card's request wherever the register happens to run, where no card program
+    // answers it.
+    const std::string settings = "The card settings (" + std::string(suite::fn::Charge) + ") ";
+    const std::string afterwards = "  No card request is sent until the card program's settings are made again.";
+    if (rt::Trim(folder).empty()) return settings + "name no card folder: the file is empty or damaged." + afterwards;
+    const std::string given = rt::Trim(folder);
+    const bool drive = given.size() >= 2 && given[1] == ':';  // not reached here: the request's path error tells it
+    if (given.front() != '/' && given.front() != '\\' && !drive)
+        return settings + "name the card folder " + folder + ", which is not a full path: the file may be damaged." +
+               afterwards;
     const std::string path = Resolved(folder);
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) return "";

@@ -26,7 +26,9 @@
 #include <string_view>
 
 // Why the card folder (as the settings name it) is not used, as the refusal box says it; "" when it may be
-// used, or when it is not there at all (the request's own path error tells that).
+// used, or when it is not there at all (the request's own path error tells that). No folder at all, or one
+// that is no full path (damaged settings), is refused too: the exchange's names would fall wherever the
+// register runs.
 std::string CardFolderRefusal(const std::string& folder);
 // Shows the refusal ("Card Folder", critical) when CardFolderRefusal gives one; true then.
 bool RefuseCardFolder(const std::string& folder);

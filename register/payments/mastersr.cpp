@@ -5,6 +5,7 @@
 #include "platform/print/printer.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/prompts.h"
 #include "register/core/enums.h"
 #include "register/core/lockretry.h"
 #include "register/receipts/devices.h"
@@ -63,7 +64,8 @@ SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals) {
         });
         if (opened == suite::RetryOutcome::Cancelled) return saved;
         saved.path = file.path();
-        (void)file.append(text);
+        saved.end = file.append(text);
+        saved.text = text;
         file.close();
         saved.saved = true;
     } catch (const rt::RuntimeError& e) {
@@ -73,3 +75,37 @@ SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals) {
     return saved;
 }
 
+
+void TakeBackMasterSR(RegisterState& st, const SavedReport& saved) {
+    if (!saved.saved || saved.text.empty()) return;
+    const auto length = static_cast<int64_t>(saved.text.size());
+    std::string why;
+    try {
+        files::FileHandle file;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (Sub: MasterSR-DMSR.TXT)", [&] {
+            file = files::FileHandle::Open(saved.path, files::Access::ReadWrite, files::Share::Exclusive,
+                                           files::Create::MustExist);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) {
+            why = "it was held by another station";
+        } else {
+            std::string tail(static_cast<size_t>(length), '\0');
+            const bool last = file.size() == saved.end && saved.end >= length &&
+                              file.readAt(saved.end - length, tail.data(), tail.size()) == tail.size() &&
+                              tail == saved.text;
+            if (last) {
+                file.truncate(saved.end - length);
+                file.sync();
+            } else {
+                why = "more was written to the file since";
+            }
+            file.close();
+        }
+    } catch (const rt::RuntimeError& e) {
+        why = files::Reason(e, saved.path);
+    }
+    if (why.empty()) return;
+    ui::MsgBox("The master sales report of this close stays in " + saved.path + " (" + why +
+                   "), though the registers were not closed.  Closing them again adds it once more.",
+               ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+}

@@ -26,7 +26,14 @@ struct SavedReport {
     std::string path;     // the file, for the box
     bool saved = false;   // appended whole
     std::string failure;  // why it could not be appended ("Disk full"); "" when it was, or on Cancel
+    std::string text;     // what was appended
+    int64_t end = -1;     // the file's length after the append
 };
 // Appends the report to DMSR.TXT (the file held by another station as in MasterSR). An append that fails
 // leaves the file as it was (the file layer cuts it back), and says why; nothing is shown.
 SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals);
+
+// Takes the report of a close that was not done back out of DMSR.TXT, so that the close made again appends
+// it once: only while it is still the file's last bytes (nothing appended since). Says so in a box, naming
+// the file, when it stays.
+void TakeBackMasterSR(RegisterState& st, const SavedReport& saved);

@@ -10,6 +10,7 @@
 #include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/files/cells.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -62,13 +63,35 @@ void CloseSysDefs(RegisterState& st, CloseOptionsRecord& options, int16_t mode) 
             options.PrintDrawers = file.Int16(F::PrintDrawerTotals);
             options.ClearProducts = file.Int16(F::ClearDailySales);
         } else {
-            file.SetInt16(F::ReportChoice, options.ReportChoice);
-            file.SetInt16(F::PrintDrawerTotals, options.PrintDrawers);
-            file.SetInt16(F::ClearDailySales, options.ClearProducts);
+            static_assert(F::PrintDrawerTotals == F::ReportChoice + 2 && F::ClearDailySales == F::ReportChoice + 4);
+            // The three choices in one write: a disk that fails it leaves the ones saved before.
+            try {
+                file.SetInt16s(F::ReportChoice, {options.ReportChoice, options.PrintDrawers, options.ClearProducts});
+                file.Close();
+            } catch (const rt::RuntimeError& e) {
+                // The close goes on with the choices made now; the person is told they were not kept.
+                const std::string shown = file.handle().path().empty() ? path : file.handle().path();
+                ui::MsgBox("The close choices were not saved in " + suite::ShownPath(shown) + ": " +
+                               files::Reason(e, shown) +
+                               ".  The registers are closed with the choices made now; the close window shows the "
+                               "ones saved before next time.",
+                           ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+            }
+            return;
         }
         file.Close();
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         options = {};
+        std::string shown = path;
+        try {
+            shown = files::ResolvePath(path);
+        } catch (const rt::RuntimeError&) {
+        }
+        ui::MsgBox(std::string(mode == 0 ? "The close choices could not be read from " : "The close choices were not saved in ") +
+                       suite::ShownPath(shown) + ": " + files::Reason(e, shown) +
+                       (mode == 0 ? ".  The close window shows every choice off."
+                                  : ".  The registers are closed with every close option off."),
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
     }
 }
 
@@ -93,6 +116,8 @@ suite::TransactionForm CloseForm(const RegisterState& st) {
     form.title = RegisterTitle(st);
     form.beginTag = form.stepTag = "  (RegClose)";
     form.commitTag = "  (CommitTrans)";
+    // Any other error (a full disk at the commit) is told with its text before "MUST RECLOSE".
+    form.other = suite::OtherErrorBox::TextAndTag;
     return form;
 }
 
@@ -414,6 +439,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     if (outcome == suite::TransactionOutcome::SavedBefore) return Closed(st, notes, &earlier);
     if (outcome == suite::TransactionOutcome::NotKnown) return NotKnownClose();
     st.DialogExchange.PostFailed = 1;
+    // Not closed: the report of this close does not stay to be added again by the next one.
+    TakeBackMasterSR(st, saved);
     if (closedElsewhere) return CloseOutcome::ClosedElsewhere;
     ui::Beep();
     ui::MsgBox("MUST RECLOSE REGISTERS--Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation,

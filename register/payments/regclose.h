@@ -12,6 +12,9 @@
 // about before anything is cleared ("The master sales report of this close was not saved in …"), as a printer
 // that failed is.
 //
+// A close whose transaction fails takes its report back out of DMSR.TXT (while nothing was appended after it),
+// so that the close made again adds it once.
+//
 // No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
 // rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
 // transaction again. Sales other stations record after the copy stay on the day rows and drawer rows.
@@ -36,8 +39,9 @@ struct CloseOptionsRecord {
 
 // Mode 0 reads the choices, any other mode writes them. A missing or empty sysdef.tvy is created with
 // its marker; a damaged one is reported, left byte for byte, and the choices become 0 (unsaved). A file
-// held elsewhere follows the lock-retry rule ("  (RegClose: CloseSysDefs)"); Cancel or any other error
-// sets the three choices to 0.
+// held elsewhere follows the lock-retry rule ("  (RegClose: CloseSysDefs)"); Cancel sets the three choices
+// to 0. Any other error is told in a box naming the file: a write that fails keeps the choices given (the
+// close runs with them, the file keeps the ones saved before); one that fails sooner sets them to 0.
 void CloseSysDefs(RegisterState& st, CloseOptionsRecord& options, int16_t mode);
 
 // What the window shows and which of its choices are open to the cashier.

@@ -12,8 +12,10 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/core/enums.h"
+#include "register/core/fatal.h"
 #include "register/core/opendb.h"
 #include "register/core/rights.h"
 #include "register/receipts/devices.h"
@@ -100,7 +102,26 @@ void RegClose::command1_Click(int index) {
     choices.report40Enabled = Option1[1]->isEnabled();
     choices.report80Enabled = Option1[2]->isEnabled();
     choices.drawersEnabled = Check1->isEnabled();
-    const CloseOutcome outcome = CloseRegisters(st_, devices_, choices);
+    // Nothing escapes the button's handler into the event loop: a stop of the register (its box shown) ends
+    // the window and is passed on after it; any other failure is told here, and the window stays.
+    CloseOutcome outcome = CloseOutcome::Failed;
+    try {
+        outcome = CloseRegisters(st_, devices_, choices);
+    } catch (const RegisterStop&) {
+        stop_ = std::current_exception();
+        ui::SetMousePointer(RegisterPointer(st_));
+        reject();
+        return;
+    } catch (const std::exception& e) {
+        ui::SetMousePointer(RegisterPointer(st_));
+        const auto* error = dynamic_cast<const rt::RuntimeError*>(&e);
+        ui::MsgBox("Closing the registers stopped with an error: " + std::string(e.what()) +
+                       (error ? " (Error " + std::to_string(error->number()) + ")" : std::string()) +
+                       ".\n\nCheck the day's sales totals before you close the registers again.",
+                   ui::vbOKOnly + ui::vbCritical, "Close Registers");
+        Options = choices.options;
+        return;
+    }
     ui::SetMousePointer(RegisterPointer(st_));
     switch (outcome) {
         case CloseOutcome::NotClosed:
@@ -137,10 +158,19 @@ void RegClose::Form_KeyPress(int& KeyAscii) {
                        {command1[1], [this] { command1_Click(1); }});
 }
 
+std::exception_ptr RegClose::takeStop() {
+    std::exception_ptr e = stop_;
+    stop_ = nullptr;
+    return e;
+}
+
 void ShowRegClose(RegisterState& st, StationDevices& devices, QWidget* parent) {
+    std::exception_ptr stop;
     {
         RegClose window(st, devices, parent);
         ui::RunModal(window);
+        stop = window.takeStop();
     }
     CloseAll(st);
+    if (stop) std::rethrow_exception(stop);
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <exception>
 
 #include "platform/ui/form.h"
 #include "register/core/state.h"
@@ -34,12 +35,15 @@ public:
     void Command2_Click();
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_KeyPress(int& KeyAscii) override;
+    // The stop of the register that OK met (its box shown), for ShowRegClose to pass on; taken once.
+    std::exception_ptr takeStop();
 
 private:
     RegisterState& st_;
     StationDevices& devices_;
+    std::exception_ptr stop_;
 };
 
 // Shows the close window modally; closing it closes every database of the station and opens the
-// products again.
+// products again. A stop of the register met by OK (RegisterStop, its box shown) is thrown on from here.
 void ShowRegClose(RegisterState& st, StationDevices& devices, QWidget* parent);

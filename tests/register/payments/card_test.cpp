@@ -508,6 +508,33 @@ TEST_F(Card, APathErrorLeavesNoRequestBehind) {
     EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
 }
 
+// Damaged card settings (an empty charge.tvy, one of odd bytes) name no card folder, or one that is no full
+// path: the request would fall in whatever folder the register runs in, where no card program answers it.
+// Refused at Process in either exchange, with nothing written anywhere.
+TEST_F(Card, CardSettingsWithoutAFullCardFolderSendNothing) {
+    const std::string needs = "  No card request is sent until the card program's settings are made again.";
+    struct Case {
+        int mode;
+        std::string folder, text;
+    };
+    for (const Case& c : {Case{1, "", "name no card folder: the file is empty or damaged."},
+                          Case{2, "  ", "name no card folder: the file is empty or damaged."},
+                          Case{1, "card\\", "name the card folder card\\, which is not a full path: the file may be damaged."},
+                          Case{2, "\x8f\x11q", "name the card folder \x8f\x11q, which is not a full path: the file may be damaged."}}) {
+        SCOPED_TRACE(c.folder);
+        mode(c.mode);
+        st.ChargeSettings.ProgramFolder = c.folder;
+        const fs::path cwd = fs::current_path();
+        fs::current_path(tmp.path());
+        prompts.ExpectBox("The card settings (charge.tvy) " + c.text + needs).title("Card Folder").icon(ui::Icon::Critical);
+        EXPECT_EQ(keyedSale(), 0);
+        fs::current_path(cwd);
+        prompts.verify();
+        EXPECT_EQ(filesHolding(kCard), std::vector<std::string>{});
+        EXPECT_EQ(filesHolding("4111"), std::vector<std::string>{});
+    }
+}
+
 // The request's name is freed and the request made there afresh, for the register's user alone: a link
 // planted at the name (dangling, or to a file another user will read) is never written through. A name
 // that cannot be freed sends nothing and says why.

@@ -639,6 +639,9 @@ TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) 
     st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
     choices.options = {2, 0, 1};
     const std::string before = storeState();
+    // The earlier closes' reports: a close that was not done takes its own back out, so the next adds it once.
+    const std::string earlier = "MASTER SALES REPORT of an earlier close\r\n";
+    testsupport::WriteBytes(fs::path(data) / "DMSR.TXT", earlier);
     enum class Way { WriteRefused, TableHeld, StoreRead };
     struct Step {
         const char* step;
@@ -688,6 +691,7 @@ TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) 
         db::ResetWaitBounds();
         if (s.way == Way::WriteRefused) RefuseWrites(s.table, false);
         EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(dmsr(), earlier);
         EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
     }
 }

@@ -25,8 +25,11 @@
 #include "register/core/state.h"
 #include "register/sales/cr.h"
 #include "register/tender/tender.h"
+#include "common/enums.h"
+#include "common/settingsfiles.h"
 #include "tests/support/store_template.h"
 #include "tests/support/sweep/sweep.h"
+#include "tests/support/support.h"
 
 namespace register_sweep {
 
@@ -102,6 +105,89 @@ inline bool ReceiptUnfiled(const std::string& what, const std::string& left, con
     const bool before = clean.compare(clean.size() - left.size(), left.size(), left) == 0;
     const std::string row = after ? clean.substr(left.size()) : before ? clean.substr(0, clean.size() - left.size()) : "";
     return !row.empty() && row.front() == '\'' && row.back() == '\n';
+}
+
+// The settings files of cells (sysdef.tvy, Localdef.tvy) are read and written by position: another
+// program's save that holds more than the cells keeps what lies beyond them, with the register's changed
+// cells written over the file as it stands. Such a file begins with the cells the clean run wrote.
+inline bool CellsOverAnotherSave(const std::string& what, const std::string& left, const std::string& clean) {
+    return (what == "app/posdata/sysdef.tvy" || what == "app/posdata/Localdef.tvy") && clean.size() == 30000 &&
+           left.size() > clean.size() && left.compare(0, clean.size(), clean) == 0;
+}
+
+// ------------------------------------------------------------------------------------ the card exchange
+
+// The card folder of a run: root/card, the register's user's alone.
+inline sweep::fs::path CardFolder(const sweep::Places& at) { return at.root / "card"; }
+
+// The card settings name the run's card folder, under a root of its own each run: charge.tvy differs from
+// run to run (Flow::varying).
+inline constexpr const char* kChargeFile = "app/posdata/charge.tvy";
+
+// The installed sample store with a card program: station cell 41 at `mode` (1 the fixed-record exchange,
+// 2 the one-line one), charge.tvy naming the run's card folder ("POS1", processor PC01, one slip on the
+// receipt printer, an answer approved when its result reads APPROVED).
+inline void LayCardProgram(sweep::Places& at, int mode) {
+    Lay(at);
+    sweep::fs::create_directories(CardFolder(at));
+    sweep::fs::permissions(CardFolder(at), sweep::fs::perms::owner_all);
+    ChargeSettingsRecord c;
+    c.SlipPrinter = "Default to Receipt Printer";
+    c.ProgramFolder = CardFolder(at).string() + "/";
+    c.BaseName = "POS1";
+    c.ProcessorCode = "PC01";
+    c.MerchantNumber = "M0000123";
+    c.SlipCopies = 1;
+    c.ResultText = "APPROVED";
+    c.ResultTest = 1;
+    suite::WriteChargeFile((at.data / "charge.tvy").string(), c, "0");
+    // A station cell: the station's Localdef.tvy holds it.
+    const sweep::fs::path local = at.data / "Localdef.tvy";
+    std::string cells = testsupport::ReadBytes(local);
+    cells.at(SysDefCell::ChargeProgram - 1) = static_cast<char>(mode);
+    testsupport::WriteBytes(local, cells);
+}
+
+// The stand-in card program (tests/support/fakecard.h) approving every request on the run's card folder
+// while it lives, ended and reaped with it; the steady clock a second on at each reading, so that a wait
+// for an answer that never comes reaches its question in a few seconds. The test program declares the
+// stand-in's child: POS_TEST_CHILD(fakecard) { return fakecard::Run(args); }.
+class CardProgram {
+public:
+    explicit CardProgram(const sweep::Places& at)
+        : program_("fakecard", {CardFolder(at).string() + "/", "approve"}) {
+        ready_ = program_.readLine() == "ready";
+    }
+    ~CardProgram() {
+        program_.kill();
+        (void)program_.wait();
+    }
+    CardProgram(const CardProgram&) = delete;
+    CardProgram& operator=(const CardProgram&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    testsupport::SteppedSteadyClock clock_{1.0};
+    testsupport::Child program_;
+    bool ready_ = false;
+};
+
+// A person who has waited a minute for the card program does not wait longer.
+inline void WaitNoLonger(sweep::Person& person) {
+    person.answer("Do you need additional time to finish processing the card?", ui::vbNo);
+}
+
+// F8, `amount` typed into the tender window's box `box` (2: VISA), and OK.
+inline void TenderIn(Station& r, sweep::Person& person, int box, const std::string& amount) {
+    person.window("Tender", [box, amount](QDialog& d) {
+        auto& t = static_cast<Tender&>(d);
+        QLineEdit* in = t.Text1[static_cast<size_t>(box)];
+        in->setFocus();
+        in->setText(QString::fromStdString(amount));
+        t.Text1[box == 0 ? 1 : 0]->setFocus();
+        t.command1_Click();
+    });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF8);
 }
 
 }  // namespace register_sweep
