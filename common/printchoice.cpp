@@ -35,18 +35,40 @@ std::vector<std::string> PrinterChoiceLines(const std::string& bytes) {
     return lines;
 }
 
+namespace {
+const char* const kNoChoicesLine = "# no printer is kept for this station";
+}  // namespace
+
 std::string PrinterChoicesPath(const SuiteState& st) { return StationFilePath(st, fn::PrinterChoices); }
 
 void TakeUpPrinterChoice(const SuiteState& st, prn::Printer& printer, const PrintSetupPlace& setup) {
     printer.SetSetupPlace(setup.place);
+    const std::string path = PrinterChoicesPath(st);
+    // A file that cannot be read, or not whole, gives no choice: the program prints on its default printer,
+    // and says so naming the file (a choice cut short would print into another file than the one chosen).
+    const auto untaken = [&](int error, const std::string& problem) {
+        ReportUnusableFile(path, error, problem,
+                           "The printer chosen in " + std::string(setup.place) +
+                               " is not taken up: the printing goes to the default printer until a printer is "
+                               "chosen there again.",
+                           BoxTitle(st));
+    };
     std::vector<std::string> lines;
     try {
-        if (!files::FileExists(PrinterChoicesPath(st))) return;
-        lines = PrinterChoiceLines(files::FileHandle::Open(PrinterChoicesPath(st), files::Access::Read, files::Share::Default,
-                                              files::Create::MustExist)
-                          .readAll());
-    } catch (const rt::RuntimeError&) {
-        return;  // a file that cannot be read: the program starts on its default printer
+        if (!files::FileExists(path)) return;
+        const std::string bytes =
+            files::FileHandle::Open(path, files::Access::Read, files::Share::Default, files::Create::MustExist).readAll();
+        // The writer never leaves it empty (a station without choices keeps a heading line alone).
+        if (bytes.empty()) return untaken(0, "it is empty");
+        if (bytes.find('\0') != std::string::npos) return untaken(0, "it holds a zero byte");
+        if (!bytes.empty() && bytes.back() != '\n')
+            return untaken(0, "its last line is cut short (it ends without its line break)");
+        lines = PrinterChoiceLines(bytes);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].empty() && lines[i][0] != '#' && lines[i].find('=') == std::string::npos)
+                return untaken(0, "its line " + std::to_string(i + 1) + " is no choice (a name, \"=\" and a value)");
+    } catch (const rt::RuntimeError& e) {
+        return untaken(e.number(), e.description());
     }
     const std::string device = ValueOf(lines, setup.key, "device");
     const std::string file = ValueOf(lines, setup.key, "file");
@@ -88,6 +110,8 @@ bool KeepPrinterChoice(const SuiteState& st, const prn::Printer& printer, const 
             for (const std::string& line : PrinterChoiceLines(bytes))
                 if (!line.empty() && line.rfind(prefix, 0) != 0) out += line + "\r\n";
             for (const std::string& line : mine) out += line + "\r\n";
+            // Never empty: an empty file is one cut to nothing, which the reader refuses.
+            if (out.empty()) out = std::string(kNoChoicesLine) + "\r\n";
             return out;
         });
     } catch (const rt::RuntimeError& e) {

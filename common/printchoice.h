@@ -6,7 +6,8 @@
 //   office.file=/home/store/reports/statement.pdf
 //
 // (the device name of an installed printer, or "Print to File (PDF)" and its file; UTF-8, so that any
-// file name comes back as it was). A program takes its choice up when it makes its printer object and
+// file name comes back as it was). A line that begins with "#" is a remark; a file whose Print Setups
+// keep nothing holds one remark line, so that an empty file is always one cut to nothing, told as such. A program takes its choice up when it makes its printer object and
 // keeps it when the object goes:
 //
 //   printer_ = prn::MakeSystemPrinter(map);

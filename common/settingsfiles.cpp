@@ -31,14 +31,6 @@ std::vector<files::Value> TaxItems(const TaxTableRecord& tax) {
             tax.Limit1,    tax.Limit2,    tax.Limit3,    tax.DiscountTaxSet, tax.On1,  tax.On2,       tax.On3};
 }
 
-// The bytes of tax.tvy: every item on a line of its own, numbers in their printed form (" 7.25 "),
-// names as they stand.
-std::string TaxFileBytes(const TaxTableRecord& tax) {
-    std::string out;
-    for (const files::Value& v : TaxItems(tax)) out += files::LineBytes(v);
-    return out;
-}
-
 // Opens a store file of the data folder exclusively for reading, under the lock-retry rule.
 RetryOutcome OpenStoreFile(SuiteState& st, const RetryLimits& limits, files::FileTable& t, int n,
                            const std::string& path, const std::string& tag) {
@@ -121,6 +113,12 @@ void ReplaceFile(const std::string& path, files::Share share, const FileBody& wr
     }
 }
 
+
+std::string TaxFileBytes(const TaxTableRecord& tax) {
+    std::string out;
+    for (const files::Value& v : TaxItems(tax)) out += files::LineBytes(v);
+    return out;
+}
 
 TaxTableRecord DefaultTaxTable() {
     TaxTableRecord t;

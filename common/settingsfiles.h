@@ -62,6 +62,9 @@ std::array<std::pair<const char*, const std::string*>, 10> MiscTexts(const MiscT
 // whole; a text its line cannot keep (a line break, a character Windows-1252 has not) is refused with
 // files::kTextNotKept, naming its field, and the file keeps what it had.
 void WriteTaxFile(const std::string& path, const TaxTableRecord& tax);
+// The bytes WriteTaxFile writes: every item on a line of its own, numbers in their printed form (" 7.25 "),
+// names as they stand (files::kTextNotKept for a name its line cannot keep).
+std::string TaxFileBytes(const TaxTableRecord& tax);
 void WriteMiscFile(const std::string& path, const MiscTextRecord& misc);
 void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10>& captions);
 // charge.tvy of a station, replaced whole: its sixteen lines, the processor index at line 5 (the readers

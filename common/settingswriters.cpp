@@ -21,6 +21,17 @@ std::string Line(const files::Value& v) { return files::LineBytes(v); }
 
 files::InputItem Item(const std::string& line) { return {files::InputItem::Kind::Text, rt::Trim(line)}; }
 
+// The first `count` lines of a settings file that must give them, each ended by its line break as the
+// writers end it: a file with fewer, or whose last line is cut short, is damaged.
+std::vector<std::string> WholeLines(const std::string& bytes, size_t count) {
+    std::vector<std::string> lines = SettingsLines(bytes);
+    const bool cut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' && lines.size() <= count;
+    if (lines.size() < count)
+        throw DamagedSettings{"it holds " + std::to_string(lines.size()) + " lines of " + std::to_string(count)};
+    if (cut) throw DamagedSettings{"its line " + std::to_string(count) + " is cut short (it ends without its line break)"};
+    return lines;
+}
+
 template <typename T>
 void Merge(const T& lastKnown, const T& now, T& onDisk) {
     if (!(now == lastKnown)) onDisk = now;
@@ -80,7 +91,7 @@ WriteOutcome UpdateCellFile(SuiteState& st, const RetryLimits& limits, const std
 
 WriteOutcome UpdateTextFile(SuiteState& st, const RetryLimits* limits, const std::string& path, files::Share share,
                             const std::string& tag, const std::function<std::string(const std::string&)>& edit,
-                            const std::string& title) {
+                            const std::string& title, const std::string& consequence) {
     try {
         auto update = [&] { files::UpdateFile(path, edit, share); };
         if (!limits) {
@@ -90,12 +101,78 @@ WriteOutcome UpdateTextFile(SuiteState& st, const RetryLimits* limits, const std
         }
         return WriteOutcome::Written;
     } catch (const DamagedSettings& d) {
-        ReportDamagedFile(path, d.problem, kLeftAsItWas, title);
+        ReportDamagedFile(path, d.problem, consequence.empty() ? kLeftAsItWas : consequence, title);
         return WriteOutcome::Damaged;
     } catch (const rt::RuntimeError& e) {
-        ReportUnsavedFile(path, e.number(), e.description(), "", title);
+        ReportUnsavedFile(path, e.number(), e.description(), consequence, title);
         return WriteOutcome::Failed;
     }
+}
+
+TaxTableRecord TaxFileOf(const std::string& bytes) {
+    const std::vector<std::string> lines = SettingsLines(bytes);
+    constexpr size_t kItems = 18;
+    // A last line without its line break is cut short: not an item as the writer left it.
+    const bool cut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' && lines.size() <= kItems;
+    if (lines.size() < kItems || cut) {
+        const size_t whole = cut ? lines.size() - 1 : lines.size();
+        throw DamagedSettings{"it ends before its 18 items (at item " + std::to_string(whole + 1) + ")"};
+    }
+    TaxTableRecord t;
+    size_t at = 0;
+    const auto item = [&](auto& place, auto read) {
+        try {
+            place = read(Item(lines[at]));
+        } catch (const rt::RuntimeError&) {
+            throw DamagedSettings{"item " + std::to_string(at + 1) + " is not of its kind"};
+        }
+        ++at;
+    };
+    for (float* rate : {&t.Rate1, &t.Rate2, &t.Rate3}) item(*rate, files::ItemToSingle);
+    for (int16_t* v : {&t.Rounding1, &t.Rounding2, &t.Rounding3, &t.Method2, &t.Method3}) item(*v, files::ItemToInt16);
+    for (std::string* name : {&t.Name1, &t.Name2, &t.Name3}) {
+        if (lines[at].find('\0') != std::string::npos)
+            throw DamagedSettings{"item " + std::to_string(at + 1) + " holds a zero byte"};
+        *name = lines[at++];
+    }
+    for (Money* limit : {&t.Limit1, &t.Limit2, &t.Limit3}) item(*limit, files::ItemToMoney);
+    for (int16_t* v : {&t.DiscountTaxSet, &t.On1, &t.On2, &t.On3}) item(*v, files::ItemToInt16);
+    return t;
+}
+
+std::array<std::string, 10> CaptionsFileOf(const std::string& bytes) {
+    constexpr size_t kLines = 9;
+    const std::vector<std::string> lines = WholeLines(bytes, kLines);
+    std::array<std::string, 10> captions;
+    for (size_t i = 0; i < kLines; ++i) {
+        if (lines[i].find('\0') != std::string::npos)
+            throw DamagedSettings{"line " + std::to_string(i + 1) + " holds a zero byte"};
+        captions[i + 1] = lines[i];
+    }
+    return captions;
+}
+
+WriteOutcome UpdateCaptionsFile(SuiteState& st, const RetryLimits& limits, const std::array<std::string, 10>* lastKnown,
+                                std::array<std::string, 10>& now, const std::string& tag, const std::string& title) {
+    std::array<std::string, 10> written = now;
+    const auto edit = [&](const std::string& old) {
+        std::array<std::string, 10> lines = now;
+        if (!old.empty()) {
+            lines = CaptionsFileOf(old);
+            lines[0] = now[0];
+            for (size_t i = 1; i <= 9; ++i)
+                if (lastKnown) Merge((*lastKnown)[i], now[i], lines[i]);
+                else lines[i] = now[i];
+        }
+        written = lines;
+        std::string out;
+        for (size_t i = 1; i <= 9; ++i) out += Line(files::Field{"receipt caption line " + std::to_string(i), lines[i]});
+        return out;
+    };
+    const WriteOutcome r = UpdateTextFile(st, &limits, DataFilePath(st, fn::Captions), files::Share::Exclusive, tag,
+                                          edit, title, "The receipt captions were not saved.");
+    if (r == WriteOutcome::Written) now = written;
+    return r;
 }
 
 WriteOutcome UpdateMiscFile(SuiteState& st, const RetryLimits& limits, const MiscTextRecord& lastKnown,
@@ -110,8 +187,7 @@ WriteOutcome UpdateMiscFile(SuiteState& st, const RetryLimits& limits, const Mis
     const auto edit = [&](const std::string& old) {
         MiscTextRecord disk = now;
         if (!old.empty()) {
-            const std::vector<std::string> lines = SettingsLines(old);
-            if (lines.size() < 12) throw DamagedSettings{"it holds " + std::to_string(lines.size()) + " lines of 12"};
+            const std::vector<std::string> lines = WholeLines(old, 12);
             try {
                 disk.DrawerCash = files::ItemToMoney(Item(lines[0]));
                 disk.NewCustomerCredit = files::ItemToMoney(Item(lines[1]));
@@ -140,8 +216,7 @@ WriteOutcome UpdateFontsFile(SuiteState& st, const FontSettingsRecord& lastKnown
     const auto edit = [&](const std::string& old) {
         FontSettingsRecord disk = now;
         if (!old.empty()) {
-            const std::vector<std::string> lines = SettingsLines(old);
-            if (lines.size() < 2) throw DamagedSettings{"it holds " + std::to_string(lines.size()) + " lines of 2"};
+            const std::vector<std::string> lines = WholeLines(old, 2);
             disk.FontName = lines[0];
             try {
                 disk.FontSize = files::ItemToSingle(Item(lines[1]));

@@ -10,7 +10,9 @@
 // reported and left byte for byte as it was; a missing or empty file is laid anew.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,11 +50,26 @@ std::vector<std::string> SettingsLines(const std::string& bytes);
 
 // Rewrites a text settings file whole through `edit`, holding it from the read until the new file is in
 // place; `edit` gets the old bytes ("" for a missing file) and throws DamagedSettings to leave it as it is.
+// The damaged file's report ends in `consequence` where one is given ("The taxes were not saved."), and so
+// does the report of a failed write.
 struct DamagedSettings {
     std::string problem;
 };
 WriteOutcome UpdateTextFile(SuiteState& st, const RetryLimits* limits, const std::string& path, files::Share share,
                             const std::string& tag, const std::function<std::string(const std::string&)>& edit,
-                            const std::string& title);
+                            const std::string& title, const std::string& consequence = "");
+
+// The store files that a setup window rewrites, read whole from their bytes as the writers lay them: a
+// file that does not give every item of its kind, each on a line of its own, is damaged (DamagedSettings,
+// saying where), so that no save takes it for a file of defaults and writes them over what it held.
+// tax.tvy: its 18 items.
+TaxTableRecord TaxFileOf(const std::string& bytes);
+// captions.tvy: its nine lines, each ended by its line break, none holding a zero byte; captions[1] to [9].
+std::array<std::string, 10> CaptionsFileOf(const std::string& bytes);
+
+// captions.tvy: the lines of `now` that differ from `*lastKnown` (every line, without it) go over what the
+// file holds now, rewritten whole; a missing or empty file is laid with `now`. `now` takes what was written.
+WriteOutcome UpdateCaptionsFile(SuiteState& st, const RetryLimits& limits, const std::array<std::string, 10>* lastKnown,
+                                std::array<std::string, 10>& now, const std::string& tag, const std::string& title);
 
 }  // namespace suite

@@ -33,11 +33,19 @@ bool HasMarker(std::string_view bytes, int64_t position) {
 
 namespace {
 
+// "<file> was empty: it has been laid anew with blank settings." and the consequence.
+std::string RenewedText(const std::string& path, const std::string& consequence) {
+    return ShownPath(path) + " was empty: it has been laid anew with blank settings.  What it held is lost.\n\n" +
+           consequence;
+}
+
 uint8_t ByteAt(const std::string& bytes, int64_t position) {
     return static_cast<uint8_t>(bytes[static_cast<size_t>(position - 1)]);
 }
 
-enum class ReadResult { Ok, Damaged, Cancelled, Failed };
+// Renewed: the file was there but empty (a creation cut short, or a file emptied), and has been laid anew
+// with blank cells: what it held is lost, and its reader says so.
+enum class ReadResult { Ok, Renewed, Damaged, Cancelled, Failed };
 
 // Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes at
 // positions 1 to `upTo` (the cells a read takes; the rest of the file is not copied). A file without the
@@ -60,9 +68,10 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
         if (size == 0) {
             // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short.
             bytes = SysDefFile::Blank();
+            const bool made = fh.made();
             files::ReplaceThrough(fh.path(), bytes);
             fh.close();
-            return ReadResult::Ok;
+            return made ? ReadResult::Ok : ReadResult::Renewed;
         }
         bytes.assign(static_cast<size_t>(std::min(size, upTo)), '\0');
         const size_t got = fh.readAt(0, bytes.data(), bytes.size());
@@ -100,7 +109,14 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, 
     // The levels are read at start-up only; a reload takes the cells alone.
     const int64_t upTo = mode == 0 ? SysDefFile::Size : SysDefCell::LastCell;
     const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, upTo, bytes, problem, error);
-    if (r != ReadResult::Ok) {
+    if (r == ReadResult::Renewed && (mode == 0 || !st.SettingsHealth.SharedFileWarned)) {
+        // The blank cells are taken: the file holds nothing else now. Told once a run.
+        st.SettingsHealth.SharedFileWarned = mode != 0;
+        ui::MsgBox(RenewedText(path, "The store's settings and the password levels are blank until they are set up "
+                                     "again."),
+                   ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
+    }
+    if (r != ReadResult::Ok && r != ReadResult::Renewed) {
         const std::string& consequence = mode == 0 ? rule.startUpConsequence : rule.reloadConsequence;
         // A file that could not be opened in a folder that cannot be reached is not damaged.
         auto report = [&] {
@@ -137,7 +153,18 @@ void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders) {
     const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, SysDefCell::LastCell,
                                        bytes, problem, error);
     auto& kept = st.SettingsHealth.StationCells;
-    if (r == ReadResult::Ok) {
+    if (r == ReadResult::Renewed) {
+        // Laid anew blank: at start-up the station's cells are blank, as they are in the file now; a reload
+        // keeps those it read before. Either way the station's cells are not to be saved from this run
+        // (StationFileWarned), which would spread the blanks over the store's own settings.
+        if (startUp) kept.fill(0);
+        if (startUp || !st.SettingsHealth.StationFileWarned)
+            ui::MsgBox(RenewedText(path, startUp ? "The station's own settings (pole display, cash drawer, card "
+                                                   "program, receipts) are blank until they are set up again."
+                                                 : "The register goes on with the station settings it read before."),
+                       ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
+        st.SettingsHealth.StationFileWarned = true;
+    } else if (r == ReadResult::Ok) {
         for (int n = 1; n <= SysDefCell::LastCell; ++n)
             if (SysDefCell::FromStationFile(n)) kept[static_cast<size_t>(n)] = ByteAt(bytes, n);
         st.SettingsHealth.StationFileWarned = false;

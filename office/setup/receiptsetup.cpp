@@ -8,6 +8,7 @@
 #include "common/filenames.h"
 #include "common/lockretry.h"
 #include "common/settingsfiles.h"
+#include "common/settingswriters.h"
 #include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -127,39 +128,15 @@ std::string CutStoreText(int line, const std::string& text) {
 
 bool InInvoiceLines(OfficeState& st, int16_t mode, const std::array<std::string, 10>* shown) {
     if (mode == 0) return suite::InInvoiceLines(st, OfficeRetryLimits(st), true);
-    const std::string path = suite::DataFilePath(st, suite::fn::Captions);
     ui::Hourglass busy;
-    try {
-        const auto outcome = suite::RetryFileStatement(st, OfficeRetryLimits(st), "  (Sub: InInvoiceLines)", [&] {
-            std::array<std::string, 10> lines = st.Settings.Captions;
-            if (shown) {
-                // The file as it stands; a line it lacks (a missing or short file) is written as the window has it.
-                files::FileTable t;
-                const int n = 1;
-                try {
-                    files::OpenOptions o;
-                    o.share = files::Share::Exclusive;
-                    t.Open(path, files::Mode::Input, n, o);
-                    for (size_t i = 1; i <= 9 && !t.Eof(n); ++i) {
-                        const std::string onDisk = t.LineInput(n);
-                        if (lines[i] == (*shown)[i]) lines[i] = onDisk;
-                    }
-                    t.Close(n);
-                } catch (const rt::RuntimeError& e) {
-                    t.CloseAll();
-                    if (e.number() == rt::err::kPermissionDenied) throw;  // held: retried
-                    if (e.number() != rt::err::kFileNotFound) throw;
-                }
-            }
-            suite::WriteCaptionsFile(path, lines);
-            st.Settings.Captions = lines;
-        });
-        return outcome == suite::RetryOutcome::Done;
-    } catch (const rt::RuntimeError& e) {
-        suite::ReportUnsavedFile(path, e.number(), e.description(), "The receipt captions were not saved.",
-                                 suite::BoxTitle(st));
+    // Only the lines changed here go over the file as it stands; a file that does not read whole is
+    // reported and left as it is.
+    std::array<std::string, 10> lines = st.Settings.Captions;
+    if (suite::UpdateCaptionsFile(st, OfficeRetryLimits(st), shown, lines, "  (Sub: InInvoiceLines)",
+                                  suite::BoxTitle(st)) != suite::WriteOutcome::Written)
         return false;
-    }
+    st.Settings.Captions = lines;
+    return true;
 }
 
 void OpenReceiptPreferences(OfficeState& st) {

@@ -69,8 +69,9 @@ std::string CutStoreText(int line, const std::string& text);
 // not give keep what they held, without a message); any other mode replaces the file with those lines.
 // A held file is retried by the office's rule (tag "  (Sub: InInvoiceLines)"). False when the file
 // could not be written (reported; the file keeps what it held) or the box was answered Cancel.
-// With `shown` (the captions as the window read them), mode 1 reads the file again under the same retry
-// and writes over what it holds only the captions that differ from `shown`: another station's caption
+// Mode 1 reads the file again under the hold its new one is put in place under: a file that does not give
+// its nine lines whole is reported as damaged and left as it is. With `shown` (the captions as the window
+// read them), only the captions that differ from `shown` go over what it holds: another station's caption
 // saved while the window was open stays, and Settings.Captions takes the lines as written.
 bool InInvoiceLines(OfficeState& st, int16_t mode, const std::array<std::string, 10>* shown = nullptr);
 

@@ -10,6 +10,7 @@
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "common/settingswriters.h"
 #include "office/core/settings.h"
 #include "platform/files/filetable.h"
 #include "platform/runtime/errors.h"
@@ -255,48 +256,28 @@ TaxTableRecord MergedTaxes(const TaxTableRecord& shown, const TaxTableRecord& no
     return onDisk;
 }
 
-// The file's items as it holds them now; none when it does not read whole or holds a position its list
-// lacks.
-std::optional<TaxTableRecord> TaxesOnDisk(const std::string& path) {
-    files::FileTable f;
-    const int n = 1;
-    TaxTableRecord read = suite::DefaultTaxTable();
-    int itemsRead = 0;
-    try {
-        files::OpenOptions o;
-        o.share = files::Share::Exclusive;
-        f.Open(path, files::Mode::Input, n, o);
-        suite::ReadTaxItems(f, n, read, itemsRead);
-        f.Close(n);
-    } catch (const rt::RuntimeError& e) {
-        f.CloseAll();
-        if (e.number() == rt::err::kPermissionDenied) throw;  // held: the lock retry waits for it
-        return std::nullopt;
-    }
-    if (itemsRead < 18 || !DefaultOutOfList(read, itemsRead).empty()) return std::nullopt;
-    return read;
-}
-
 }  // namespace
 
 TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax, const TaxTableRecord* shown) {
     const std::string path = suite::DataFilePath(st, suite::fn::Tax);
-    try {
-        const auto write = [&] {
-            // Read again as it stands: only what the user changed goes over it.
-            const std::optional<TaxTableRecord> disk = shown ? TaxesOnDisk(path) : std::nullopt;
-            suite::WriteTaxFile(path, disk ? MergedTaxes(*shown, tax, *disk) : tax);
-        };
-        if (suite::RetryFileStatement(st, OfficeRetryLimits(st), kTag, write) ==
-            suite::RetryOutcome::Cancelled)
-            return TaxFileOutcome::Cancelled;
-    } catch (const rt::RuntimeError& e) {
-        ui::MsgBox(suite::ShownPath(path) + " could not be written: " + e.description() + " (error " +
-                       std::to_string(e.number()) + ").  It keeps what it held; the taxes are not saved.",
-                   ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
-        return TaxFileOutcome::Failed;
+    // Read again as it stands, under the hold the new file is put in place under: only what the user
+    // changed goes over it. A file that does not read whole is reported and left as it is (a save never
+    // takes the defaults the window shows for what it could not read for the store's taxes); a missing or
+    // empty one is laid with what the window shows, and so is one that holds a list position its list
+    // lacks (reported when the window read it).
+    const auto edit = [&](const std::string& old) {
+        if (old.empty()) return suite::TaxFileBytes(tax);
+        TaxTableRecord disk = suite::TaxFileOf(old);
+        if (!shown || !DefaultOutOfList(disk, 18).empty()) return suite::TaxFileBytes(tax);
+        return suite::TaxFileBytes(MergedTaxes(*shown, tax, disk));
+    };
+    const suite::RetryLimits limits = OfficeRetryLimits(st);
+    switch (suite::UpdateTextFile(st, &limits, path, files::Share::Exclusive, kTag, edit,
+                                  suite::BoxTitle(st), "The taxes were not saved.")) {
+        case suite::WriteOutcome::Written: return TaxFileOutcome::Done;
+        case suite::WriteOutcome::Cancelled: return TaxFileOutcome::Cancelled;
+        default: return TaxFileOutcome::Failed;
     }
-    return TaxFileOutcome::Done;
 }
 
 }  // namespace office

@@ -68,10 +68,12 @@ enum class TaxFileOutcome {
 // reported by its item's number and that item takes its default.
 TaxFileOutcome ReadTaxSetup(OfficeState& st, TaxTableRecord& tax);
 // Replaces tax.tvy whole with the 18 items (under the same lock retry); a failure is reported and the
-// file keeps what it held. With `shown` (the items as the window showed them when it loaded), the file is
-// read again at that moment and only the items that differ from `shown` go over what it holds, so that a
-// change another station saved while the window was open stays; a file that does not read whole (or whose
-// list positions its lists lack) is replaced with `tax` whole.
+// file keeps what it held. The file is read again under the hold the new one is put in place under: one
+// that holds bytes but does not give its 18 items is reported as damaged and left as it is (Failed),
+// never written over with defaults; a missing or empty one is laid with `tax`. With `shown` (the items as
+// the window showed them when it loaded), only the items that differ from `shown` go over what the file
+// holds, so that a change another station saved while the window was open stays; a file whose list
+// positions its lists lack (reported when the window read it) is replaced with `tax` whole.
 TaxFileOutcome WriteTaxSetup(OfficeState& st, const TaxTableRecord& tax, const TaxTableRecord* shown = nullptr);
 
 }  // namespace office

@@ -90,6 +90,45 @@ TEST(PrinterChoice, AChoiceOfAPrinterNoLongerInstalledStaysThatPrinter) {
 // printers.ini grown to 64 GB (a sparse file) or a FIFO at its name: never read into memory or waited on. The
 // program starts on its default printer, a choice made then is not kept (its box says so, and why), and the
 // file stays as it was.
+// A file not whole gives no choice, told naming the file; a station whose setups keep nothing keeps a
+// remark line, never an empty file.
+TEST(PrinterChoice, AFileNotWholeIsToldAndTheDefaultPrinterStays) {
+    ui::test::PromptScript prompts;
+    testsupport::TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "POSDATA");
+    suite::SuiteState st;
+    st.Station.AppPath = tmp.str();
+    const std::string ini = tmp / "POSDATA/printers.ini";
+    const struct {
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"", "it is empty"},
+        {"office.device=Print to File (PDF)\r\noffice.file=/srv/rep", "its last line is cut short (it ends without its line break)"},
+        {"office.device=Laser\r\n\x93\x11\r\n", "its line 2 is no choice (a name, \"=\" and a value)"},
+        {std::string("office.device=La\0ser\r\n", 22), "it holds a zero byte"},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteBytes(ini, c.bytes);
+        auto printer = Installed();
+        prompts.ExpectBox(ini + " is damaged: " + c.problem +
+                          ".  It has been left as it is.\n\nThe printer chosen in File > Print Setup is not taken up: "
+                          "the printing goes to the default printer until a printer is chosen there again.")
+            .icon(ui::Icon::Exclamation);
+        suite::TakeUpPrinterChoice(st, *printer, suite::kOfficePrintSetup);
+        prompts.verify();
+        EXPECT_EQ(printer->DeviceName(), "Office") << c.problem;
+        EXPECT_EQ(testsupport::ReadBytes(ini), c.bytes);
+    }
+    // The default printer kept: nothing is kept, and the file holds its remark line alone.
+    testsupport::WriteBytes(ini, "office.device=Laser\r\n");
+    auto printer = Installed();
+    ASSERT_TRUE(suite::KeepPrinterChoice(st, *printer, suite::kOfficePrintSetup));
+    EXPECT_EQ(testsupport::ReadBytes(ini), "# no printer is kept for this station\r\n");
+    suite::TakeUpPrinterChoice(st, *printer, suite::kOfficePrintSetup);  // no box
+    EXPECT_EQ(printer->DeviceName(), "Office");
+}
+
 TEST(PrinterChoice, AHugeFileOrAFifoAtItsNameIsNeitherReadNorWaitedOn) {
     ui::test::PromptScript prompts;
     testsupport::TempDir tmp;
@@ -107,7 +146,16 @@ TEST(PrinterChoice, AHugeFileOrAFifoAtItsNameIsNeitherReadNorWaitedOn) {
             std::filesystem::resize_file(ini, std::uintmax_t(64) << 30);
         }
         auto printer = Installed();
+        // Told, naming the file: the printing goes to the default printer.
+        prompts.ExpectBox().icon(ui::Icon::Exclamation);
         suite::TakeUpPrinterChoice(st, *printer, suite::kOfficePrintSetup);
+        prompts.verify();
+        const std::string told = prompts.shown().back().text;
+        EXPECT_EQ(told.rfind(ini + " is damaged: " + ini, 0), 0u) << told;
+        EXPECT_NE(told.find("\n\nThe printer chosen in File > Print Setup is not taken up: the printing goes to the "
+                            "default printer until a printer is chosen there again."),
+                  std::string::npos)
+            << told;
         EXPECT_EQ(printer->DeviceName(), "Office");
         printer->SetCurrent(kInstalled[1]);
         const std::string why = fifo ? " is not a plain file (a link or another kind of name holds it); nothing was "

@@ -30,8 +30,14 @@ TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
     for (auto l : st.Settings.AuthLevels) EXPECT_EQ(l, 0);
 }
 
-TEST_F(SysDef, EmptyFileIsCreated) {
+TEST_F(SysDef, EmptyFileIsCreatedAndTheLossIsTold) {
     folders.write("sysdef.tvy", "");
+    // The file was there and held nothing: what it held is lost, which the person is told. (The station
+    // file, missing, is made without a word.)
+    prompts.ExpectBox(folders.dataFile("sysdef.tvy") +
+                      " was empty: it has been laid anew with blank settings.  What it held is lost.\n\n"
+                      "The store's settings and the password levels are blank until they are set up again.")
+        .icon(ui::Icon::Exclamation);
     // Both files are laid beside and renamed into place, never written where a crash part-way would
     // leave a short file that stops the next start.
     static std::vector<std::string> written;
@@ -47,6 +53,21 @@ TEST_F(SysDef, EmptyFileIsCreated) {
     }
     EXPECT_EQ(folders.read("sysdef.tvy"), suite::SysDefFile::Blank());
     EXPECT_EQ(folders.read("Localdef.tvy"), suite::SysDefFile::Blank());
+}
+
+TEST_F(SysDef, AnEmptyStationFileIsLaidAnewToldAndMarkedNotToBeSaved) {
+    folders.write("sysdef.tvy", CellsFile({{SysDefCell::PoleType, 5}}));
+    folders.write("Localdef.tvy", "");
+    prompts.ExpectBox(folders.dataFile("Localdef.tvy") +
+                      " was empty: it has been laid anew with blank settings.  What it held is lost.\n\n"
+                      "The station's own settings (pole display, cash drawer, card program, receipts) are blank "
+                      "until they are set up again.")
+        .icon(ui::Icon::Exclamation);
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    EXPECT_EQ(folders.read("Localdef.tvy"), suite::SysDefFile::Blank());
+    EXPECT_EQ(st.Settings.cell(SysDefCell::PoleType), 0);
+    // Saving the blank station cells would spread them over the store's file.
+    EXPECT_TRUE(st.SettingsHealth.StationFileWarned);
 }
 
 TEST_F(SysDef, StationFileOverridesEvenWithZeros) {

@@ -3,6 +3,8 @@
 // and what "&OK / Save" puts into sysdef.tvy, Localdef.tvy and captions.tvy.
 #include <gtest/gtest.h>
 
+#include "common/damagedfile.h"
+
 #include <QComboBox>
 
 #include "office/setup/rcptinp2.h"
@@ -327,8 +329,10 @@ TEST_F(ReceiptSetup, AnotherStationsCaptionSavedWhileTheWindowIsOpenStays) {
     EXPECT_EQ(st.Settings.Captions[3], "Open Sundays");
 }
 
-TEST_F(ReceiptSetup, AFiveLineCaptionsFileKeepsLinesSixToNineFromMemory) {
-    write("captions.tvy", "One\r\nTwo\r\nThree\r\nFour\r\nFive\r\n");
+// A file short of its lines shows what it gives and the rest from memory; OK never writes them over it.
+TEST_F(ReceiptSetup, AFiveLineCaptionsFileKeepsLinesSixToNineFromMemoryAndOkLeavesItAsItIs) {
+    const std::string five = "One\r\nTwo\r\nThree\r\nFour\r\nFive\r\n";
+    write("captions.tvy", five);
     ReadCells();
     for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = "Old " + std::to_string(i);
     auto w = Open();  // no message
@@ -336,6 +340,21 @@ TEST_F(ReceiptSetup, AFiveLineCaptionsFileKeepsLinesSixToNineFromMemory) {
     EXPECT_EQ(st.Settings.EditCaptions[5], "Five");
     EXPECT_EQ(st.Settings.EditCaptions[6], "Old 6");
     EXPECT_EQ(st.Settings.EditCaptions[9], "Old 9");
+    w->SSTab1->setTab(0);
+    Leave(w->Text1[1], "Corner Shop");
+    for (const std::string& damaged : {five, five + "Six\r\nSeven\r\nEight\r\nNi", five + "Six\r\nSev" + std::string(1, '\0') + "n\r\nEight\r\nNine\r\n"}) {
+        write("captions.tvy", damaged);
+        const char* problem = damaged == five ? "it holds 5 lines of 9"
+                              : damaged.back() == 'i' ? "its line 9 is cut short (it ends without its line break)"
+                                                      : "line 7 holds a zero byte";
+        prompts.ExpectBox(suite::ShownPath(file("captions.tvy")) + " is damaged: " + problem +
+                          ".  It has been left as it is.\n\nThe receipt captions were not saved.")
+            .icon(ui::Icon::Exclamation);
+        ui::Click(w->vaBtn1[0]);
+        prompts.verify();
+        EXPECT_EQ(read("captions.tvy"), damaged);
+        EXPECT_TRUE(w->isVisible());
+    }
 }
 
 TEST_F(ReceiptSetup, CaptionsHeldByAnotherStationAreRetriedThenLeftAsTheyWere) {

@@ -264,19 +264,61 @@ TEST_F(OfficeTaxForm, AListPositionTheListLacksIsReportedAndOkWritesAValidFile) 
                                         " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "}));
 }
 
-TEST_F(OfficeTaxForm, AFileThatEndsEarlyShowsTheDefaultsFromThere) {
-    write("tax.tvy", TaxFile({" 7.25 ", " 1 ", " 0 ", " 2 ", " 1 ", " 0 ", " 0 ", " 0 ", "State"}));
-    prompts.ExpectBox().icon(ui::Icon::Exclamation);
-    Open([](TaxForm& w) {
+TEST_F(OfficeTaxForm, AFileThatEndsEarlyShowsTheDefaultsFromThereAndOkLeavesItAsItIs) {
+    const std::string cut = TaxFile({" 7.25 ", " 1 ", " 0 ", " 2 ", " 1 ", " 0 ", " 0 ", " 0 ", "State"});
+    write("tax.tvy", cut);
+    const std::string damaged =
+        suite::ShownPath(file("tax.tvy")) + " is damaged: it ends before its 18 items (at item 10).  It has been left as it is.";
+    prompts.ExpectBox(damaged + "\n\nThe taxes are taken from it as far as it goes; the rest keep their defaults.")
+        .icon(ui::Icon::Exclamation);
+    // OK never writes the defaults shown for what the file did not give over what it holds.
+    prompts.ExpectBox(damaged + "\n\nThe taxes were not saved.").icon(ui::Icon::Exclamation);
+    const int r = Open([](TaxForm& w) {
         EXPECT_EQ(w.Combo2->currentIndex(), 2);
         EXPECT_EQ(w.Text3->text().toStdString(), "State");
         EXPECT_EQ(w.Text2->text().toStdString(), "0.00");
         EXPECT_EQ(w.Combo1->currentText().toStdString(), "OFF");
         w.SSCommand1->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        w.SSCommand2->click();
     });
-    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: it ends before its 18 items (at item 10)."), std::string::npos);
-    EXPECT_EQ(read("tax.tvy"), TaxFile({" 7.25 ", " 1 ", " 0 ", " 2 ", " 1 ", " 0 ", " 0 ", " 0 ", "State", "", "",
-                                        " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 "}));
+    EXPECT_EQ(r, QDialog::Rejected);
+    EXPECT_EQ(read("tax.tvy"), cut);
+}
+
+// What the save reads again, as the file stands at OK: a file that does not give its 18 items whole is
+// left byte for byte, whatever the window read when it opened.
+TEST_F(OfficeTaxForm, OkLeavesAFileDamagedSinceTheWindowOpenedAsItIs) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"cut in its last line", TaxFile({" 7.25 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 ", " 0 ", "State", "", "",
+                                          " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 0 "}) + " 0",
+         "it ends before its 18 items (at item 18)"},
+        {"a rate that is no number", TaxFile({" 7.2x5 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 ", " 0 ", "State", "",
+                                              "", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "}),
+         "item 1 is not of its kind"},
+        {"a zero byte in a name", TaxFile({" 7.25 ", " 1 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 ", " 0 ", "State", "",
+                                           "", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " 0 ", " 0 "}).replace(45, 1, 1, '\0'),
+         "item 9 holds a zero byte"},
+    };
+    const std::string good = read("tax.tvy");
+    for (const auto& c : cases) {
+        write("tax.tvy", good);
+        TaxForm w(st);
+        ASSERT_TRUE(w.Form_Load());
+        write("tax.tvy", c.bytes);
+        prompts.ExpectBox(suite::ShownPath(file("tax.tvy")) + " is damaged: " + c.problem +
+                          ".  It has been left as it is.\n\nThe taxes were not saved.")
+            .icon(ui::Icon::Exclamation);
+        w.Text3->setText("Other");
+        w.SSCommand1->click();
+        prompts.verify();
+        EXPECT_NE(w.result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(read("tax.tvy"), c.bytes) << c.name;
+    }
 }
 
 TEST_F(OfficeTaxForm, AFileThatCannotBeReplacedIsReportedAndTheWindowStaysOpen) {
@@ -288,7 +330,8 @@ TEST_F(OfficeTaxForm, AFileThatCannotBeReplacedIsReportedAndTheWindowStaysOpen) 
     std::filesystem::rename(data, moved);
     prompts.ExpectBox().icon(ui::Icon::Exclamation);
     w.SSCommand1->click();
-    EXPECT_NE(prompts.shown().at(0).text.find("could not be written"), std::string::npos);
+    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy was not saved: "), std::string::npos);
+    EXPECT_NE(prompts.shown().at(0).text.find("The taxes were not saved."), std::string::npos);
     EXPECT_NE(w.result(), QDialog::Accepted);
     std::filesystem::rename(moved, data);
     EXPECT_EQ(read("tax.tvy"), before);
