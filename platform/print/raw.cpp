@@ -6,8 +6,11 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/access.h"
+#include "platform/files/handle.h"
 #include "platform/print/backend.h"
 #include "platform/runtime/errors.h"
 
@@ -154,11 +157,42 @@ void SystemRawSink::SendToQueue(const std::string& queue, const std::string& tit
     SubmitToQueue(queue, title, CUPS_FORMAT_RAW, bytes);
 }
 
+namespace {
+
+// A port that leads to a regular file keeps every job, as a printer keeps every page: the file layer appends
+// each job to it, never through a link at its name (another user's, in a folder he can write) and never into
+// one of the store's own files; a job the disk cannot take whole is cut back off, so the file ends where it
+// ended, and the error names the file and why.
+void AppendToPortFile(const std::string& path, std::string_view bytes) {
+    if (const std::string why = files::StoreFileRefusalAt(path); !why.empty())
+        throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+    files::FileHandle file =
+        files::FileHandle::Open(path, files::Access::Write, files::Share::Default, files::Create::MustExist);
+    file.append(bytes);
+    file.close();
+}
+
+bool LeadsToPlainFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 void SystemRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {
-    // No O_CREAT: a misspelt device must fail, not quietly become a file. O_APPEND: a port that leads
-    // to a regular file keeps every job, as a printer keeps every page (a device file ignores it).
-    // O_NONBLOCK only for the open, so that a serial line without carrier does not hang it.
+    if (LeadsToPlainFile(path)) return AppendToPortFile(path, bytes);
+    // A device: no O_CREAT, a misspelt device must fail, not quietly become a file. A link to it (the
+    // system's own names for a printer are links) is followed. O_NONBLOCK only for the open, so that a serial
+    // line without carrier does not hang it.
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_APPEND);
+    if (fd >= 0) {
+        // A plain file put at the name since the look is a file all the same.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return AppendToPortFile(path, bytes);
+        }
+    }
     if (fd < 0) {
         int e = errno;
         if (e == EACCES || e == EPERM || e == EBUSY) throw rt::RuntimeError(rt::err::kPermissionDenied, "Permission denied: " + path);

@@ -70,8 +70,10 @@ public:
     virtual ~RawSink() = default;
     // One raw job (no filtering) to a CUPS queue; 482 when the queue cannot take it.
     virtual void SendToQueue(const std::string& queue, const std::string& title, std::string_view bytes) = 0;
-    // The bytes written to a device file that must exist (a regular file gets them after what it
-    // holds); 68 when it does not, 70 when it may not be opened, 57 when writing fails.
+    // The bytes written to a device file that must exist; 68 when it does not, 70 when it may not be opened,
+    // 57 when writing fails. A regular file gets them after what it holds, appended by the file layer (a
+    // link at its name and the store's own files refused with 75, a job the disk cannot take whole cut off
+    // again: 61, naming the file).
     virtual void WriteToDevice(const std::string& path, std::string_view bytes) = 0;
 };
 

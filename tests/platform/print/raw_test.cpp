@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/db/storefiles.h"
 #include "platform/print/raw.h"
 #include "platform/runtime/errors.h"
 #include "tests/support/support.h"
@@ -91,6 +99,81 @@ TEST(RawJobs, DeviceWriteKeepsExactBytesAndNeverCreatesAFile) {
         EXPECT_EQ(e.number(), 68);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "lp9"));
+}
+
+// A port that leads to a regular file on a disk that fills up: the job fails naming the file and why, and the
+// file ends where it ended (the jobs before it whole, nothing of this one); with room again the same job is
+// kept whole after them.
+TEST(RawJobs, APortFileOnAFullDiskEndsWhereItEnded) {
+    testsupport::TempDir dir;
+    const std::filesystem::path disk = dir.path() / "disk";
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk.string()};
+    const std::string port = (disk / "receipts.prn").string();
+    testsupport::WriteBytes(port, "earlier job\r\n");
+    {
+        std::string filler(4096, 'x');
+        FILE* f = std::fopen((disk / "filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        while (std::fwrite(filler.data(), 1, filler.size(), f) == filler.size() && std::fflush(f) == 0) {}
+        std::fclose(f);
+        std::filesystem::resize_file(disk / "filler", std::filesystem::file_size(disk / "filler") - 8192);
+    }
+    const std::string job(32 * 1024, 'r');
+    SystemRawSink sink;
+    try {
+        sink.WriteToDevice(port, job);
+        FAIL() << "a job the disk could not take was taken";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 61);
+        EXPECT_EQ(e.description(), port + ": No space left on device");
+    }
+    EXPECT_TRUE(testsupport::ReadBytes(port) == "earlier job\r\n") << "the file keeps part of the job";
+    std::filesystem::remove(disk / "filler");
+    sink.WriteToDevice(port, job);
+    EXPECT_TRUE(testsupport::ReadBytes(port) == "earlier job\r\n" + job) << "the job is not kept whole";
+}
+
+// A port's name that another user made a link (in a folder he can write), and a port that names one of the
+// store's own files, are refused naming the file: what they lead to stays as it was. A link to a device (as
+// the system's own names for a printer are) still leads to it.
+TEST(RawJobs, APortNameThatIsALinkOrAStoreFileIsRefused) {
+    testsupport::TempDir dir;
+    const std::string his = dir / "his.txt";
+    testsupport::WriteBytes(his, "his own\n");
+    const std::string port = dir / "receipts.prn";
+    std::filesystem::create_symlink(his, port);
+    SystemRawSink sink;
+    try {
+        sink.WriteToDevice(port, "RECEIPT\r\n");
+        FAIL() << "written through a link";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), port + " is not a plain file (a link or another kind of name holds it); it is not opened.");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(his), "his own\n");
+
+    const std::filesystem::path data = dir.path() / "posdata";
+    std::filesystem::create_directories(data);
+    const std::string store = (data / db::kStoreFileName).string();
+    testsupport::WriteBytes(store, "the store");
+    try {
+        sink.WriteToDevice(store, "RECEIPT\r\n");
+        FAIL() << "written into the store";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), store + " is one of the store's own files: no output is written under its name. "
+                                           "Choose another name.");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(store), "the store");
+
+    const std::string null = dir / "null";
+    std::filesystem::create_symlink("/dev/null", null);
+    EXPECT_NO_THROW(sink.WriteToDevice(null, "RECEIPT\r\n"));
 }
 
 TEST(RawJobs, QueueThatCannotTakeTheJobIsAnError) {
