@@ -189,9 +189,9 @@ ChoiceRead InQwikProd(OfficeState& st, QwikProdChoice& choice) {
 }
 
 bool OutQwikProd(const OfficeState& st, const QwikProdChoice& choice) {
+    // Into the station folder, which holds the station file the office found its data by: it stands while
+    // the office runs (one taken away meanwhile is told as the file not saved, 76).
     try {
-        const std::string folder = st.Station.AppPath + "\\" + std::string(suite::fn::StationFolder);
-        if (!files::FolderExists(folder)) files::MkDir(folder);
         suite::ReplaceFile(ChoicePath(st), files::Share::Exclusive, [&](files::FileTable& t, int n) {
             for (int16_t hidden : choice.HiddenFields) t.Print(n, {files::PrintItem(hidden)});
             t.Print(n, {files::PrintItem(choice.CreateProduct2)});

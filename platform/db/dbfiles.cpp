@@ -84,19 +84,8 @@ void CopyFile(std::string_view source, std::string_view destination) {
     if (!src.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     RefuseCopyOntoStore(dst, rt::err::kPathFileAccess);
-    if (src.shared || IsDatabaseFile(src)) {
-        AsFileError([&] { CopyOut(source, destination); });
-        return;
-    }
-    if (dst.exists && OpenElsewhere(dst)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-    // Written afresh beside the name and renamed over it: never through what holds the name. The copy
-    // gets the mode of the plain file it replaces (less others' access), or the file layer's.
-    files::FileHandle in = files::FileHandle::Open(src.resolved, files::Access::Read, files::Share::DenyWrite,
-                                                   files::Create::MustExist);
-    files::CreatedFile out =
-        files::CreatedFile::At(dst.resolved, {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
-    files::WriteAllOf(in, out);
-    out.commit();
+    // A database only: a file that is none is refused as the engine refuses it (3049), nothing written.
+    AsFileError([&] { CopyOut(source, destination); });
 }
 
 StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targetFolder) {

@@ -36,8 +36,8 @@ bool IsSharedDatabase(std::string_view path);
 
 // FileCopy. From a shared name: CopyDatabase (consistent while stations work; 70 only while another
 // holds the database exclusively). A standalone database file is copied with SQLite's online backup
-// (consistent), and replacing one that another holds open gives 70. Other files are copied byte for
-// byte. Onto a shared name, or onto the store file or a file of its own beside it, or onto another of the
+// (consistent), and replacing one that another holds open gives 70. A file that is no database is refused
+// (3049, "Can't open database …"): its copies are the file layer's (files::FileCopy). Onto a shared name, or onto the store file or a file of its own beside it, or onto another of the
 // store's own files (its settings, the server and station files: files/access.h), there yet or not:
 // refused with 75 and a text that says so; nothing is written. A database copy is built in a private folder
 // (inside the data folder, or beside a standalone source whose folder only the store's users can write) and
@@ -47,8 +47,9 @@ void CopyFile(std::string_view source, std::string_view destination);
 
 // Copies of several databases as they stood at one moment (a backup of the whole store) into one folder:
 // the store of a data folder is read once, whole, into a scratch copy, and the shared databases are copied
-// out of that, so a recording that commits meanwhile is in every copy or in none. Other files are copied as
-// CopyFile copies them.
+// out of that, so a recording that commits meanwhile is in every copy or in none. Other files of the data
+// folder (its settings files, its logs) are copied byte for byte, as they stand when each is opened (a disk
+// without room for one refuses it before it is written: 61).
 //
 // The folder the copies go to may be one that other users can write (a shared folder, a USB stick, /tmp):
 // it is opened once, and every copy is written into it through that opening by the one creating helper,

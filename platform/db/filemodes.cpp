@@ -56,9 +56,26 @@ bool IsJournalName(std::string_view path) {
 // write (a shared folder, /tmp) would write his pages into a file he may not write; and a file of his at
 // the name a new journal takes would receive the database's pages. Either is refused, and the database is
 // not opened or written.
+// A file SQLite makes here (a journal beside a database in a folder the person chose) keeps no access list
+// the folder's default list hands on: it has the mode SQLite gives it alone, never another user's entry.
 int OpenNoFollow(const char* path, int flags, int mode) {
     constexpr int kSafe = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path, flags | kSafe, mode);
+    int fd = -1;
+    if ((flags & O_CREAT) && !(flags & O_EXCL)) {
+        // Made by this open, or opened as it stands: only then is it known which.
+        for (int round = 0; round < 16; ++round) {
+            fd = ::open(path, flags | O_EXCL | kSafe, mode);
+            if (fd >= 0) {
+                files::DropAccessList(fd);
+                break;
+            }
+            if (errno != EEXIST) break;
+            fd = ::open(path, (flags & ~O_CREAT) | kSafe, mode);
+            if (fd >= 0 || errno != ENOENT) break;
+        }
+    } else {
+        fd = ::open(path, flags | kSafe, mode);
+    }
     if (fd < 0 && errno == ELOOP && !(flags & O_CREAT) && (flags & O_ACCMODE) == O_RDONLY) {
         fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_DIRECTORY, mode);
         if (fd < 0) errno = ELOOP;

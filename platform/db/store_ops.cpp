@@ -93,10 +93,28 @@ struct RawConn {
     }
     ~RawConn() { sqlite3_close_v2(db); }
     void exec(const std::string& sql) { RawExec(db, sql); }
-    void attach(const std::string& path, const std::string& schema) {
+    // `readOnly` (on a connection opened with SQLITE_OPEN_URI): the file is only read through this
+    // connection, and a transaction that writes the main database is then that one file's alone. Attached
+    // for writing, a BEGIN IMMEDIATE would hold both for writing, and their commit would go through a
+    // super-journal beside the main database, which a commit that fails leaves there for good.
+    void attach(const std::string& path, const std::string& schema, bool readOnly = false) {
+        std::string name = path;
+        if (readOnly) {
+            name = "file:";
+            for (const char ch : path) {
+                if (ch == '%' || ch == '?' || ch == '#') {
+                    char hex[4];
+                    std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+                    name += hex;
+                } else {
+                    name += ch;
+                }
+            }
+            name += "?mode=ro";
+        }
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, ("ATTACH DATABASE ?1 AS " + schema).c_str(), -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
         sqlite3_finalize(st);
         // Attaching reads the schema: a store that stayed busy past the wait is locked, not damaged.
@@ -645,8 +663,8 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (OnServer(dst)) return RestoreToServer(from, dst);
 
     if (dst.shared) RefuseStoreOverNetwork(dst.store);
-    RawConn c(dst.shared ? dst.store : dst.resolved, SQLITE_OPEN_READWRITE, BeginWait());
-    c.attach(from.resolved, "cp");
+    RawConn c(dst.shared ? dst.store : dst.resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, BeginWait());
+    c.attach(from.resolved, "cp", true);
     FileCatalog theirs = LoadCatalog(c.db, "cp");
     FileCatalog ours = LoadCatalog(c.db, "main");
     std::vector<const FileTable*> tables;
@@ -669,8 +687,9 @@ void CopyIn(std::string_view copy, std::string_view destination) {
         CopySequences(c, "main", "cp");
         c.exec("COMMIT");
     } catch (...) {
-        RawExec(c.db, "ROLLBACK");
-        c.exec("DETACH DATABASE cp");
+        // A failed write or commit may have ended the transaction already: what failed is what is told.
+        if (!sqlite3_get_autocommit(c.db)) sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(c.db, "DETACH DATABASE cp", nullptr, nullptr, nullptr);
         throw;
     }
     c.exec("DETACH DATABASE cp");

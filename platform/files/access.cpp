@@ -350,9 +350,13 @@ void TakeStoreGroupOf(const std::string& dataFolder) {
         SetStoreGroup(st.st_gid);
 }
 
-mode_t KeepToStoreUsers(int fd, mode_t mode) {
+void DropAccessList(int fd) {
     // None there, or a file system that keeps none: nothing to take away.
     (void)::fremovexattr(fd, "system.posix_acl_access");
+}
+
+mode_t KeepToStoreUsers(int fd, mode_t mode) {
+    DropAccessList(fd);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && (mode & 070) && st.st_gid != StoreGroup() &&
         ::fchown(fd, static_cast<uid_t>(-1), StoreGroup()) != 0)

@@ -73,6 +73,12 @@ std::string DataFolderRefusalText(const std::string& path, const std::string& wh
 // The data folder's group, once its check passed: the store's group from then on.
 void TakeStoreGroupOf(const std::string& dataFolder);
 
+// Takes from a file just made (open as `fd`) the access list it took from its folder's default list: an
+// entry there for another user or group would let him read and write what the suite makes. The file keeps
+// its mode alone (which the caller sets after this: the group's bits stood for the list's mask). Nothing
+// happens where there was none, or where the file system keeps none.
+void DropAccessList(int fd);
+
 // Gives a file just made as an output (open as `fd`, its owner this user) to the store's users alone,
 // whatever its folder hands on to what is made in it: an access list it took from the folder's default
 // list goes (an entry for another user or group would let them read and write it), and a group other than

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -147,6 +150,9 @@ void SyncFolderOf(const std::string& path, seam::Site site) { Folder::OfFile(pat
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode) {
     const int fd = ::openat(folder, name.c_str(), accessFlags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return -1;
+    // Its mode alone, whatever access list the folder hands on (a lock file beside a database in a folder
+    // that gives another user an entry would be his to write).
+    DropAccessList(fd);
     if (::fchmod(fd, mode) != 0 && errno != EPERM && errno != ENOTSUP && errno != EROFS) {
         const int error = errno;
         ::unlinkat(folder, name.c_str(), 0);
@@ -536,10 +542,28 @@ void CreatedFile::commit() {
 }
 
 void WriteAllOf(const FileHandle& in, CreatedFile& out) {
+    // The bytes the file holds as it is opened, and no more: a file that grows while it is read (another
+    // program writing on) never makes the copy endless.
+    const int64_t length = in.size();
+    // Room for them where the copy goes, before the first byte is written: a file far larger than the disk
+    // holds (a huge or sparse one put at the name) is told as a full disk, never written until it fills.
+    struct statvfs room {};
+    if (out.fd() >= 0 && ::fstatvfs(out.fd(), &room) == 0 && room.f_frsize > 0 &&
+        static_cast<uint64_t>(length) > static_cast<uint64_t>(room.f_bavail) * room.f_frsize) {
+        const std::string why = "No space left on device: " + in.path() + " holds " + std::to_string(length) +
+                                " bytes and the disk takes " +
+                                std::to_string(static_cast<uint64_t>(room.f_bavail) * room.f_frsize) + " more";
+        throw rt::RuntimeError(rt::err::kDiskFull, out.path() + ": " + why);
+    }
     std::string buf(1 << 20, '\0');
-    for (int64_t at = 0;;) {
-        const size_t n = in.readAt(at, buf.data(), buf.size());
-        if (n == 0) return;
+    for (int64_t at = 0; at < length;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(length - at, static_cast<int64_t>(buf.size())));
+        const size_t n = in.readAt(at, buf.data(), want);
+        // Cut short while it was read: not the file that was opened, and no copy of it.
+        if (n == 0)
+            throw rt::RuntimeError(rt::err::kPathFileAccess, in.path() + " was cut short while it was copied (" +
+                                                                 std::to_string(at) + " of " +
+                                                                 std::to_string(length) + " bytes).");
         out.write(std::string_view(buf.data(), n));
         at += static_cast<int64_t>(n);
     }

@@ -209,7 +209,9 @@ private:
     seam::Site site_{};  // the call that made it, for the file layer's events (seam.h)
 };
 
-// Writes every byte of an open file (from its start) into a created one, after what it holds.
+// Writes every byte of an open file (from its start) into a created one, after what it holds: the bytes it
+// holds as it is opened, no more. A disk that has less room than that is refused (61, naming both files)
+// before anything is written; a file cut short while it is read gives 75 and the text that says so.
 void WriteAllOf(const FileHandle& in, CreatedFile& out);
 
 // Refuses a name held by anything but a plain file (a link, dangling or not, a FIFO, a folder) with 58 and
@@ -224,8 +226,9 @@ int OpenForReading(const std::string& path, seam::Site site = seam::Site::curren
 int OpenForReadingIn(const Folder& folder, std::string_view name, seam::Site site = seam::Site::current());
 
 // The one exclusive create under every file the suite makes: O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC with the
-// access flags given (O_RDWR, O_WRONLY), and the mode set on the descriptor whatever the umask (a share that
-// keeps modes of its own may refuse that: no matter). The descriptor, or -1 with errno set. For a file kept
+// access flags given (O_RDWR, O_WRONLY), and the mode set on the descriptor whatever the umask and whatever
+// access list the folder's default list hands on (none is kept: files::DropAccessList; a share that keeps
+// modes of its own may refuse that: no matter). The descriptor, or -1 with errno set. For a file kept
 // open rather than written and committed (a lock file, a database SQLite opens next); anything written
 // goes through CreatedFile.
 int CreateExclusive(int folder, const std::string& name, int accessFlags, mode_t mode);

@@ -37,10 +37,11 @@ const sweep::Flow kGridExport{
     .done = {"Data has been exported to"},
 };
 
-// File > Backup Database Table of the Customer table, then File > Rollback.
+// File > Backup Database Table of the Customer table, then File > Rollback (the grid's preferences laid as
+// the window writes them when it closes, as for the export).
 const sweep::Flow kGridBackup{
     .name = "GridBackupAndRollback",
-    .lay = Lay,
+    .lay = LayWithGridPreferences,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Office o(at, person);
@@ -75,7 +76,7 @@ const sweep::Flow kGridPrint{
 };
 
 // Preferences > Screen Preferences changed and saved, Format > Remember Column Widths ticked; the table
-// opened again, a column made wider, and the window closed; the office ends.
+// opened again, a column dragged to a width of its own, and the window closed; the office ends.
 const sweep::Flow kGridPreferences{
     .name = "GridPreferencesAndWidths",
     .lay = Lay,
@@ -95,7 +96,8 @@ const sweep::Flow kGridPreferences{
             o.choose("&File/&Open Database Table", "&Product 1");
             person.window("DBMain", [](QDialog& d) {
                 DBMain& g = Grid(d);
-                g.TDBGrid1->setColumnWidth(1, g.TDBGrid1->columnWidth(1) + 40);
+                // Where the person drags its edge to: the same width when the work is done again.
+                g.TDBGrid1->setColumnWidth(1, 190);
                 g.ColResize(1);
             });
             o.choose("&File/&Open Database Table", "&Product 1");

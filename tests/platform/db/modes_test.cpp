@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/dbfiles.h"
+#include "platform/files/folders.h"
 #include "tests/platform/db/fixture.h"
 
 namespace {
@@ -63,7 +64,13 @@ TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) 
         ws.CompactDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-compact.mdb").string());
         testsupport::WriteBytes(data / "notes.txt", "notes");
         ::chmod((data / "notes.txt").c_str(), 0644);
-        db::CopyFile((data / "notes.txt").string(), (dir.path() / "notes-copy.txt").string());
+        files::FileCopy((data / "notes.txt").string(), (dir.path() / "notes-copy.txt").string());
+        // A file that is no database is no database's copy.
+        EXPECT_EQ(dbtest::ErrorOf([&] {
+                      db::CopyFile((data / "notes.txt").string(), (dir.path() / "notes-db.txt").string());
+                  }),
+                  3049);
+        EXPECT_FALSE(fs::exists(dir.path() / "notes-db.txt"));
         for (const char* made : {"posdata/store.db-lock", "posdata/scratch.mdb", "products-copy.mdb",
                                  "scratch-copy.mdb", "scratch-compact.mdb", "notes-copy.txt"})
             EXPECT_EQ(PermissionsOf(dir.path() / made), "660") << made;

@@ -141,6 +141,27 @@ TEST_F(Folders, FileCopyLandsWholeAndRespectsSharing) {
     EXPECT_FALSE(files::FileExists(p("\\POSDATA\\copy")) && files::FileLen(p("\\POSDATA\\copy")) > 0);
 }
 
+// A file far larger than the disk holds (a sparse one put at a settings file's name) is refused as a full
+// disk before a byte of it is written, naming the copy and the file; the name keeps what it held.
+TEST_F(Folders, ACopyLargerThanTheDiskHoldsIsToldBeforeItFillsTheDisk) {
+    const fs::path huge = dir.path() / "posdata" / "Ndata.tvy";
+    testsupport::WriteBytes(huge, "");
+    fs::resize_file(huge, int64_t(8) << 40);  // 8 TiB, holding no block
+    const std::string target = p("/posdata/Backup/Ndata.tvy");
+    testsupport::WriteBytes(dir.path() / "posdata" / "Backup" / "Ndata.tvy", "kept");
+    try {
+        files::FileCopy(huge.string(), target);
+        ADD_FAILURE() << "the copy was made";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), rt::err::kDiskFull);
+        EXPECT_NE(e.description().find(target + ": No space left on device: " + huge.string() + " holds 8796093022208 bytes"),
+                  std::string::npos)
+            << e.description();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Backup" / "Ndata.tvy"), "kept");
+    EXPECT_EQ(files::DirList(p("/posdata/Backup/*")), std::vector<std::string>{"Ndata.tvy"});
+}
+
 TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     // The station file as its own writer replaces it (an output at its name would be refused).
     const std::string file = p("\\POSDATA\\sdata.tvy");
