@@ -2,6 +2,7 @@
 // the last sale), and the touch screen's settings read at start-up.
 #include <fstream>
 
+#include "register/sales/tpast.h"
 #include "tests/register/sweep/station.h"
 
 namespace {
@@ -9,21 +10,33 @@ namespace {
 using register_sweep::Lay;
 using register_sweep::Station;
 
-// A sale, then the recall menu's "void the last transaction": the journal read back (its notes
-// reconciled first), the void's mark laid and written into the index.
-const sweep::Flow kVoidLast{
-    .name = "VoidLast",
-    .lay = Lay,
+// A sale made before (laid), then the recall menu's "void a past transaction" given its number: the
+// journal read back
+// (its notes reconciled first), the void's mark laid and written into the index.
+void LaySale(sweep::Places& at) {
+    Lay(at);
+    sweep::Person person;
+    Station r(at, person);
+    if (!r.up()) return;
+    r.enter("1002");
+    r.tender(person, "4.00");
+}
+
+const sweep::Flow kVoidPast{
+    .name = "VoidPast",
+    .lay = LaySale,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Station r(at, person);
             if (!r.up()) return;
-            r.enter("1002");
-            r.tender(person, "4.00");
-            register_sweep::Recall(r, person, 4);
+            person.window("TPast", [](QDialog& d) {
+                auto& w = static_cast<TPast&>(d);
+                ui::TypeText(w.Text1, "1");
+                ui::SendKey(w.Text1, ui::vbKeyReturn);
+            });
+            register_sweep::Recall(r, person, 5);
         },
-    .boxes = {"Are you sure you want to VOID transaction:  000001", "Transaction 000001 Voided"},
-    .done = {"Voided"},
+    .boxes = {"Should current drawer totals be adjusted", "Transaction 000001 Voided"},
 };
 
 // The touch screen's settings of an earlier session, read at start-up and written again at the end.
@@ -45,6 +58,6 @@ const sweep::Flow kTouchDefs{
         },
 };
 
-SWEEP_FILES(kVoidLast, kTouchDefs);
+SWEEP_FILES(kVoidPast, kTouchDefs);
 
 }  // namespace
