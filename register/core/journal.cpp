@@ -15,6 +15,7 @@
 #include "platform/db/dao.h"
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
@@ -320,6 +321,15 @@ int32_t AppendRecord(FileHandle& tvy, const std::string& record) {
     return static_cast<int32_t>(length + 1);
 }
 
+// What an error of the file layer says of `path`, without the path in front when it begins with it.
+std::string ReasonFor(const rt::RuntimeError& e, const std::string& path) {
+    try {
+        return files::Reason(e, files::ResolvePath(path));
+    } catch (const rt::RuntimeError&) {
+        return e.description();
+    }
+}
+
 // ---- the station's notes of entries laid --------------------------------------------------------------
 // One line per entry, CR LF: kind, block, sequence, the index record before, the index record after, the
 // number in double quotes and the day (ISO), separated by commas.
@@ -399,10 +409,12 @@ std::string KeptNotes(const std::string& bytes, const std::function<bool(const J
 // open: the hold is refused while one has, and denies any other opener); the file stays for the next
 // entry, whose name then opens without a search of the folder. Should the emptying be lost in a stop,
 // the entries found again are settled again to the same end. A file that is not there holds no entry.
-void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep,
-                 const std::string& add = {}) {
+// A notes file that cannot be read or written is told, naming it, with `consequence`; it keeps what it
+// had.
+void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryRecord&)>& keep, const std::string& add,
+                 const std::string& consequence) {
+    const std::string path = NotesPath(st);
     try {
-        const std::string path = NotesPath(st);
         if (!add.empty()) {
             // Never empty afterwards: a missing file reads as empty and is made.
             files::UpdateFile(path, [&](const std::string& bytes) { return KeptNotes(bytes, keep, add); });
@@ -416,38 +428,61 @@ void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryR
         } else if (kept != bytes) {
             files::ReplaceThrough(notes.path(), kept);
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        if (add.empty() && e.number() == rt::err::kFileNotFound) return;
+        suite::ReportUnsavedFile(path, e.number(), ReasonFor(e, path), consequence, RegisterTitle(st));
     }
 }
+
+// What becomes of an entry whose note could not be changed: the next start-up settles it again.
+constexpr const char* kSettledAtStart = "The register settles the journal's entries it notes there when it next starts.";
 
 // Notes an entry in place of an older one for the same number: a number journalled again was not
 // recorded the time before (or was, and this entry supersedes it).
 void NoteEntry(RegisterState& st, const JournalEntryRecord& e) {
     ChangeNotes(st, [&](const JournalEntryRecord& old) { return old.Block != e.Block || old.Sequence != e.Sequence; },
-                NoteLine(e));
+                NoteLine(e),
+                "Transaction " + TransNumber(e.Block, e.Sequence) +
+                    " goes on and is journalled once it is recorded; should the register stop before then, it "
+                    "may be missing from the journal.");
 }
 
 void ForgetEntry(RegisterState& st, const JournalEntryRecord& e) {
-    ChangeNotes(st, [&](const JournalEntryRecord& old) { return !Same(old, e); });
+    ChangeNotes(st, [&](const JournalEntryRecord& old) { return !Same(old, e); }, {}, kSettledAtStart);
+}
+
+// Why an index could not be written, naming it: "<index>: <reason> (Error <n>)".
+std::string IndexFailure(const std::string& ndxPath, const rt::RuntimeError& err) {
+    return suite::ShownPath(ndxPath) + ": " + ReasonFor(err, ndxPath) + " (Error " + std::to_string(err.number()) + ")";
+}
+
+std::string IndexHeld(const std::string& ndxPath) {
+    return suite::ShownPath(ndxPath) + " was in use by another station.";
 }
 
 // Writes an index record under the journal's own hold of the index. `onlyWhile`: written only while the
-// record holds that value. True when settled (written, or nothing to write).
-bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value, std::optional<int32_t> onlyWhile) {
+// record holds that value. True when settled (written, or nothing to write); else `failure` says why.
+bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value, std::optional<int32_t> onlyWhile,
+                      std::string& failure) {
     const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     try {
         FileHandle x;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::MustExist);
         });
-        if (opened == suite::RetryOutcome::Cancelled) return false;
+        if (opened == suite::RetryOutcome::Cancelled) {
+            failure = IndexHeld(ndxPath);
+            return false;
+        }
         const int64_t at = static_cast<int64_t>(JournalSlot(sequence) - 1) * 4;
         if (!onlyWhile || GetInt32(x, at) == *onlyWhile) x.writeAt(at, Int32Bytes(value));
         x.close();
         return true;
     } catch (const rt::RuntimeError& err) {
         // At start-up a block whose files are gone has nothing left to point.
-        return onlyWhile && err.number() == rt::err::kFileNotFound;
+        if (onlyWhile && err.number() == rt::err::kFileNotFound) return true;
+        failure = IndexFailure(ndxPath, err);
+        return false;
     }
 }
 
@@ -533,7 +568,8 @@ void TFILE(RegisterState& st, int16_t mode, bool forVoid) {
     const JournalEntryRecord entry = laid;
     laid = JournalEntryRecord{};
     std::string failure = entry.Failure;
-    if (failure.empty() && !CompleteJournal(st, entry)) failure = "The journal index could not be written.";
+    std::string why;
+    if (failure.empty() && !CompleteJournal(st, entry, why)) failure = "The journal index could not be written: " + why;
     if (!failure.empty()) JournalWriteFailed(st, block, failure);
 }
 
@@ -597,11 +633,11 @@ JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const
     return e;
 }
 
-bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry) {
+bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry, std::string& failure) {
     // A void's mark goes through MarkJournalVoided (no sharing request, as the void posting opens it).
     const bool written = entry.Kind == JournalEntryRecord::Voided
-                             ? MarkJournalVoided(st, entry.Block, entry.Sequence)
-                             : WriteIndexRecord(st, entry.Block, entry.Sequence, entry.Value, std::nullopt);
+                             ? MarkJournalVoided(st, entry.Block, entry.Sequence, failure)
+                             : WriteIndexRecord(st, entry.Block, entry.Sequence, entry.Value, std::nullopt, failure);
     if (!written) return false;
     ForgetEntry(st, entry);
     return true;
@@ -629,7 +665,11 @@ void ReconcileJournal(RegisterState& st) {
     try {
         if (!files::FileExists(path)) return;
         entries = ParseNotes(files::FileHandle::Open(path, Access::Read, Share::Exclusive, Create::MustExist).readAll());
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        // Held by this station's other program for a moment, or gone: read again at the next journal read.
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPermissionDenied) return;
+        suite::ReportUnusableFile(path, e.number(), ReasonFor(e, path),
+                                  "The journal's entries it notes are settled once it can be read.", RegisterTitle(st));
         return;
     }
     if (entries.empty()) return;
@@ -642,16 +682,21 @@ void ReconcileJournal(RegisterState& st) {
         }
         if (!held) continue;  // asked again at the next start
         // The index record takes the entry's value only while it holds what it held when the entry was laid.
-        if (*held && !WriteIndexRecord(st, e.Block, e.Sequence, e.Value, e.Before)) continue;
+        // One that cannot be written now stays noted for the next start.
+        std::string failure;
+        if (*held && !WriteIndexRecord(st, e.Block, e.Sequence, e.Value, e.Before, failure)) continue;
         settled.push_back(e);
     }
     if (settled.empty()) return;
-    ChangeNotes(st, [&](const JournalEntryRecord& e) {
-        return std::none_of(settled.begin(), settled.end(), [&](const JournalEntryRecord& done) { return Same(done, e); });
-    });
+    ChangeNotes(
+        st,
+        [&](const JournalEntryRecord& e) {
+            return std::none_of(settled.begin(), settled.end(), [&](const JournalEntryRecord& done) { return Same(done, e); });
+        },
+        {}, kSettledAtStart);
 }
 
-bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
+bool MarkJournalVoided(RegisterState& st, int block, int sequence, std::string& failure) {
     const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
     try {
         // Opened without a sharing request, but a journal read or write of another station holds the
@@ -660,11 +705,15 @@ bool MarkJournalVoided(RegisterState& st, int block, int sequence) {
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
             x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
         });
-        if (opened == suite::RetryOutcome::Cancelled) return false;
+        if (opened == suite::RetryOutcome::Cancelled) {
+            failure = IndexHeld(ndxPath);
+            return false;
+        }
         x.writeAt(static_cast<int64_t>(JournalSlot(sequence) - 1) * 4, Int32Bytes(-1));
         x.close();
         return true;
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& err) {
+        failure = IndexFailure(ndxPath, err);
         return false;
     }
 }

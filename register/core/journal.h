@@ -49,8 +49,8 @@ JournalEntryRecord LayJournal(RegisterState& st, int16_t kind, const std::string
 // and its record read. Failure set when the index cannot be reached: nothing is to be voided then.
 JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const std::string& number);
 // After the commit: points the index at the entry (or marks the void). False when the index could not
-// be written; the note stays, and the next start-up completes it.
-[[nodiscard]] bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry);
+// be written, with `failure` naming the index and why; the note stays, and the next start-up completes it.
+[[nodiscard]] bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry, std::string& failure);
 // After a rollback: the entry is forgotten, and its record cut off again while it is still the last in
 // its journal file (otherwise it stays there unreferenced).
 void DropJournal(RegisterState& st, const JournalEntryRecord& entry);
@@ -60,6 +60,7 @@ void ReconcileJournal(RegisterState& st);
 
 // Marks a journalled number voided in its block's index (the void posting's mark). An index held by
 // another station follows the file form of the lock-retry rule ("  (TFILE)"). False when the mark was
-// not written (Cancel in that box, a missing index, a disk error): the caller tells the cashier that the
-// number is not marked voided, since it could otherwise be voided or returned again.
-[[nodiscard]] bool MarkJournalVoided(RegisterState& st, int block, int sequence);
+// not written (Cancel in that box, a missing index, a disk error), with `failure` naming the index and why:
+// the caller tells the cashier that the number is not marked voided, since it could otherwise be voided or
+// returned again.
+[[nodiscard]] bool MarkJournalVoided(RegisterState& st, int block, int sequence, std::string& failure);

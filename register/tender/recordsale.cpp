@@ -505,11 +505,13 @@ RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
         // It left the screen meanwhile: journalled now, and the cashier told; the transaction on screen is
         // another one, recorded or stored as asked.
         const std::string number = TransNumber(d.Journal.Block, d.Journal.Sequence);
-        const bool journalled = CompleteJournal(st, d.Journal);
+        std::string failure;
+        const bool journalled = CompleteJournal(st, d.Journal, failure);
         for (int16_t event : d.AuditEvents) AuditLog(st, event);
         ui::MsgBox("Transaction " + number + (stored ? " was stored" : " was recorded") +
                        " before the connection to the server broke, though it was cleared from the screen." +
-                       (journalled ? "" : " The journal index could not be marked yet; the register marks it when it next starts."),
+                       (journalled ? "" : " The journal index could not be marked yet (" + failure +
+                                              "); the register marks it when it next starts."),
                    ui::vbOKOnly + ui::vbInformation, RegisterTitle(st));
         return RecordingDoubtOutcome::None;
     }

@@ -16,10 +16,11 @@ namespace {
 // The journal index marks a void the store holds; should it fail, the next start-up marks it (the entry
 // stays noted).
 void MarkVoided(RegisterState& st, const JournalEntryRecord& mark) {
-    if (!CompleteJournal(st, mark))
+    std::string failure;
+    if (!CompleteJournal(st, mark, failure))
         ui::MsgBox("Transaction " + TransNumber(mark.Block, mark.Sequence) +
-                       " has been voided, but the journal index could not be marked yet; the register "
-                       "marks it when it next starts.",
+                       " has been voided, but the journal index could not be marked yet:\n" + failure +
+                       "\n\nThe register marks it when it next starts.",
                    ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
 }
 

@@ -183,7 +183,8 @@ TEST_F(Journal, MissingNeverWrittenAndVoidedNumbersReadAsNotFoundOrVoided) {
     TFILE(st, 1);
     EXPECT_EQ(Read(0, 12, false).DialogExchange.DialogResult, 0);
     EXPECT_EQ(Read(0, 13, false).DialogExchange.DialogResult, -1);
-    ASSERT_TRUE(MarkJournalVoided(st, 0, 12));
+    std::string failure;
+    ASSERT_TRUE(MarkJournalVoided(st, 0, 12, failure));
     EXPECT_EQ(Read(0, 12, true).DialogExchange.DialogResult, -2);
     EXPECT_EQ(Read(4, 12, false).DialogExchange.DialogResult, -1);  // a block whose files are gone
 
@@ -359,7 +360,9 @@ TEST_F(VoidMarkHeld, WaitsQuietlyUntilTheOtherStationLetsGoThenMarks) {
             EXPECT_EQ(other.readLine(), "released");
         }
     });
-    EXPECT_TRUE(MarkJournalVoided(st, 0, 12));
+    std::string failure;
+    EXPECT_TRUE(MarkJournalVoided(st, 0, 12, failure));
+    EXPECT_EQ(failure, "");
     EXPECT_GE(waits, 2);
     EXPECT_TRUE(prompts.shown().empty());
     EXPECT_EQ(IndexRecord(f.read("TF0.NDX"), 12), -1);
@@ -376,7 +379,9 @@ TEST_F(VoidMarkHeld, StillHeldAfterTheQuietRetriesAsksAndCancelReportsTheMarkNot
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbRetry);
     prompts.ExpectBox("Permission denied  (TFILE)").answer(ui::vbCancel);
-    EXPECT_FALSE(MarkJournalVoided(st, 0, 12));
+    std::string failure;
+    EXPECT_FALSE(MarkJournalVoided(st, 0, 12, failure));
+    EXPECT_EQ(failure, f.dataFile("TF0.NDX") + " was in use by another station.");
     EXPECT_EQ(waits, 2 * 1003);  // allowance 3: 1,003 quiet retries in each series
     EXPECT_EQ(prompts.shown().size(), 2u);
     other.writeLine("go");

@@ -24,6 +24,7 @@
 #include "register/core/signon.h"
 #include "register/core/state.h"
 #include "register/sales/cr.h"
+#include "register/sales/recall.h"
 #include "register/tender/tender.h"
 #include "common/enums.h"
 #include "common/settingsfiles.h"
@@ -188,6 +189,18 @@ inline void TenderIn(Station& r, sweep::Person& person, int box, const std::stri
         t.command1_Click();
     });
     ui::SendKey(r.cr->Text1, ui::vbKeyF8);
+}
+
+}  // namespace register_sweep
+
+namespace register_sweep {
+
+// F6, the recall menu, and its button `choice` (RecallChoice's order: 0 recall an open transaction, 1
+// reprint the last receipt, 2 a past receipt, 3 void then restore the last, 4 void the last, 5 void a past
+// one, 6 return a past one).
+inline void Recall(Station& r, sweep::Person& person, int choice) {
+    person.window("Recall", [choice](QDialog& d) { static_cast<::Recall&>(d).vaBtn1_Click(choice); });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF6);
 }
 
 }  // namespace register_sweep
