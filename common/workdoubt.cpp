@@ -179,7 +179,13 @@ std::optional<std::string> Unwhole(const std::string& bytes) {
 
 // The reason a box gives for a file of doubts that cannot be read whole: the file, and why.
 std::string UnwholeWhy(const std::string& path, const std::string& why) {
-    return files::ResolvePath(path) + " cannot be read whole: " + why;
+    std::string shown = path;
+    try {
+        shown = files::ResolvePath(path);
+    } catch (const rt::RuntimeError&) {
+        // (A path this machine cannot reach is named as the station gives it.)
+    }
+    return shown + " cannot be read whole: " + why;
 }
 
 std::string LineOf(const WorkInDoubt& d) {
@@ -259,7 +265,12 @@ WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
             if (bytes)
                 if (const std::optional<std::string> why = Unwhole(*bytes)) unread = UnwholeWhy(path, *why);
         } catch (const rt::RuntimeError& e) {
-            unread = UnwholeWhy(path, files::Reason(e, files::ResolvePath(path)));
+            std::string resolved = path;
+            try {
+                resolved = files::ResolvePath(path);
+            } catch (const rt::RuntimeError&) {
+            }
+            unread = UnwholeWhy(path, files::Reason(e, resolved));
         }
         // Not read whole: nothing is taken from it or let go, and every doubt is open until it reads whole
         // (read again at the next call).
