@@ -19,6 +19,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/files/retry.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -32,7 +33,9 @@ namespace {
 // id, session and its start, the work's `what` and `told`, the store on the server and the work's
 // `advice`, separated by tabs (a line of the first eight is read as well: a doubt kept before the last two
 // were). Every byte below a blank, above "~", a tab and "%" is written as "%" and two hexadecimal digits,
-// so the file is plain ASCII whatever the texts hold. A line that does not read so is kept as it is.
+// so the file is plain ASCII whatever the texts hold. A file of no doubts holds a line end alone: an empty
+// file is never written, and is one that lost what it held. A file that does not read so whole is never
+// taken for what it holds, nor written over (Unwhole).
 constexpr size_t kFields = 10;
 constexpr size_t kFieldsBefore = 8;
 
@@ -158,6 +161,33 @@ std::optional<WorkInDoubt> Parsed(const std::string& line) {
     return d;
 }
 
+// Why the file's bytes are not a whole file of doubts, or nothing when they are: read so, a doubt it held
+// would be let go unasked.
+std::optional<std::string> Unwhole(const std::string& bytes) {
+    if (bytes.empty()) return "it is empty";
+    for (unsigned char c : bytes)
+        if ((c < 0x20 || c > 0x7e) && c != '\t' && c != '\r' && c != '\n')
+            return "it holds bytes no note of work is written with";
+    if (bytes.back() != '\n') return "its last line is cut short";
+    size_t number = 0;
+    for (const std::string& line : SettingsLines(bytes)) {
+        ++number;
+        if (!line.empty() && !Parsed(line)) return "line " + std::to_string(number) + " reads as no note of work";
+    }
+    return std::nullopt;
+}
+
+// The reason a box gives for a file of doubts that cannot be read whole: the file, and why.
+std::string UnwholeWhy(const std::string& path, const std::string& why) {
+    std::string shown = path;
+    try {
+        shown = files::ResolvePath(path);
+    } catch (const rt::RuntimeError&) {
+        // (A path this machine cannot reach is named as the station gives it.)
+    }
+    return shown + " cannot be read whole: " + why;
+}
+
 std::string LineOf(const WorkInDoubt& d) {
     const std::string items[kFields] = {d.key,    d.commit.store, d.commit.mark, d.commit.xid,   std::to_string(d.commit.pid),
                                         d.commit.started, d.what, d.told,        d.commit.server, d.advice};
@@ -166,16 +196,21 @@ std::string LineOf(const WorkInDoubt& d) {
     return out + "\r\n";
 }
 
-// The file's bytes; empty when there is no file yet.
-std::string ReadKept(const std::string& path) {
+// The file's bytes; nothing when there is no file yet.
+std::optional<std::string> ReadKept(const std::string& path) {
     try {
         return files::FileHandle::Open(path, files::Access::Read, files::Share::Shared, files::Create::MustExist)
             .readAll();
     } catch (const rt::RuntimeError& e) {
-        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) return {};
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) return std::nullopt;
         throw;
     }
 }
+
+// A file of doubts found not whole while it was to be written: it is left as it is.
+struct NotWhole {
+    std::string why;
+};
 
 // The station's file as it stands now, taken into memory: a doubt it keeps replaces the one in memory,
 // unless that one is open and not in the file (this program's own, which the file could not take: the
@@ -220,26 +255,35 @@ Work OneEntry(Work work, const rt::Date& entered) {
 
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key) {
     const std::string path = st.Station.AppPath.empty() ? std::string() : StationFilePath(st, fn::Doubts);
+    std::string unread;  // why the file could not be read whole
     if (!path.empty()) {
         // Read at every call: another program on the station may have settled a doubt, or kept one.
-        std::string bytes;
+        std::optional<std::string> bytes;
         int64_t conflicts = 0;
-        bool read = true;
         try {
             bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
+            if (bytes)
+                if (const std::optional<std::string> why = Unwhole(*bytes)) unread = UnwholeWhy(path, *why);
         } catch (const rt::RuntimeError& e) {
-            // Read again at the next call; what is in memory is asked about meanwhile.
-            TellNotKept(e.description(), BoxTitle(st));
-            read = false;
+            std::string resolved = path;
+            try {
+                resolved = files::ResolvePath(path);
+            } catch (const rt::RuntimeError&) {
+            }
+            unread = UnwholeWhy(path, files::Reason(e, resolved));
         }
-        if (read) {
+        // Not read whole: nothing is taken from it or let go, and every doubt is open until it reads whole
+        // (read again at the next call).
+        for (auto& [_, d] : st.Doubts) d.unread = unread;
+        if (unread.empty()) {
             st.DoubtsReadFrom = path;
-            Reconcile(st, path, bytes);
+            Reconcile(st, path, bytes.value_or(std::string()));
         }
     }
     WorkInDoubt& d = st.Doubts[key];
     d.key = key;
     d.keptIn = path;
+    d.unread = unread;
     return d;
 }
 
@@ -258,25 +302,34 @@ std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitD
 std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing) {
     if (doubt.keptIn.empty()) return std::nullopt;
     try {
-        if (!doubt.open() && !files::FileExists(doubt.keptIn)) return std::nullopt;
+        // (A file there that reads empty below lost what it held: the update makes an empty one only where
+        // there was none.)
+        const bool there = files::FileExists(doubt.keptIn);
+        if (doubt.commit.empty() && !there) return std::nullopt;
         int64_t conflicts = 0;
         files::RetryWhileInUse(conflicts, 1000, [&] {
             files::UpdateFile(doubt.keptIn, [&](const std::string& bytes) {
+                if (there || !bytes.empty())
+                    if (const std::optional<std::string> why = Unwhole(bytes)) throw NotWhole{*why};
                 std::string out;
                 for (const std::string& line : Lines(bytes)) {
                     const std::optional<WorkInDoubt> read = Parsed(line);
-                    if (!read || (read->key != doubt.key && (replacing.empty() || read->key != replacing)))
+                    if (read && read->key != doubt.key && (replacing.empty() || read->key != replacing))
                         out += line + "\r\n";
                 }
-                if (doubt.open()) out += LineOf(doubt);
-                return out;
+                if (!doubt.commit.empty()) out += LineOf(doubt);
+                return out.empty() ? std::string("\r\n") : out;
             });
         });
+    } catch (const NotWhole& damaged) {
+        doubt.kept = false;
+        return UnwholeWhy(doubt.keptIn, damaged.why) + "; it is kept as it is";
     } catch (const rt::RuntimeError& e) {
         doubt.kept = false;
         return e.description();
     }
-    doubt.kept = doubt.open();
+    doubt.kept = !doubt.commit.empty();
+    doubt.unread.clear();
     return std::nullopt;
 }
 
@@ -286,6 +339,13 @@ std::string NotKeptText(const std::string& why) {
 }
 
 void TellNotKept(const std::string& why, const std::string& title) { ui::MsgBox(NotKeptText(why), box::kNotice, title); }
+
+std::string UnreadText(const std::string& why) {
+    return "Whether earlier work was saved on the server cannot be known now: " + why +
+           ". That file keeps the work whose save is not known. It is kept as it is, and no work it may keep is "
+           "made until it can be read; that work is then asked about. Should it stay so, have the file put back "
+           "from a copy, or look in the store whether the last work was made before moving the file aside.";
+}
 
 std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why) {
     return "Whether the server saved " + (doubt.told.empty() ? std::string("the earlier work") : doubt.told) +
@@ -304,6 +364,10 @@ std::string MovedText(const WorkInDoubt& doubt, const std::string& why) {
 
 db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title) {
     if (!doubt.open()) return db::CommitFate::NotSaved;
+    if (!doubt.unread.empty()) {
+        ui::MsgBox(UnreadText(doubt.unread), box::kNotice, title);
+        return db::CommitFate::NotKnown;
+    }
     std::string why;
     const db::CommitFate fate = db::AskCommitFate(doubt.commit, &why);
     auto end = [&] {
@@ -343,7 +407,11 @@ std::string Capitalized(std::string text) {
 void SettleKept(SuiteState& st, const std::string& title, const std::vector<DoubtKind>& kinds,
                 const std::function<bool(const WorkInDoubt&)>& which) {
     if (kinds.empty()) return;
-    KeptDoubt(st, kinds.front().prefix);  // the station's file read, should it not be yet
+    // The station's file read, should it not be yet; one that cannot be read whole is told once.
+    if (const WorkInDoubt& read = KeptDoubt(st, kinds.front().prefix); !read.unread.empty()) {
+        ui::MsgBox(UnreadText(read.unread), box::kNotice, title);
+        return;
+    }
     std::vector<std::pair<std::string, const DoubtKind*>> open;
     for (auto& [key, d] : st.Doubts) {
         if (!d.open()) continue;

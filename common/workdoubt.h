@@ -50,18 +50,27 @@ struct WorkInDoubt {
     // Where it is kept across a restart: the station's file and its key there (empty: in memory only).
     std::string keptIn, key;
     bool kept = false;  // the station's file holds it as it stands (KeepDoubt wrote it, or it was read there)
-    bool open() const { return !commit.empty(); }
+    // Why the station's file could not be read whole when the doubt was last looked up (UnreadText tells it;
+    // empty: it was, or there is none). The file may keep this work in doubt: the doubt is open, and not
+    // known (SettleDoubt), until the file reads whole again.
+    std::string unread;
+    bool open() const { return !commit.empty() || !unread.empty(); }
 };
 
 // The station's doubt of the work `key` (st.Doubts). Each call reads the doubts the station's file keeps
 // now (another program on the station may have settled one, or kept one); a program without its folder
-// keeps them in memory only.
+// keeps them in memory only. A file that cannot be read whole (it cannot be opened or read, it is empty,
+// its last line is cut short, a line of it reads as no doubt) is never taken for one without doubts: every
+// doubt looked up is then open with the reason (WorkInDoubt::unread), nothing is taken from the file or let
+// go, and the file stays as it is.
 WorkInDoubt& KeptDoubt(SuiteState& st, const std::string& key);
 
 // Writes the doubt as it stands to the station's file: kept while open, taken out once settled; the
 // other doubts there stay, but the one kept under `replacing` (a note ahead that the doubt takes the place
-// of, in the same write). Nothing when the doubt has no file. The reason when it could not be written
-// (the doubt stays in memory all the same).
+// of, in the same write). The file is replaced whole (written beside it, synced, renamed over it); one of
+// no doubts holds a line end alone. Nothing when the doubt has no file. The reason, naming the file, when
+// it could not be written (the doubt stays in memory all the same); a file that cannot be read whole is
+// never written over.
 std::optional<std::string> KeepDoubt(WorkInDoubt& doubt, const std::string& replacing = {});
 
 // The note of a commit about to be made by this process for the work of `doubt` (its file and key), kept
@@ -75,7 +84,8 @@ std::optional<WorkInDoubt> NoteAhead(const WorkInDoubt& doubt, const db::CommitD
 std::string NotKeptText(const std::string& why);
 void TellNotKept(const std::string& why, const std::string& title);
 
-// Asks the server about the doubt's commit. Saved and NotSaved let go of the commit (`what` and `told`
+// Asks the server about the doubt's commit. A doubt whose station's file cannot be read whole is not
+// asked about: its box (UnreadText) says so, and it is NotKnown. Saved and NotSaved let go of the commit (`what` and `told`
 // stay, for the caller, who tells the person: SettledText); NotKnown keeps it and shows in `title`, without
 // Retry, that whether the server saved that work is still not known, and why it cannot be asked now. Moved
 // (its store is no longer there to ask) names the work and asks whether the person ends its doubt after
@@ -85,6 +95,8 @@ db::CommitFate SettleDoubt(WorkInDoubt& doubt, const std::string& title);
 
 // The text of the box of a doubt still not known (`why`: the reason), and of one whose store moved.
 std::string StillNotKnownText(const WorkInDoubt& doubt, const std::string& why);
+// The text of the box of a station's file of doubts that cannot be read whole (`why`, naming the file).
+std::string UnreadText(const std::string& why);
 std::string MovedText(const WorkInDoubt& doubt, const std::string& why);
 
 // A kind of work kept in doubt, as a program settles it on its own (SettleKept): its doubts' keys start
@@ -99,7 +111,8 @@ struct DoubtKind {
 // Every open doubt the station keeps of the `kinds` (and that `which`, when given, takes) asked about and
 // told in `title`, one box each: saved ("The server saved ..."), not saved ("... Enter it again if it is
 // still to be made.", or the doubt's advice), or its box of SettleDoubt when the server cannot say or the
-// store moved. A program's start-up asks so about its own kinds of work, not only when the same work comes
+// store moved. A station's file that cannot be read whole gets its one box (UnreadText), and nothing is
+// asked. A program's start-up asks so about its own kinds of work, not only when the same work comes
 // again; a customer's look-up, about a change of code in doubt that names it.
 void SettleKept(SuiteState& st, const std::string& title, const std::vector<DoubtKind>& kinds,
                 const std::function<bool(const WorkInDoubt&)>& which = {});

@@ -9,8 +9,9 @@
 // card answers: each field of the record at most its width, an approval code at most six characters.
 // Ndata.tvy: a damaged file stops the register with its message and is left byte for byte; a whole one
 // gives the counters its cells hold, and a number taken from it changes only the counter's cells. doubts.tvy:
-// a line that is no doubt is kept as it is when the station's doubts are written again. The kept receipt:
-// printed again (a failure said, never thrown) and left as it was; the layout is 0, 1, 2 or the station's own type.
+// one that cannot be read whole is never written over (a doubt kept meanwhile is refused), and a doubt
+// kept in a whole one reads back. The kept receipt: printed again (a failure said, never thrown) and left as
+// it was; the layout is 0, 1, 2 or the station's own type.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -125,7 +126,7 @@ void Doubts(const std::string& bytes) {
     fuzzsupport::WriteBytes(path, bytes);
     Refusal([&] { (void)suite::KeptDoubt(st, "paid out"); }, {});
     FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "reading doubts.tvy changed it");
-    // Written again with a doubt of this station's: every line that is no doubt stays as it was.
+    // Written again with a doubt of this station's: a file not read whole stays byte for byte.
     suite::WorkInDoubt* d = nullptr;
     Refusal([&] { d = &suite::KeptDoubt(st, "close of registers"); }, {});
     if (!d) return;
@@ -133,7 +134,10 @@ void Doubts(const std::string& bytes) {
     d->told = "the close\r\n\"of\", today";
     std::optional<std::string> why;
     Refusal([&] { why = suite::KeepDoubt(*d); }, {});
-    if (why) return;
+    if (why) {
+        FUZZ_CHECK(fuzzsupport::ReadBytes(path) == bytes, "a doubts.tvy that was not kept to was written over");
+        return;
+    }
     suite::SuiteState again;
     fuzzsupport::OnTheFolders(again);
     const suite::WorkInDoubt& back = suite::KeptDoubt(again, "close of registers");

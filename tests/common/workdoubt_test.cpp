@@ -1,5 +1,6 @@
 // Work whose save on the server is not known, kept in the station's folder across a restart: the file's
-// bytes, a fresh state reading them, other doubts and unreadable lines left as they were.
+// bytes, a fresh state reading them, other doubts left as they were, and a file that cannot be read whole
+// never taken for one without doubts nor written over.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,19 +59,105 @@ TEST_F(KeptDoubts, AnOpenDoubtIsWrittenAtOnceAndReadByTheNextStart) {
     EXPECT_FALSE(suite::KeptDoubt(again, "drawer totals").open());
 }
 
-// Settling one doubt takes out its line only: another program's doubt and a line that reads as none stay.
-TEST_F(KeptDoubts, ASettledDoubtLeavesTheOthersAndUnreadableLinesAsTheyWere) {
+// Settling one doubt takes out its line only: another program's doubt stays. Once the last one goes, the
+// file holds a line end alone, which reads as no doubts.
+TEST_F(KeptDoubts, ASettledDoubtLeavesTheOthersAsTheyWere) {
     const std::string other = "period close\ts\tm-1\t\t0\t\tmonth Mar\tthe close of the month archived as Mar\r\n";
-    const std::string damaged = "drawer totals\ts\tm-2\t\tnot a number\t\tw\tt\r\nhalf a line %G0\r\n";
-    testsupport::WriteBytes(file, other + damaged + "drawer totals\ts\tm-3\t\t12\t\tpaid out 5\tthe paid out of 5.00\r\n");
+    testsupport::WriteBytes(file, other + "drawer totals\ts\tm-3\t\t12\t\tpaid out 5\tthe paid out of 5.00\r\n");
     suite::SuiteState st = Station();
     suite::WorkInDoubt& d = suite::KeptDoubt(st, "drawer totals");
     ASSERT_TRUE(d.open());
     EXPECT_EQ(d.commit.mark, "m-3");
     d.commit = {};
     EXPECT_EQ(suite::KeepDoubt(d), std::nullopt);
-    EXPECT_EQ(testsupport::ReadBytes(file), other + damaged);
+    EXPECT_EQ(testsupport::ReadBytes(file), other);
+
+    suite::WorkInDoubt& close = suite::KeptDoubt(st, "period close");
+    ASSERT_TRUE(close.open());
+    close.commit = {};
+    EXPECT_EQ(suite::KeepDoubt(close), std::nullopt);
+    EXPECT_EQ(testsupport::ReadBytes(file), "\r\n");
+    suite::SuiteState again = Station();
+    EXPECT_FALSE(suite::KeptDoubt(again, "period close").open());
+    EXPECT_FALSE(suite::KeptDoubt(again, "drawer totals").open());
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A file that cannot be read whole (it lost its bytes, its last line was cut, it holds what no doubt is
+// written with, a line of it reads as no doubt, it cannot be opened) is never taken for one without
+// doubts: the work asks, is told that whether earlier work was saved cannot be known, naming the file, and
+// nothing runs; nothing writes over the file. Once it reads whole again, its doubt is asked about.
+TEST_F(KeptDoubts, AFileThatCannotBeReadWholeIsToldKeptAndStopsTheWork) {
+    const std::string gone = (tmp.path() / "posdata" / "storeserver.ini").string();
+    const std::string whole = "drawer totals\t" + gone + "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tpaid "
+                              "out 5\tthe paid out of 5.00\t\t\r\n";
+    const struct {
+        std::string bytes;  // empty with `folder`: a folder stands at the file's name
+        std::string why;
+        bool folder = false;
+    } cases[] = {
+        {"", "it is empty"},
+        {whole.substr(0, whole.size() / 2), "its last line is cut short"},
+        {whole.substr(0, whole.size() - 1), "its last line is cut short"},
+        {whole + std::string("\x9f\x00\xff\r\n", 5), "it holds bytes no note of work is written with"},
+        {"drawer totals\ts\tm-2\t\tnot a number\t\tw\tt\r\n" + whole, "line 1 reads as no note of work"},
+        {whole + "\r\nhalf a line %G0\r\n", "line 3 reads as no note of work"},
+        {"", "Path/File access error", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why + ": " + c.bytes);
+        std::filesystem::remove_all(file);
+        if (c.folder) std::filesystem::create_directories(file);
+        else testsupport::WriteBytes(file, c.bytes);
+        const std::string told = "Whether earlier work was saved on the server cannot be known now: " + file +
+                                 " cannot be read whole: " + c.why +
+                                 ". That file keeps the work whose save is not known. It is kept as it is, and no "
+                                 "work it may keep is made until it can be read; that work is then asked about. "
+                                 "Should it stay so, have the file put back from a copy, or look in the store "
+                                 "whether the last work was made before moving the file aside.";
+        suite::SuiteState st = Station();
+        prompts.ExpectBox(told).title("Office").buttons(ui::vbOKOnly);
+        suite::SettleKept(st, "Office", {{"drawer totals", {}}, {"customer code ", {}}});  // one box, nothing asked
+        prompts.verify();
+
+        suite::WorkInDoubt& d = suite::KeptDoubt(st, "drawer totals");
+        EXPECT_TRUE(d.open());
+        EXPECT_TRUE(d.commit.empty());
+        int ran = 0;
+        suite::PostingNotes notes;
+        prompts.ExpectBox(told).title("Office");
+        EXPECT_EQ(suite::RunTransaction(
+                      suite::TransactionForm::Tagged("Office", "", suite::OtherErrorBox::None, suite::box::kNotice),
+                      notes, d, {"paid out 5", "the paid out of 5.00"}, [] { return true; },
+                      [&] {
+                          ++ran;
+                          return true;
+                      },
+                      [] {}),
+                  suite::TransactionOutcome::NotKnown);
+        prompts.verify();
+        EXPECT_EQ(ran, 0);
+
+        // Another work's doubt written meanwhile does not write over it.
+        suite::WorkInDoubt& other = suite::KeptDoubt(st, "customer code A");
+        other.commit = {"store", "m-9", "", 0, "", ""};
+        const std::optional<std::string> why = suite::KeepDoubt(other);
+        if (c.folder) {
+            EXPECT_NE(why, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(why, file + " cannot be read whole: " + c.why + "; it is kept as it is");
+        EXPECT_EQ(testsupport::ReadBytes(file), c.bytes);
+    }
+
+    // Put back, its doubt is asked about.
+    std::filesystem::remove_all(file);
+    testsupport::WriteBytes(file, whole);
+    suite::SuiteState st = Station();
+    prompts.ExpectBox().title("Office").buttons(ui::vbYesNo).answer(ui::vbNo);
+    suite::SettleKept(st, "Office", {{"drawer totals", {}}});
+    prompts.verify();
+    EXPECT_TRUE(prompts.shown().back().text.find("the paid out of 5.00") != std::string::npos);
 }
 
 // A doubt whose store is no longer where it was made (the store moved back into a file: its server file
@@ -144,24 +231,14 @@ TEST_F(KeptDoubts, ADoubtSettledByAnotherProgramOnTheStationIsLetGoAtTheNextLook
     EXPECT_EQ(suite::KeptDoubt(register2, "drawer totals").commit.mark, "m-2");
 }
 
-// A state without its folder keeps its doubts in memory; a folder that cannot be written is told.
-TEST_F(KeptDoubts, NoFolderKeepsInMemoryAndAFileThatCannotBeWrittenIsTold) {
+// A state without its folder keeps its doubts in memory.
+TEST_F(KeptDoubts, NoFolderKeepsInMemory) {
     suite::SuiteState none;
     suite::WorkInDoubt& d = suite::KeptDoubt(none, "drawer totals");
     d.commit.mark = "m";
     EXPECT_EQ(suite::KeepDoubt(d), std::nullopt);
     EXPECT_TRUE(suite::KeptDoubt(none, "drawer totals").open());
-
-    std::filesystem::create_directories(file);  // a folder where the file would be
-    suite::SuiteState st = Station();
-    prompts.ExpectBox().title("Office");
-    suite::WorkInDoubt& held = suite::KeptDoubt(st, "drawer totals");
-    prompts.verify();
-    const std::string told = "The note of work whose save on the server is not known could not be kept in the "
-                             "station's folder (";
-    EXPECT_EQ(prompts.shown().at(0).text.substr(0, told.size()), told);
-    held.commit.mark = "m";
-    EXPECT_NE(suite::KeepDoubt(held), std::nullopt);
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 }  // namespace

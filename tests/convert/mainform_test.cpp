@@ -139,7 +139,7 @@ TEST_F(ConvertWindow, ABatchInDoubtIsAskedAboutAtTheNextStart) {
         .buttons(ui::vbOKOnly);
     ASSERT_TRUE(again.Form_Load());
     prompts.verify();
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     again.close();
 }
 
@@ -163,7 +163,7 @@ TEST_F(ConvertWindow, TheStartAsksAboutAConversionLeftInDoubt) {
         .answer(ui::vbNo);
     ASSERT_TRUE(w->Form_Load());
     prompts.verify();
-    EXPECT_NE(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_NE(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 }  // namespace

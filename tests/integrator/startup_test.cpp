@@ -187,7 +187,7 @@ TEST_F(Startup, TheStartUpAsksAboutABatchLeftInDoubt) {
     Main w(st, app, locks, std::chrono::milliseconds(0));
     ASSERT_TRUE(w.Form_Load());
     prompts.verify();
-    EXPECT_NE(testsupport::ReadBytes(data + "doubts.tvy"), "");
+    EXPECT_NE(testsupport::ReadBytes(data + "doubts.tvy"), "\r\n");
     w.close();
 }
 

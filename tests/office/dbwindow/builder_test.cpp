@@ -743,7 +743,7 @@ TEST_F(Builder, AnUpdateWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextRuns) {
         b.Command1->click();  // run now, as asked
     });
     EXPECT_EQ(Where("products.mdb", labels, {12}), 1);
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 // SELECT … INTO in the Update Query: over the employee table the guard itself refuses it (it would copy

@@ -109,7 +109,7 @@ TEST_F(OfficeStartUp, TheStartUpAsksAboutWorkLeftInDoubt) {
         .answer(ui::vbYes);
     EXPECT_EQ(Start().outcome, office::StartOutcome::Running);
     prompts.verify();
-    EXPECT_EQ(read("doubts.tvy"), "");
+    EXPECT_EQ(read("doubts.tvy"), "\r\n");
     office::ShutDown(st);
 }
 

@@ -115,6 +115,8 @@ const sweep::Flow kImport{
     .answers = [](sweep::Places& at, sweep::Person& person) { person.choose("", (at.out / "in.csv").string()); },
     .boxes = {"will delete or alter the existing product database", "Records Imported."},
     .done = {"Records Imported."},
+    // The file the person opens is the work's input: an odd one there is refused or imported as it reads.
+    .chosen = {"out/in.csv"},
 };
 
 SWEEP_FILES(kNewStation, kTaxSetupWithoutFile, kKeptPrinter, kDoubtEnded, kImport);

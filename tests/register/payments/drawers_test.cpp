@@ -251,7 +251,7 @@ TEST_F(Drawers, AChangeInDoubtOutlivesTheProgramAndIsToldEitherWay) {
     EXPECT_TRUE(DrawerChange(second, five, paidOut(5)));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 
     // Settled: the next start finds nothing to ask, and the paid out entered again is made.
     RegisterState third = restarted();
@@ -301,7 +301,7 @@ TEST_F(Drawers, APaidOutInDoubtAMonthOldIsStillToldAsSavedAndItsMarkGoesOnceSett
     EXPECT_FALSE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}), "0");
     EXPECT_TRUE(RecordPaidOut(later, Money::fromWhole(5), "Coffee"));
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
@@ -352,7 +352,7 @@ TEST_F(Drawers, APaidOutOfTheSameAmountAndTextEnteredLaterIsNotTakenForTheOneInD
         prompts.verify();
         paid += Money::fromWhole(5);
         EXPECT_EQ(column("TILL1", "Cash Paid Out"), paid);
-        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     }
 }
 
@@ -380,7 +380,7 @@ TEST_F(Drawers, APaidOutInDoubtWhoseStoreMovedIsNamedAndEndedByTheCashier) {
         prompts.verify();
         EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(5));
     }
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     EXPECT_TRUE(RecordPaidOut(moved, Money::fromWhole(5), "Coffee"));
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
 }
@@ -461,7 +461,7 @@ TEST_F(Drawers, ARegisterKilledWhileItsPaidOutCommitsIsToldAtTheNextStartEitherW
         prompts.ExpectBox(c.told).title(kSelvoTitle).buttons(ui::vbOKOnly);
         suite::SettleKept(started, kSelvoTitle, {{"drawer totals", {}}});
         prompts.verify();
-        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
         EXPECT_EQ(testsupport::ServerQuery(data, "SELECT count(*) FROM pos_meta.commits WHERE token = $1::uuid", {mark}),
                   "0");
         RegisterState again = restarted();
@@ -472,7 +472,7 @@ TEST_F(Drawers, ARegisterKilledWhileItsPaidOutCommitsIsToldAtTheNextStartEitherW
     EXPECT_TRUE(RecordPaidOut(started, Money::fromWhole(5), "Coffee"));
     prompts.verify();
     EXPECT_EQ(column("TILL1", "Cash Paid Out"), Money::fromWhole(10));
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 // A COMMIT that never reached the server, which says it has no such commit: no other user was involved,

@@ -169,7 +169,7 @@ TEST_F(Flows, TheStartUpAsksAboutWorkLeftInDoubt) {
         .answer(ui::vbNo);
     started();
     prompts.verify();
-    EXPECT_NE(read("doubts.tvy"), "");
+    EXPECT_NE(read("doubts.tvy"), "\r\n");
 }
 
 // ---- a text entered ---------------------------------------------------------------------------------------
