@@ -110,7 +110,19 @@ std::string SiteText(const seam::Site& site) {
     // build's folder.
     if (path[0] != '/') path = (fs::path(POS_BINARY_DIR) / path).lexically_normal().string();
     const std::string root = POS_SOURCE_DIR "/";
-    if (path.rfind(root, 0) == 0) path = path.substr(root.size());
+    if (path.rfind(root, 0) == 0) {
+        path = path.substr(root.size());
+    } else if (path[0] == '/') {
+        // An object a shared compiler cache took from another checkout names that checkout's file: the
+        // same file here is the longest tail of its path that these sources hold.
+        for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::path(root) / path.substr(at + 1), ec)) {
+                path = path.substr(at + 1);
+                break;
+            }
+        }
+    }
     // A build folder inside the sources compiles them by their path from it ("../common/x.cpp").
     while (path.rfind("../", 0) == 0) path = path.substr(3);
     return path + ":" + std::to_string(site.line());
