@@ -183,9 +183,15 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
         screen.sizeadjust();
     }
     // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the start-up:
-    // the register does not sell without its taxes and store texts.
+    // the register does not sell without its taxes and store texts. A tax file there that does not read
+    // whole stops it too, after its own box: its sales would carry wrong taxes.
     step = 25;
-    if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    if (!TestTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    switch (InTaxFile(s)) {
+    case suite::TaxFileRead::Read: break;
+    case suite::TaxFileRead::Held: throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    case suite::TaxFileRead::Unusable: throw RegisterStop("tax.tvy does not read whole");
+    }
     if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(suite::fn::Misc));
     // 26. The quantity keypad, kept for the whole run.
     step = 26;
