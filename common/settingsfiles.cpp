@@ -164,20 +164,33 @@ void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& c, con
     });
 }
 
-bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits) { return TestTaxFile(st, limits, nullptr); }
+
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits, const std::string* damaged) {
     const std::string path = DataFilePath(st, suite::fn::Tax);
     const std::string tag = "  (Sub: TestTaxFile)";
     {
         files::FileTable t;
         const int n = 1;
+        int itemsRead = 0;
+        bool empty = false;
         try {
             if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
+            if (damaged) {
+                empty = t.Lof(n) == 0;
+                TaxTableRecord work = DefaultTaxTable();
+                ReadTaxItems(t, n, work, itemsRead);
+            }
             t.Close(n);
-            // There: whether it reads whole is InTaxFile's to tell.
             return true;
         } catch (const rt::RuntimeError& e) {
             t.CloseAll();
-            if (e.number() != rt::err::kFileNotFound) return true;
+            if (e.number() != rt::err::kFileNotFound) {
+                if (damaged)
+                    ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(),
+                                       UnreadProblem(e, 18, itemsRead, empty), *damaged, BoxTitle(st));
+                return true;
+            }
         }
     }
     try {
@@ -335,13 +348,39 @@ bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) { return InInvoic
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread) {
     const std::string path = DataFilePath(st, suite::fn::Captions);
     StoreRead outcome = StoreRead::Failed;
+    int linesRead = 0;
+    bool empty = false;
+    std::optional<rt::RuntimeError> failure;
     {
         ui::Hourglass busy;
         if (!keepUnread)
             for (auto& c : st.Settings.Captions) c.clear();
-        outcome = ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
-            for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
-        });
+        outcome = ReadStoreFile(
+            st, limits, path, "  (Sub: InInvoiceLines)",
+            [&](files::FileTable& t, int n) {
+                empty = t.Lof(n) == 0;
+                for (size_t i = 1; i <= 9; ++i) {
+                    st.Settings.Captions[i] = t.LineInput(n);
+                    ++linesRead;
+                }
+            },
+            &failure);
+    }
+    // A file there that does not give its nine lines is told, once while it stays so (the register reads
+    // it again at each transaction); the lines it gave are printed. (The back office's receipt setup, which
+    // keeps the unread lines, shows what the file gives and tells at its save.)
+    auto& warned = st.SettingsHealth.CaptionsWarned;
+    if (outcome == StoreRead::Failed && !warned && !keepUnread) {
+        warned = true;
+        ReportUnusableFile(path, IsDamage(failure->number()) ? 0 : failure->number(),
+                           failure->number() == rt::err::kInputPastEnd && !empty
+                               ? "it ends before its 9 lines (at line " + std::to_string(linesRead + 1) + ")"
+                               : UnreadProblem(*failure, 9, linesRead, empty),
+                           "Receipts are printed without the heading and footer lines it does not give until it "
+                           "is repaired.",
+                           BoxTitle(st));
+    } else if (outcome == StoreRead::Read || outcome == StoreRead::Missing) {
+        warned = false;
     }
     return outcome != StoreRead::Cancelled;
 }
@@ -367,26 +406,41 @@ void InChargeFile(SuiteState& st) {
     files::FileTable t;
     const int n = 1;
     auto& c = st.ChargeSettings;
-    auto giveUp = [&] {
+    const std::string path = StationFilePath(st, suite::fn::Charge);
+    int itemsRead = 0;
+    auto giveUp = [&](const rt::RuntimeError& e) {
+        const bool empty = e.number() == rt::err::kInputPastEnd && itemsRead == 0;
         t.CloseAll();
         c.ResultText.clear();
         c.ResultTest = 0;
+        // A file that is not there is a station without card settings; one there that does not read whole
+        // is told.
+        if (e.number() == rt::err::kFileNotFound) return;
+        ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(), UnreadProblem(e, 15, itemsRead, empty),
+                           "No card payment is approved until it is repaired.", BoxTitle(st));
     };
     try {
-        t.Open(StationFilePath(st, suite::fn::Charge), files::Mode::Input, n);
-        c.SlipPrinter = t.LineInput(n);
-        c.SlipPort = t.LineInput(n);
-        c.ProgramFolder = t.LineInput(n);
-        c.BaseName = t.LineInput(n);
-        (void)t.LineInput(n);
-        c.ProcessorCode = t.LineInput(n);
-        for (auto& h : c.SlipHeadings) h = t.LineInput(n);
-        c.MerchantNumber = t.LineInput(n);
+        t.Open(path, files::Mode::Input, n);
+        const auto line = [&](std::string& place) {
+            place = t.LineInput(n);
+            ++itemsRead;
+        };
+        line(c.SlipPrinter);
+        line(c.SlipPort);
+        line(c.ProgramFolder);
+        line(c.BaseName);
+        std::string processor;
+        line(processor);
+        line(c.ProcessorCode);
+        for (auto& h : c.SlipHeadings) line(h);
+        line(c.MerchantNumber);
         c.SlipCopies = t.InputInt16(n);
-        c.ResultText = t.LineInput(n);
+        ++itemsRead;
+        line(c.ResultText);
         c.ResultTest = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
-        giveUp();
+        ++itemsRead;
+    } catch (const rt::RuntimeError& e) {
+        giveUp(e);
         return;
     }
     try {
@@ -402,10 +456,26 @@ void InOpenFile(SuiteState& st) {
     int16_t codes[6] = {-1, -1, -1, -1, -1, -1};
     files::FileTable t;
     const int n = 1;
+    const std::string path = StationFilePath(st, suite::fn::DrawerCodes);
+    int read = 0;
     try {
-        t.Open(StationFilePath(st, suite::fn::DrawerCodes), files::Mode::Input, n);
-        for (auto& code : codes) code = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
+        t.Open(path, files::Mode::Input, n);
+        for (auto& code : codes) {
+            code = t.InputInt16(n);
+            ++read;
+        }
+    } catch (const rt::RuntimeError& e) {
+        // Up to six codes: a file that ends sooner holds fewer. One that cannot be read, or holds what is no
+        // code, is told; the codes before it are sent.
+        if (e.number() != rt::err::kInputPastEnd && e.number() != rt::err::kFileNotFound) {
+            t.CloseAll();
+            ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(),
+                               IsDamage(e.number()) ? "code " + std::to_string(read + 1) + " is not of its kind"
+                                                    : rt::WithNumber(e),
+                               read == 0 ? "The cash drawer does not open until it is repaired."
+                                         : "The cash drawer is sent the codes before it until it is repaired.",
+                               BoxTitle(st));
+        }
     }
     t.CloseAll();
     // A code above 255 has no character and adds nothing.

@@ -38,6 +38,8 @@ TaxTableRecord DefaultTaxTable();
 // Creates tax.tvy with the defaults when it is missing; a creation that fails is told and leaves no file.
 // Whether a file there reads whole is InTaxFile's to tell.
 bool TestTaxFile(SuiteState& st, const RetryLimits& limits);
+// The same, and a file there that does not read whole is told with `damaged` as what follows.
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits, const std::string* damaged);
 // Reads tax.tvy into TaxTable: Read (a missing file too, which leaves every tax as it was: off at
 // start-up); Held when it stayed held and the box was answered Cancel; Unusable when it is there but does
 // not read whole, told in its box, the taxes left as they were: no sale is to be made on them. Then: a tax

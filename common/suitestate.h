@@ -129,6 +129,8 @@ struct SettingsHealthRecord {
     // inside a transaction of the store, where no box may wait, keeps its text until the next append
     // outside one.
     bool AuditLogWarned = false;
+    // captions.tvy did not give its nine lines at its last read, which was told.
+    bool CaptionsWarned = false;
     std::string AuditLogUntold;
 };
 

@@ -175,7 +175,15 @@ TEST_F(SettingsFiles, MiscFileCutShortIsToldAndTakenInNoPart) {
 TEST_F(SettingsFiles, Captions) {
     folders.write("captions.tvy", "Corner Store\r\n12 Main St\r\n\r\nPhone 555-0100\r\n");
     st.Settings.Captions[9] = "old";
+    // A file short of its nine lines is told, once while it stays so; the lines it gives are printed.
+    prompts.ExpectBox(folders.dataFile("captions.tvy") +
+                      " is damaged: it ends before its 9 lines (at line 5).  It has been left as it is.\n\n"
+                      "Receipts are printed without the heading and footer lines it does not give until it is "
+                      "repaired.")
+        .icon(ui::Icon::Exclamation);
     suite::InInvoiceLines(st, StationLimits(st));
+    suite::InInvoiceLines(st, StationLimits(st));
+    EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(st.Settings.Captions[1], "Corner Store");
     EXPECT_EQ(st.Settings.Captions[2], "12 Main St");
     EXPECT_EQ(st.Settings.Captions[3], "");
@@ -237,9 +245,14 @@ TEST_F(SettingsFiles, ChargeFile) {
     suite::InChargeFile(st);
     EXPECT_EQ(st.ChargeSettings.SlipMasking, 3);
 
-    // Short of the result lines: no result text, no test; the rest as read.
+    // Short of the result lines: told; no result text, no test; the rest as read.
     folders.write("charge.tvy", lines.substr(0, lines.find("  approved")));
+    prompts.ExpectBox(folders.dataFile("charge.tvy") +
+                      " is damaged: it ends before its 15 items (at item 14).  It has been left as it is.\n\n"
+                      "No card payment is approved until it is repaired.")
+        .icon(ui::Icon::Exclamation);
     suite::InChargeFile(st);
+    EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(st.ChargeSettings.ResultText, "");
     EXPECT_EQ(st.ChargeSettings.ResultTest, 0);
     EXPECT_EQ(st.ChargeSettings.SlipCopies, 2);
@@ -262,12 +275,18 @@ TEST_F(SettingsFiles, OpenCodes) {
         suite::SuiteState s;
         folders.prepare(s);
         folders.write("open.txt", c.file);
+        // Fewer than six codes is a shorter opening; what is no code is told.
+        if (std::string(c.file) == "27,x,50\r\n")
+            prompts.ExpectBox(folders.dataFile("open.txt") +
+                              " is damaged: code 2 is not of its kind.  It has been left as it is.\n\n"
+                              "The cash drawer is sent the codes before it until it is repaired.");
         suite::InOpenFile(s);
         EXPECT_EQ(s.DrawerOpenString, c.codes) << c.file;
     }
     std::filesystem::remove(folders.dataFile("open.txt"));
     suite::InOpenFile(st);
     EXPECT_EQ(st.DrawerOpenString, "");
+    EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
 }  // namespace
