@@ -346,41 +346,47 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) { return InInvoiceLines(st, limits, false); }
 
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread) {
+    return InInvoiceLines(st, limits, keepUnread,
+                          "The heading and footer lines read before stay in effect until it is repaired.");
+}
+
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread, const std::string& unreadConsequence) {
     const std::string path = DataFilePath(st, suite::fn::Captions);
     StoreRead outcome = StoreRead::Failed;
     int linesRead = 0;
     bool empty = false;
     std::optional<rt::RuntimeError> failure;
+    std::array<std::string, 10> lines = st.Settings.Captions;
     {
         ui::Hourglass busy;
         if (!keepUnread)
-            for (auto& c : st.Settings.Captions) c.clear();
+            for (auto& c : lines) c.clear();
         outcome = ReadStoreFile(
             st, limits, path, "  (Sub: InInvoiceLines)",
             [&](files::FileTable& t, int n) {
                 empty = t.Lof(n) == 0;
                 for (size_t i = 1; i <= 9; ++i) {
-                    st.Settings.Captions[i] = t.LineInput(n);
+                    lines[i] = t.LineInput(n);
                     ++linesRead;
                 }
             },
             &failure);
     }
-    // A file there that does not give its nine lines is told, once while it stays so (the register reads
-    // it again at each transaction); the lines it gave are printed. (The back office's receipt setup, which
-    // keeps the unread lines, shows what the file gives and tells at its save.)
-    auto& warned = st.SettingsHealth.CaptionsWarned;
-    if (outcome == StoreRead::Failed && !warned && !keepUnread) {
-        warned = true;
+    // The back office's receipt setup shows what a short file gives and the rest from memory, and tells at
+    // its save. The registers take the file whole or not at all: one there that does not give its nine
+    // lines is told, once while it stays so (they read it again at each transaction), and the lines in
+    // effect stay.
+    auto& unread = st.SettingsHealth.CaptionsUnread;
+    if (keepUnread || outcome == StoreRead::Read || outcome == StoreRead::Missing) {
+        if (outcome != StoreRead::Cancelled) st.Settings.Captions = lines;
+        if (outcome == StoreRead::Read || outcome == StoreRead::Missing) unread = false;
+    } else if (outcome == StoreRead::Failed && !unread) {
+        unread = true;
         ReportUnusableFile(path, IsDamage(failure->number()) ? 0 : failure->number(),
                            failure->number() == rt::err::kInputPastEnd && !empty
                                ? "it ends before its 9 lines (at line " + std::to_string(linesRead + 1) + ")"
                                : UnreadProblem(*failure, 9, linesRead, empty),
-                           "Receipts are printed without the heading and footer lines it does not give until it "
-                           "is repaired.",
-                           BoxTitle(st));
-    } else if (outcome == StoreRead::Read || outcome == StoreRead::Missing) {
-        warned = false;
+                           unreadConsequence, BoxTitle(st));
     }
     return outcome != StoreRead::Cancelled;
 }

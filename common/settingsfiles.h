@@ -54,6 +54,9 @@ bool InInvoiceLines(SuiteState& st, const RetryLimits& limits);
 // The same, but the lines that the file does not give (a missing file, a short one) keep what they held,
 // as the back office's receipt setup reads it.
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread);
+// The registers' read: a file there that does not give its nine lines whole is told with `unreadConsequence`
+// (once while it stays so: SettingsHealth.CaptionsUnread) and the lines in effect stay.
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread, const std::string& unreadConsequence);
 // Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
 void InFontsFile(SuiteState& st);
 // Reads charge.tvy into ChargeSettings.

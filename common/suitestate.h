@@ -129,8 +129,8 @@ struct SettingsHealthRecord {
     // inside a transaction of the store, where no box may wait, keeps its text until the next append
     // outside one.
     bool AuditLogWarned = false;
-    // captions.tvy did not give its nine lines at its last read, which was told.
-    bool CaptionsWarned = false;
+    // captions.tvy was there but did not give its nine lines at a register's last read, which was told.
+    bool CaptionsUnread = false;
     std::string AuditLogUntold;
 };
 

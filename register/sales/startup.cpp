@@ -234,10 +234,17 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 36. The receipt heading and footer lines only: held by another station, the register goes on without
     // them (each new transaction reads them again).
     step = 36;
-    if (!InInvoiceLines(s))
+    // A file there that does not read whole stops the start-up after its box: the receipts would go out
+    // without the store's heading.
+    s.SettingsHealth.CaptionsUnread = false;
+    if (!suite::InInvoiceLines(s, RegisterRetryLimits(s), false,
+                               "The register does not start until it is repaired: its receipts would go out "
+                               "without the store's heading and footer lines."))
         ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
                                                         "footer lines until it can be read.",
                    ui::vbExclamation, RegisterTitle(s));
+    else if (s.SettingsHealth.CaptionsUnread)
+        throw RegisterStop("captions.tvy does not read whole");
     // 37.
     step = 37;
     if (devices.Printer) SelectPrinter(s, *devices.Printer);

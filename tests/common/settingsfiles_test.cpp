@@ -175,20 +175,23 @@ TEST_F(SettingsFiles, MiscFileCutShortIsToldAndTakenInNoPart) {
 TEST_F(SettingsFiles, Captions) {
     folders.write("captions.tvy", "Corner Store\r\n12 Main St\r\n\r\nPhone 555-0100\r\n");
     st.Settings.Captions[9] = "old";
-    // A file short of its nine lines is told, once while it stays so; the lines it gives are printed.
+    // A file short of its nine lines is told, once while it stays so; the lines in effect stay.
     prompts.ExpectBox(folders.dataFile("captions.tvy") +
                       " is damaged: it ends before its 9 lines (at line 5).  It has been left as it is.\n\n"
-                      "Receipts are printed without the heading and footer lines it does not give until it is "
-                      "repaired.")
+                      "The heading and footer lines read before stay in effect until it is repaired.")
         .icon(ui::Icon::Exclamation);
     suite::InInvoiceLines(st, StationLimits(st));
     suite::InInvoiceLines(st, StationLimits(st));
     EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(st.Settings.Captions[1], "");
+    EXPECT_EQ(st.Settings.Captions[9], "old");
+    // The back office's reading keeps the lines the file does not give from memory, without a word.
+    suite::InInvoiceLines(st, StationLimits(st), true);
     EXPECT_EQ(st.Settings.Captions[1], "Corner Store");
     EXPECT_EQ(st.Settings.Captions[2], "12 Main St");
     EXPECT_EQ(st.Settings.Captions[3], "");
     EXPECT_EQ(st.Settings.Captions[4], "Phone 555-0100");
-    EXPECT_EQ(st.Settings.Captions[9], "");  // lines the file does not have stay empty
+    EXPECT_EQ(st.Settings.Captions[9], "old");
 
     std::array<std::string, 10> lines{};
     for (size_t i = 1; i <= 9; ++i) lines[i] = "Line " + std::to_string(i);
