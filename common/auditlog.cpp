@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/files/handle.h"
@@ -19,6 +20,12 @@ void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::stri
     // Inside a database transaction the whole store is locked, and no box may wait for a person: a log
     // still held after the quiet retries gives the event up there.
     const bool storeLocked = ui::PromptService::busy() || db::DBEngine::Workspaces(0).InTransaction();
+    auto& health = st.SettingsHealth;
+    if (!storeLocked && !health.AuditLogUntold.empty()) {
+        const std::string text = std::move(health.AuditLogUntold);
+        health.AuditLogUntold.clear();
+        ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
+    }
     try {
         files::FileHandle h;
         bool opened = false;
@@ -47,9 +54,26 @@ void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::stri
             (void)h.append(bytes);
             h.close();
         }
-    } catch (const rt::RuntimeError&) {
-        // Any other failure gives the event up; the operation that called goes on.
+    } catch (const rt::RuntimeError& e) {
+        // Any other failure gives the event up; the operation that called goes on. The person hears of it
+        // once a run, where a box may wait: the store's work is never held up for the log.
+        if (health.AuditLogWarned) return;
+        health.AuditLogWarned = true;
+        if (storeLocked)
+            health.AuditLogUntold = AuditLogFailedText(path, e);
+        else
+            ui::MsgBox(AuditLogFailedText(path, e), ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
     }
+}
+
+std::string AuditLogFailedText(const std::string& path, const rt::RuntimeError& e) {
+    const std::string shown = ShownPath(path);
+    // The file layer's reasons may name the file first ("<path>: No space left on device"): the box names it once.
+    std::string why = rt::WithNumber(e);
+    if (why.compare(0, shown.size() + 2, shown + ": ") == 0) why.erase(0, shown.size() + 2);
+    return shown + " could not be written: " + why +
+           ".\n\nThe work goes on, but what is done is not kept in the audit log until the file can be written "
+           "again.  This is told once while the program runs.";
 }
 
 }  // namespace suite

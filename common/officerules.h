@@ -70,6 +70,10 @@ struct SysDefReadRule {
     // Cells 43 and 44 (the F11 and F12 preset cash) taken from the station file as the registers take
     // them; the back office shows and edits the shared file's.
     bool stationTenders = true;
+    // The shared file there but empty (its settings lost) at start-up: false leaves it as it is and the
+    // program ends, told (the registers: they do not sell on blank settings); true lays it anew with blank
+    // cells, told, where they are set up again (the back office).
+    bool layEmptyAnew = false;
 };
 // GetSystemDefaults (common/sysdef.h) under a program's own rule.
 bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, const SysDefReadRule& rule);

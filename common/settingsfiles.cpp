@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -40,28 +41,41 @@ RetryOutcome OpenStoreFile(SuiteState& st, const RetryLimits& limits, files::Fil
 }
 
 
-enum class StoreRead { Read, Cancelled, Failed };
+enum class StoreRead { Read, Cancelled, Missing, Failed };
 
 // Reads a store file of the data folder (see OpenStoreFile) through `read`. Read when it was read
-// through and closed; Cancelled when the file stayed held and the box was answered Cancel; Failed on
-// any other failure. Either way the file is closed and what was read so far stays.
+// through and closed; Cancelled when the file stayed held and the box was answered Cancel; Missing when
+// there is no such file; Failed on any other failure, whose error is left in `failure`. Either way the
+// file is closed and what was read so far stays.
 StoreRead ReadStoreFile(SuiteState& st, const RetryLimits& limits, const std::string& path, const std::string& tag,
-                        const FileBody& read) {
+                        const FileBody& read, std::optional<rt::RuntimeError>* failure = nullptr) {
     files::FileTable t;
     const int n = 1;
     try {
         // A file that is not there fails as its open would, without raising the open's error: a store
         // without captions.tvy asks for it at every sale.
         struct stat s;
-        if (::stat(files::ResolvePath(path).c_str(), &s) != 0 && errno == ENOENT) return StoreRead::Failed;
+        if (::stat(files::ResolvePath(path).c_str(), &s) != 0 && errno == ENOENT) return StoreRead::Missing;
         if (OpenStoreFile(st, limits, t, n, path, tag) != RetryOutcome::Done) return StoreRead::Cancelled;
         read(t, n);
         t.Close(n);
         return StoreRead::Read;
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
-        return StoreRead::Failed;
+        if (failure) *failure = e;
+        return e.number() == rt::err::kFileNotFound ? StoreRead::Missing : StoreRead::Failed;
     }
+}
+
+// Why a settings file of lines could not be read whole: "it is empty", "it ends before its <n> items (at
+// item <k>)", "item <k> is not of its kind", or the file layer's error.
+std::string UnreadProblem(const rt::RuntimeError& e, int items, int itemsRead, bool empty) {
+    if (e.number() == rt::err::kInputPastEnd)
+        return empty ? "it is empty"
+                     : "it ends before its " + std::to_string(items) + " items (at item " +
+                           std::to_string(itemsRead + 1) + ")";
+    if (IsDamage(e.number())) return "item " + std::to_string(itemsRead + 1) + " is not of its kind";
+    return rt::WithNumber(e);
 }
 
 // One value a line, as the readers take them back by Line Input # and Input #: a text the line cannot keep
@@ -150,72 +164,96 @@ void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& c, con
     });
 }
 
-bool TestTaxFile(SuiteState& st, const RetryLimits& limits) {
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits) { return TestTaxFile(st, limits, nullptr); }
+
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits, const std::string* damaged) {
     const std::string path = DataFilePath(st, suite::fn::Tax);
     const std::string tag = "  (Sub: TestTaxFile)";
-    files::FileTable t;
-    const int n = 1;
-    bool create = false;
-    int itemsRead = 0;
-    try {
-        if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
-        if (t.Lof(n) == 0) {
-            create = true;
-        } else {
-            TaxTableRecord work = DefaultTaxTable();
-            ReadTaxItems(t, n, work, itemsRead);
-        }
-        t.Close(n);
-    } catch (const rt::RuntimeError& e) {
-        t.CloseAll();
-        if (e.number() == rt::err::kFileNotFound) {
-            create = true;
-        } else if (IsDamage(e.number())) {
-            const std::string item = std::to_string(itemsRead + 1);
-            ReportDamagedFile(path,
-                              e.number() == rt::err::kInputPastEnd ? "it ends before its 18 items (at item " + item + ")"
-                                                                    : "item " + item + " is not of its kind",
-                              "The taxes are taken from it as far as it goes; the rest keep their defaults.",
-                              BoxTitle(st));
+    {
+        files::FileTable t;
+        const int n = 1;
+        int itemsRead = 0;
+        bool empty = false;
+        try {
+            if (OpenStoreFile(st, limits, t, n, path, tag) == RetryOutcome::Cancelled) return false;
+            if (damaged) {
+                empty = t.Lof(n) == 0;
+                TaxTableRecord work = DefaultTaxTable();
+                ReadTaxItems(t, n, work, itemsRead);
+            }
+            t.Close(n);
             return true;
-        } else {
-            ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
-                       ui::vbOKOnly + ui::vbExclamation, "Warning Message");
-            return true;
+        } catch (const rt::RuntimeError& e) {
+            t.CloseAll();
+            if (e.number() != rt::err::kFileNotFound) {
+                if (damaged)
+                    ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(),
+                                       UnreadProblem(e, 18, itemsRead, empty), *damaged, BoxTitle(st));
+                return true;
+            }
         }
     }
-    if (!create) return true;
     try {
-        // Created under the file's own lock, and only while it is still missing or empty, so that a file
-        // the back office wrote in the meantime is never replaced by the defaults.
-        const auto createIfStillEmpty = [&] {
+        // Created under the file's own lock, and only while it is still missing, so that a file the back
+        // office wrote in the meantime is never replaced by the defaults. A creation that fails takes back
+        // the empty file it made: a store without the file has every tax off, as the defaults have.
+        const auto createIfStillMissing = [&] {
             auto f = files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
                                              files::Create::IfMissing);
-            if (f.size() != 0) return;
-            f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
-            f.sync();
+            if (!f.made()) return;
+            try {
+                f.writeAt(0, TaxFileBytes(DefaultTaxTable()));
+                f.sync();
+            } catch (const rt::RuntimeError&) {
+                f.close();
+                try {
+                    files::Kill(path);
+                } catch (const rt::RuntimeError&) {
+                }
+                throw;
+            }
         };
-        if (RetryFileStatement(st, limits, tag, createIfStillEmpty) == RetryOutcome::Cancelled) return false;
+        if (RetryFileStatement(st, limits, tag, createIfStillMissing) == RetryOutcome::Cancelled) return false;
     } catch (const rt::RuntimeError& e) {
-        ui::MsgBox("Warning--unexpected error #" + rt::Str(e.number()) + " occurred: " + e.description(),
-                   ui::vbOKOnly + ui::vbExclamation, "Warning Message");
+        ReportUnsavedFile(path, e.number(), e.description(),
+                          "Every tax is off, as in a store without it, until the taxes are set up in Selvo Office.",
+                          BoxTitle(st));
     }
     return true;
 }
 
-bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
+TaxFileRead InTaxFile(SuiteState& st, const RetryLimits& limits) {
     auto& tax = st.TaxTable;
-    // Starting from the defaults, a damaged file gives what it holds and the defaults the rest.
+    const std::string path = DataFilePath(st, suite::fn::Tax);
     TaxTableRecord read = DefaultTaxTable();
-    const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Tax), "  (Sub: InTaxFile)",
-                      [&](files::FileTable& t, int n) {
-            try {
-                ReadTaxItems(t, n, read);
-            } catch (const rt::RuntimeError& e) {
-                if (!IsDamage(e.number())) throw;
-            }
-        });
+    int itemsRead = 0;
+    bool empty = false;
+    std::optional<rt::RuntimeError> failure;
+    const StoreRead outcome = ReadStoreFile(
+        st, limits, path, "  (Sub: InTaxFile)",
+        [&](files::FileTable& t, int n) {
+            empty = t.Lof(n) == 0;
+            ReadTaxItems(t, n, read, itemsRead);
+        },
+        &failure);
+    if (outcome == StoreRead::Cancelled) return TaxFileRead::Held;
+    // A file there that does not read whole is never taken in part nor replaced by the defaults, and a data
+    // folder out of reach is no store without taxes: sales would carry wrong taxes. What was in effect
+    // stays, and the caller does not sell on it.
+    const std::string consequence = "Sales would carry wrong taxes without it: the register does not sell until "
+                                    "it is repaired or the taxes are set up again in Selvo Office.";
+    if (outcome == StoreRead::Failed) {
+        ReportUnusableFile(path, IsDamage(failure->number()) ? 0 : failure->number(),
+                           UnreadProblem(*failure, 18, itemsRead, empty), consequence, BoxTitle(st));
+        return TaxFileRead::Unusable;
+    }
+    if (outcome == StoreRead::Missing && !FolderReachable(st.Station.DataPath)) {
+        ui::MsgBox(DataFolderUnreachableText(st.Station.DataPath) + "\n\n" + ShownPath(path) +
+                       " cannot be read.  " + consequence,
+                   ui::vbOKOnly + ui::vbExclamation, BoxTitle(st));
+        return TaxFileRead::Unusable;
+    }
+    // Missing: what was in effect stays (every tax off at start-up).
     if (outcome == StoreRead::Read) tax = read;
     if (tax.On1 == 0) tax.Rate1 = 0;
     if (tax.On2 == 0) tax.Rate2 = 0;
@@ -223,7 +261,7 @@ bool InTaxFile(SuiteState& st, const RetryLimits& limits) {
     if (tax.On1 != 0 && rt::Trim(tax.Name1).empty()) tax.Name1 = "Tax One";
     if (tax.On2 != 0 && rt::Trim(tax.Name2).empty()) tax.Name2 = "Tax Two";
     if (tax.On3 != 0 && rt::Trim(tax.Name3).empty()) tax.Name3 = "Tax Three";
-    return outcome != StoreRead::Cancelled;
+    return TaxFileRead::Read;
 }
 
 std::array<std::pair<const char*, const std::string*>, 10> MiscTexts(const MiscTextRecord& m) {
@@ -251,16 +289,39 @@ bool InMiscInfo(SuiteState& st, const RetryLimits& limits) { return InMiscInfo(s
 
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces) {
     auto& m = st.MiscText;
-    const StoreRead outcome =
-        ReadStoreFile(st, limits, DataFilePath(st, suite::fn::Misc), "  (Sub: InMiscInfo)",
-                      [&](files::FileTable& t, int n) {
-        m.DrawerCash = t.InputMoney(n);
-        m.NewCustomerCredit = t.InputMoney(n);
-        for (std::string* s : {&m.CommonCity, &m.CommonState, &m.CommonZip, &m.OpenText1Caption,
-                               &m.OpenText2Caption, &m.PoleLine1, &m.PoleLine2, &m.UserTender1, &m.UserTender2,
-                               &m.UserTender3})
-            *s = t.LineInput(n);
-    });
+    const std::string path = DataFilePath(st, suite::fn::Misc);
+    MiscTextRecord read = m;
+    int itemsRead = 0;
+    bool empty = false;
+    std::optional<rt::RuntimeError> failure;
+    const StoreRead outcome = ReadStoreFile(
+        st, limits, path, "  (Sub: InMiscInfo)",
+        [&](files::FileTable& t, int n) {
+            empty = t.Lof(n) == 0;
+            read.DrawerCash = t.InputMoney(n);
+            ++itemsRead;
+            read.NewCustomerCredit = t.InputMoney(n);
+            ++itemsRead;
+            for (std::string* s : {&read.CommonCity, &read.CommonState, &read.CommonZip, &read.OpenText1Caption,
+                                   &read.OpenText2Caption, &read.PoleLine1, &read.PoleLine2, &read.UserTender1,
+                                   &read.UserTender2, &read.UserTender3}) {
+                *s = t.LineInput(n);
+                ++itemsRead;
+            }
+        },
+        &failure);
+    // A file that does not read whole is taken in no part: what was in effect stays, and the person hears
+    // what is missing.
+    if (outcome == StoreRead::Read) {
+        m = read;
+    } else if (outcome == StoreRead::Failed) {
+        const std::string consequence = "What it holds (the drawer's starting cash, the credit limit of new "
+                                        "customers, the store's city, state and zip, the pole display's lines, the "
+                                        "open text captions and the names of the user defined tenders) is not in "
+                                        "effect until it is repaired.";
+        ReportUnusableFile(path, IsDamage(failure->number()) ? 0 : failure->number(),
+                           UnreadProblem(*failure, 12, itemsRead, empty), consequence, BoxTitle(st));
+    }
     auto caption = [](std::string& c, const char* empty) {
         c = rt::Trim(c);
         if (c.empty()) c = empty;
@@ -285,15 +346,47 @@ void WriteCaptionsFile(const std::string& path, const std::array<std::string, 10
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits) { return InInvoiceLines(st, limits, false); }
 
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread) {
+    return InInvoiceLines(st, limits, keepUnread,
+                          "The heading and footer lines read before stay in effect until it is repaired.");
+}
+
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread, const std::string& unreadConsequence) {
     const std::string path = DataFilePath(st, suite::fn::Captions);
     StoreRead outcome = StoreRead::Failed;
+    int linesRead = 0;
+    bool empty = false;
+    std::optional<rt::RuntimeError> failure;
+    std::array<std::string, 10> lines = st.Settings.Captions;
     {
         ui::Hourglass busy;
         if (!keepUnread)
-            for (auto& c : st.Settings.Captions) c.clear();
-        outcome = ReadStoreFile(st, limits, path, "  (Sub: InInvoiceLines)", [&](files::FileTable& t, int n) {
-            for (size_t i = 1; i <= 9; ++i) st.Settings.Captions[i] = t.LineInput(n);
-        });
+            for (auto& c : lines) c.clear();
+        outcome = ReadStoreFile(
+            st, limits, path, "  (Sub: InInvoiceLines)",
+            [&](files::FileTable& t, int n) {
+                empty = t.Lof(n) == 0;
+                for (size_t i = 1; i <= 9; ++i) {
+                    lines[i] = t.LineInput(n);
+                    ++linesRead;
+                }
+            },
+            &failure);
+    }
+    // The back office's receipt setup shows what a short file gives and the rest from memory, and tells at
+    // its save. The registers take the file whole or not at all: one there that does not give its nine
+    // lines is told, once while it stays so (they read it again at each transaction), and the lines in
+    // effect stay.
+    auto& unread = st.SettingsHealth.CaptionsUnread;
+    if (keepUnread || outcome == StoreRead::Read || outcome == StoreRead::Missing) {
+        if (outcome != StoreRead::Cancelled) st.Settings.Captions = lines;
+        if (outcome == StoreRead::Read || outcome == StoreRead::Missing) unread = false;
+    } else if (outcome == StoreRead::Failed && !unread) {
+        unread = true;
+        ReportUnusableFile(path, IsDamage(failure->number()) ? 0 : failure->number(),
+                           failure->number() == rt::err::kInputPastEnd && !empty
+                               ? "it ends before its 9 lines (at line " + std::to_string(linesRead + 1) + ")"
+                               : UnreadProblem(*failure, 9, linesRead, empty),
+                           unreadConsequence, BoxTitle(st));
     }
     return outcome != StoreRead::Cancelled;
 }
@@ -319,26 +412,41 @@ void InChargeFile(SuiteState& st) {
     files::FileTable t;
     const int n = 1;
     auto& c = st.ChargeSettings;
-    auto giveUp = [&] {
+    const std::string path = StationFilePath(st, suite::fn::Charge);
+    int itemsRead = 0;
+    auto giveUp = [&](const rt::RuntimeError& e) {
+        const bool empty = e.number() == rt::err::kInputPastEnd && itemsRead == 0;
         t.CloseAll();
         c.ResultText.clear();
         c.ResultTest = 0;
+        // A file that is not there is a station without card settings; one there that does not read whole
+        // is told.
+        if (e.number() == rt::err::kFileNotFound) return;
+        ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(), UnreadProblem(e, 15, itemsRead, empty),
+                           "No card payment is approved until it is repaired.", BoxTitle(st));
     };
     try {
-        t.Open(StationFilePath(st, suite::fn::Charge), files::Mode::Input, n);
-        c.SlipPrinter = t.LineInput(n);
-        c.SlipPort = t.LineInput(n);
-        c.ProgramFolder = t.LineInput(n);
-        c.BaseName = t.LineInput(n);
-        (void)t.LineInput(n);
-        c.ProcessorCode = t.LineInput(n);
-        for (auto& h : c.SlipHeadings) h = t.LineInput(n);
-        c.MerchantNumber = t.LineInput(n);
+        t.Open(path, files::Mode::Input, n);
+        const auto line = [&](std::string& place) {
+            place = t.LineInput(n);
+            ++itemsRead;
+        };
+        line(c.SlipPrinter);
+        line(c.SlipPort);
+        line(c.ProgramFolder);
+        line(c.BaseName);
+        std::string processor;
+        line(processor);
+        line(c.ProcessorCode);
+        for (auto& h : c.SlipHeadings) line(h);
+        line(c.MerchantNumber);
         c.SlipCopies = t.InputInt16(n);
-        c.ResultText = t.LineInput(n);
+        ++itemsRead;
+        line(c.ResultText);
         c.ResultTest = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
-        giveUp();
+        ++itemsRead;
+    } catch (const rt::RuntimeError& e) {
+        giveUp(e);
         return;
     }
     try {
@@ -354,10 +462,26 @@ void InOpenFile(SuiteState& st) {
     int16_t codes[6] = {-1, -1, -1, -1, -1, -1};
     files::FileTable t;
     const int n = 1;
+    const std::string path = StationFilePath(st, suite::fn::DrawerCodes);
+    int read = 0;
     try {
-        t.Open(StationFilePath(st, suite::fn::DrawerCodes), files::Mode::Input, n);
-        for (auto& code : codes) code = t.InputInt16(n);
-    } catch (const rt::RuntimeError&) {
+        t.Open(path, files::Mode::Input, n);
+        for (auto& code : codes) {
+            code = t.InputInt16(n);
+            ++read;
+        }
+    } catch (const rt::RuntimeError& e) {
+        // Up to six codes: a file that ends sooner holds fewer. One that cannot be read, or holds what is no
+        // code, is told; the codes before it are sent.
+        if (e.number() != rt::err::kInputPastEnd && e.number() != rt::err::kFileNotFound) {
+            t.CloseAll();
+            ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(),
+                               IsDamage(e.number()) ? "code " + std::to_string(read + 1) + " is not of its kind"
+                                                    : rt::WithNumber(e),
+                               read == 0 ? "The cash drawer does not open until it is repaired."
+                                         : "The cash drawer is sent the codes before it until it is repaired.",
+                               BoxTitle(st));
+        }
     }
     t.CloseAll();
     // A code above 255 has no character and adds nothing.

@@ -30,16 +30,22 @@ void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t, int& itemsRead)
 
 // The tax setup as a new store has it: tax 1 named "Sales Tax", everything else 0, every tax off.
 TaxTableRecord DefaultTaxTable();
-// The four readers of the store files below return false only when the file stayed held by another
-// station and the box was answered Cancel (the reader then goes on as it does after a failed read);
-// callers that cannot do without the file stop there.
+// The readers of the store files below return false only when the file stayed held by another station
+// and the box was answered Cancel (the reader then goes on as it does after a failed read); callers that
+// cannot do without the file stop there. A file there that does not read whole (damaged, cut, empty, no
+// plain file, a read that fails) is told in a box that names it, taken in no part, and left as it is.
 //
-// Checks that tax.tvy reads completely: a missing or empty file is created with the defaults; a damaged
-// one is reported and left as it is.
+// Creates tax.tvy with the defaults when it is missing; a creation that fails is told and leaves no file.
+// Whether a file there reads whole is InTaxFile's to tell.
 bool TestTaxFile(SuiteState& st, const RetryLimits& limits);
-// Reads tax.tvy into TaxTable. Items a damaged file does not give take their defaults. Then: a tax
+// The same, and a file there that does not read whole is told with `damaged` as what follows.
+bool TestTaxFile(SuiteState& st, const RetryLimits& limits, const std::string* damaged);
+// Reads tax.tvy into TaxTable: Read (a missing file too, which leaves every tax as it was: off at
+// start-up); Held when it stayed held and the box was answered Cancel; Unusable when it is there but does
+// not read whole, told in its box, the taxes left as they were: no sale is to be made on them. Then: a tax
 // switched off gets rate 0, and a tax switched on without a name is "Tax One", "Tax Two" or "Tax Three".
-bool InTaxFile(SuiteState& st, const RetryLimits& limits);
+enum class TaxFileRead { Read, Held, Unusable };
+TaxFileRead InTaxFile(SuiteState& st, const RetryLimits& limits);
 // Reads misc32.tvy into MiscText: the captions end in ":" ("Open Text 1:", "Open Text 2:" and
 // "User defined:" when empty), the common city, state and zip are cut to 20, 5 and 15 characters.
 bool InMiscInfo(SuiteState& st, const RetryLimits& limits);
@@ -48,6 +54,9 @@ bool InInvoiceLines(SuiteState& st, const RetryLimits& limits);
 // The same, but the lines that the file does not give (a missing file, a short one) keep what they held,
 // as the back office's receipt setup reads it.
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread);
+// The registers' read: a file there that does not give its nine lines whole is told with `unreadConsequence`
+// (once while it stays so: SettingsHealth.CaptionsUnread) and the lines in effect stay.
+bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread, const std::string& unreadConsequence);
 // Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
 void InFontsFile(SuiteState& st);
 // Reads charge.tvy into ChargeSettings.

@@ -125,6 +125,13 @@ struct SettingsHealthRecord {
     // Why Sdata.tvy, there, did not give the server path (the file's report, as
     // suite::UnusableFileText words it), for the box of a station left without one; empty otherwise.
     std::string StationFileUnread;
+    // A block of the audit log was given up for a failure of auditlog.txt: told once a run. A failure met
+    // inside a transaction of the store, where no box may wait, keeps its text until the next append
+    // outside one.
+    bool AuditLogWarned = false;
+    // captions.tvy was there but did not give its nine lines at a register's last read, which was told.
+    bool CaptionsUnread = false;
+    std::string AuditLogUntold;
 };
 
 namespace suite {

@@ -47,12 +47,13 @@ uint8_t ByteAt(const std::string& bytes, int64_t position) {
 // with blank cells: what it held is lost, and its reader says so.
 enum class ReadResult { Ok, Renewed, Damaged, Cancelled, Failed };
 
-// Opens a settings file of positioned cells, creates it when missing or empty, and gives its bytes at
-// positions 1 to `upTo` (the cells a read takes; the rest of the file is not copied). A file without the
-// marker is left as it is. With a tag, the open follows the lock-retry rule. A failure leaves its error
-// number in `error` (0 for a damaged file).
+// Opens a settings file of positioned cells, creates it when missing or (with `layEmptyAnew`) empty, and
+// gives its bytes at positions 1 to `upTo` (the cells a read takes; the rest of the file is not copied). A
+// file without the marker, or empty where it is not laid anew, is left as it is. With a tag, the open
+// follows the lock-retry rule. A failure leaves its error number in `error` (0 for a damaged file).
 ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::string& path, files::Share share,
-                         const std::string* tag, int64_t upTo, std::string& bytes, std::string& problem, int& error) {
+                         const std::string* tag, int64_t upTo, bool layEmptyAnew, std::string& bytes,
+                         std::string& problem, int& error) {
     error = 0;
     try {
         files::FileHandle fh;
@@ -65,6 +66,11 @@ ReadResult ReadCellsFile(SuiteState& st, const RetryLimits& limits, const std::s
             open();
         }
         const int64_t size = fh.size();
+        if (size == 0 && !fh.made() && !layEmptyAnew) {
+            fh.close();
+            problem = "it is empty";
+            return ReadResult::Damaged;
+        }
         if (size == 0) {
             // Laid beside and renamed into place, so a crash leaves the file empty or whole, never short.
             bytes = SysDefFile::Blank();
@@ -108,7 +114,8 @@ bool GetSystemDefaults(SuiteState& st, const RetryLimits& limits, int16_t mode, 
     int error = 0;
     // The levels are read at start-up only; a reload takes the cells alone.
     const int64_t upTo = mode == 0 ? SysDefFile::Size : SysDefCell::LastCell;
-    const ReadResult r = ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, upTo, bytes, problem, error);
+    const ReadResult r =
+        ReadCellsFile(st, limits, path, files::Share::Exclusive, &tag, upTo, rule.layEmptyAnew, bytes, problem, error);
     if (r == ReadResult::Renewed && (mode == 0 || !st.SettingsHealth.SharedFileWarned)) {
         // The blank cells are taken: the file holds nothing else now. Told once a run.
         st.SettingsHealth.SharedFileWarned = mode != 0;
@@ -151,7 +158,7 @@ void InLocalDefaults(SuiteState& st, bool startUp, bool stationTenders) {
     std::string bytes, problem;
     int error = 0;
     const ReadResult r = ReadCellsFile(st, RetryLimits{}, path, files::Share::Default, nullptr, SysDefCell::LastCell,
-                                       bytes, problem, error);
+                                       true, bytes, problem, error);
     auto& kept = st.SettingsHealth.StationCells;
     if (r == ReadResult::Renewed) {
         // Laid anew blank: at start-up the station's cells are blank, as they are in the file now; a reload

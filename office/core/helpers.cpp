@@ -39,7 +39,9 @@ Money NumberCheck(Money amount) {
 
 bool TestTaxFile(OfficeState& st) {
     const int64_t allowance = st.StationSettings.RetryCount;
-    return suite::TestTaxFile(st, {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax});
+    // The tax window shows what a damaged file gives, and the defaults for the rest.
+    static const std::string damaged = "The taxes are taken from it as far as it goes; the rest keep their defaults.";
+    return suite::TestTaxFile(st, {allowance + 1001, allowance, rt::kRegisterWaitMin, rt::kRegisterWaitMax}, &damaged);
 }
 
 Placement FullScreenPlacement(int screenWidthPx, int screenHeightPx, int workWidthPx, int workHeightPx,

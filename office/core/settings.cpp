@@ -102,6 +102,7 @@ bool GetSystemDefaults(OfficeState& st, int16_t mode) {
         rule.startUpConsequence = "The back office cannot start without its settings and will close.";
         rule.reloadConsequence = "The back office goes on with the settings it read before.";
         rule.stationTenders = false;
+        rule.layEmptyAnew = true;
         if (!suite::GetSystemDefaults(st, OfficeRetryLimits(st), 0, rule)) {
             st.Saved.CellsRefused = true;
             return false;

@@ -61,8 +61,8 @@ bool GetSystemDefaults(RegisterState& st, int16_t mode) {
 
 bool TestTaxFile(RegisterState& st) { return suite::TestTaxFile(st, RegisterRetryLimits(st)); }
 
-bool InTaxFile(RegisterState& st) {
-    const bool read = suite::InTaxFile(st, RegisterRetryLimits(st));
+suite::TaxFileRead InTaxFile(RegisterState& st) {
+    const suite::TaxFileRead read = suite::InTaxFile(st, RegisterRetryLimits(st));
     const auto& tax = st.TaxTable;
     st.WindowHints.TaxLabelsEnabled = !(tax.On1 == 0 && tax.On2 == 0 && tax.On3 == 0);
     return read;

@@ -34,7 +34,7 @@ using suite::WriteStationFile;
 bool GetSystemDefaults(RegisterState& st, int16_t mode);
 bool TestTaxFile(RegisterState& st);
 // ... and the sales window's tax labels are enabled only when some tax is on.
-bool InTaxFile(RegisterState& st);
+suite::TaxFileRead InTaxFile(RegisterState& st);
 // ... and names the three user-defined tenders after their captions.
 bool InMiscInfo(RegisterState& st);
 bool InInvoiceLines(RegisterState& st);

@@ -183,9 +183,15 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
         screen.sizeadjust();
     }
     // 25. Store files that stayed held by another station (the cashier answered Cancel) stop the start-up:
-    // the register does not sell without its taxes and store texts.
+    // the register does not sell without its taxes and store texts. A tax file there that does not read
+    // whole stops it too, after its own box: its sales would carry wrong taxes.
     step = 25;
-    if (!TestTaxFile(s) || !InTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    if (!TestTaxFile(s)) throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    switch (InTaxFile(s)) {
+    case suite::TaxFileRead::Read: break;
+    case suite::TaxFileRead::Held: throw std::runtime_error(HeldFileText(suite::fn::Tax));
+    case suite::TaxFileRead::Unusable: throw RegisterStop("tax.tvy does not read whole");
+    }
     if (!InMiscInfo(s)) throw std::runtime_error(HeldFileText(suite::fn::Misc));
     // 26. The quantity keypad, kept for the whole run.
     step = 26;
@@ -228,10 +234,17 @@ bool StartWindow(RegisterState& s, SalesScreen& screen, StationDevices& devices,
     // 36. The receipt heading and footer lines only: held by another station, the register goes on without
     // them (each new transaction reads them again).
     step = 36;
-    if (!InInvoiceLines(s))
+    // A file there that does not read whole stops the start-up after its box: the receipts would go out
+    // without the store's heading.
+    s.SettingsHealth.CaptionsUnread = false;
+    if (!suite::InInvoiceLines(s, RegisterRetryLimits(s), false,
+                               "The register does not start until it is repaired: its receipts would go out "
+                               "without the store's heading and footer lines."))
         ui::MsgBox(HeldFileText(suite::fn::Captions) + "\n\nReceipts are printed without their heading and "
                                                         "footer lines until it can be read.",
                    ui::vbExclamation, RegisterTitle(s));
+    else if (s.SettingsHealth.CaptionsUnread)
+        throw RegisterStop("captions.tvy does not read whole");
     // 37.
     step = 37;
     if (devices.Printer) SelectPrinter(s, *devices.Printer);

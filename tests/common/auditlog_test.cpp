@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "common/auditlog.h"
+#include <cerrno>
+
 #include "platform/files/handle.h"
+#include "platform/files/seam.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
 #include "tests/common/fixture.h"
@@ -41,6 +44,38 @@ TEST_F(AuditLogFile, AHeldLogIsRetriedWithTheCallersLimitsThenOffersRetryAndCanc
     }
     other.close();
     EXPECT_EQ(folders.read("auditlog.txt"), "before\r\n");
+}
+
+// Fails every append of the layer with a full disk while it lives.
+class FullDiskAtAppends : public files::seam::Watcher {
+public:
+    FullDiskAtAppends() { files::seam::Watch(this); }
+    ~FullDiskAtAppends() override { files::seam::Watch(nullptr); }
+    int at(files::seam::Event event, const std::string&, int64_t, const files::seam::Site&) override {
+        return event == files::seam::Event::Append ? ENOSPC : 0;
+    }
+};
+
+// A log the disk does not take is told once a run, naming the file; the work that called goes on, and the
+// log keeps what it had.
+TEST_F(AuditLogFile, AFailedAppendIsToldOnceARunAndTheWorkGoesOn) {
+    folders.write("auditlog.txt", "before\r\n");
+    st.ProgramTitle = "Back Office";
+    {
+        FullDiskAtAppends full;
+        prompts.ExpectBox().title("Back Office").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        suite::AppendToAuditLog(st, StationLimits(st), "one\r\n");
+        suite::AppendToAuditLog(st, StationLimits(st), "two\r\n");
+    }
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text,
+              folders.dataFile("auditlog.txt") + " could not be written: No space left on device (error 61).\n\n"
+              "The work goes on, but what is done is not kept in the audit log until the file can be written again.  "
+              "This is told once while the program runs.");
+    EXPECT_EQ(folders.read("auditlog.txt"), "before\r\n");
+    suite::AppendToAuditLog(st, StationLimits(st), "three\r\n");
+    EXPECT_EQ(folders.read("auditlog.txt"), "before\r\nthree\r\n");
+    EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ TEST_F(SettingsFiles, MissingTaxFileIsCreatedWithTheDefaults) {
     EXPECT_EQ(folders.read("tax2.tvy"), kDefaultTaxFile);
 }
 
-TEST_F(SettingsFiles, EmptyTaxFileIsCreatedToo) {
-    folders.write("tax.tvy", "");
-    suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_EQ(folders.read("tax.tvy"), kDefaultTaxFile);
-}
-
 TEST_F(SettingsFiles, TaxSwitchesAndNames) {
     TaxTableRecord t = suite::DefaultTaxTable();
     t.Rate1 = 7.25f;
@@ -67,54 +61,61 @@ TEST_F(SettingsFiles, TaxSwitchesAndNames) {
     EXPECT_EQ(folders.read("tax.tvy"), written);
 }
 
-TEST_F(SettingsFiles, DamagedTaxFileKeepsWhatItHolds) {
-    // Distinct rates, then the file ends in the middle of the rounding items.
-    const std::string damaged = " 7.25 \r\n 1.5 \r\n 2 \r\n 1 \r\n";
-    folders.write("tax.tvy", damaged);
-    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
-    suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: it ends before its 18 items (at item 5)."),
-              std::string::npos);
-    EXPECT_EQ(folders.read("tax.tvy"), damaged);
-    suite::InTaxFile(st, StationLimits(st));
-    EXPECT_FLOAT_EQ(st.TaxTable.Rate1, 0.0f);  // every tax is off (the default), so no rates in memory
-    EXPECT_EQ(st.TaxTable.Rounding1, 1);
-    EXPECT_EQ(st.TaxTable.Name1, "Sales Tax");
-    EXPECT_EQ(folders.read("tax.tvy"), damaged);
+// A tax file there that does not read whole is told, taken in no part and left as it is: the register
+// does not sell on it. TestTaxFile only lays a missing file, and says nothing of one there.
+TEST_F(SettingsFiles, ATaxFileThatDoesNotReadWholeIsRefused) {
+    const std::string rateInRange = [] {
+        std::string bad = kDefaultTaxFile;
+        bad.replace(bad.find(" 0 \r\nSales"), 3, "abc");
+        return bad.replace(0, 3, " 3 ");
+    }();
+    const std::string beyondASingle = std::string(kDefaultTaxFile).replace(0, 3, "1E+39");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"empty", "", "it is empty"},
+        {"cut in the roundings", " 7.25 \r\n 1.5 \r\n 2 \r\n 1 \r\n", "it ends before its 18 items (at item 5)"},
+        {"an item of the wrong kind", rateInRange, "item 8 is not of its kind"},
+        // A rate beyond a single's range is damage, not an infinite rate.
+        {"a rate beyond a single's range", beyondASingle, "item 1 is not of its kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = prompts.shown().size();
+        suite::SuiteState fresh;
+        folders.prepare(fresh);
+        folders.write("tax.tvy", c.bytes);
+        fresh.TaxTable.Rate1 = 5.0f;  // what was in effect
+        fresh.TaxTable.On1 = 1;
+        EXPECT_TRUE(suite::TestTaxFile(fresh, StationLimits(fresh)));
+        EXPECT_EQ(prompts.shown().size(), before);
+        prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        EXPECT_EQ(suite::InTaxFile(fresh, StationLimits(fresh)), suite::TaxFileRead::Unusable);
+        ASSERT_EQ(prompts.shown().size(), before + 1);
+        EXPECT_EQ(prompts.shown()[before].text,
+                  folders.dataFile("tax.tvy") + " is damaged: " + c.problem +
+                      ".  It has been left as it is.\n\nSales would carry wrong taxes without it: the register does "
+                      "not sell until it is repaired or the taxes are set up again in Selvo Office.");
+        EXPECT_FLOAT_EQ(fresh.TaxTable.Rate1, 5.0f);
+        EXPECT_EQ(folders.read("tax.tvy"), c.bytes);
+    }
 }
 
-TEST_F(SettingsFiles, TaxItemOfTheWrongKind) {
-    std::string bad = kDefaultTaxFile;
-    bad.replace(bad.find(" 0 \r\nSales"), 3, "abc");
-    bad.replace(0, 3, " 3 ");
-    folders.write("tax.tvy", bad);
-    prompts.ExpectBox();
-    suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("item 8 is not of its kind"), std::string::npos);
-    EXPECT_EQ(folders.read("tax.tvy"), bad);
-}
-
-// A rate beyond a single's range is damage, not an infinite rate.
-TEST_F(SettingsFiles, TaxRateBeyondASinglesRangeIsDamage) {
-    std::string bad = kDefaultTaxFile;
-    bad.replace(0, 3, "1E+39");
-    folders.write("tax.tvy", bad);
-    prompts.ExpectBox().icon(ui::Icon::Exclamation);
-    suite::TestTaxFile(st, StationLimits(st));
-    EXPECT_NE(prompts.shown().at(0).text.find("tax.tvy is damaged: item 1 is not of its kind."), std::string::npos);
-    EXPECT_EQ(folders.read("tax.tvy"), bad);
-    suite::InTaxFile(st, StationLimits(st));
-    EXPECT_EQ(st.TaxTable.Rate1, 0.0f);
-    EXPECT_EQ(folders.read("tax.tvy"), bad);
-}
-
-TEST_F(SettingsFiles, UnexpectedTaxError) {
+// A data folder out of reach is no store without taxes.
+TEST_F(SettingsFiles, TaxFileOfAFolderOutOfReach) {
     st.Station.DataPath = folders.data + "/missing/folder/";
-    prompts.ExpectBox("Warning--unexpected error # 76 occurred: Path not found")
-        .title("Warning Message")
-        .icon(ui::Icon::Exclamation)
-        .buttons(ui::vbOKOnly);
-    suite::TestTaxFile(st, StationLimits(st));
+    EXPECT_TRUE(suite::TestTaxFile(st, StationLimits(st)));
+    EXPECT_TRUE(prompts.shown().empty());
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    EXPECT_EQ(suite::InTaxFile(st, StationLimits(st)), suite::TaxFileRead::Unusable);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text,
+              "The data folder " + folders.data + "/missing/folder/ cannot be reached.\n\nUse Selvo's Network Setup "
+              "Program to establish the Path to the Server/Data Files.\n\n" + folders.data +
+              "/missing/folder/tax.tvy cannot be read.  Sales would carry wrong taxes without it: the register does "
+              "not sell until it is repaired or the taxes are set up again in Selvo Office.");
 }
 
 TEST_F(SettingsFiles, MiscTexts) {
@@ -152,15 +153,45 @@ TEST_F(SettingsFiles, MissingMiscFileGivesTheCaptions) {
     EXPECT_TRUE(prompts.shown().empty());
 }
 
+// A misc32.tvy that does not read whole is told and taken in no part: what was in effect stays.
+TEST_F(SettingsFiles, MiscFileCutShortIsToldAndTakenInNoPart) {
+    folders.write("misc32.tvy", " 150 \r\n 500.25 \r\nSpringfield\r\n");
+    st.MiscText.DrawerCash = Money::fromWhole(75);
+    st.MiscText.CommonCity = "Shelbyville";
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    EXPECT_TRUE(suite::InMiscInfo(st, StationLimits(st)));
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(prompts.shown()[0].text,
+              folders.dataFile("misc32.tvy") +
+                  " is damaged: it ends before its 12 items (at item 4).  It has been left as it is.\n\nWhat it holds "
+                  "(the drawer's starting cash, the credit limit of new customers, the store's city, state and zip, "
+                  "the pole display's lines, the open text captions and the names of the user defined tenders) is "
+                  "not in effect until it is repaired.");
+    EXPECT_EQ(st.MiscText.DrawerCash, Money::fromWhole(75));
+    EXPECT_EQ(st.MiscText.CommonCity, "Shelbyville");
+    EXPECT_EQ(folders.read("misc32.tvy"), " 150 \r\n 500.25 \r\nSpringfield\r\n");
+}
+
 TEST_F(SettingsFiles, Captions) {
     folders.write("captions.tvy", "Corner Store\r\n12 Main St\r\n\r\nPhone 555-0100\r\n");
     st.Settings.Captions[9] = "old";
+    // A file short of its nine lines is told, once while it stays so; the lines in effect stay.
+    prompts.ExpectBox(folders.dataFile("captions.tvy") +
+                      " is damaged: it ends before its 9 lines (at line 5).  It has been left as it is.\n\n"
+                      "The heading and footer lines read before stay in effect until it is repaired.")
+        .icon(ui::Icon::Exclamation);
     suite::InInvoiceLines(st, StationLimits(st));
+    suite::InInvoiceLines(st, StationLimits(st));
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(st.Settings.Captions[1], "");
+    EXPECT_EQ(st.Settings.Captions[9], "old");
+    // The back office's reading keeps the lines the file does not give from memory, without a word.
+    suite::InInvoiceLines(st, StationLimits(st), true);
     EXPECT_EQ(st.Settings.Captions[1], "Corner Store");
     EXPECT_EQ(st.Settings.Captions[2], "12 Main St");
     EXPECT_EQ(st.Settings.Captions[3], "");
     EXPECT_EQ(st.Settings.Captions[4], "Phone 555-0100");
-    EXPECT_EQ(st.Settings.Captions[9], "");  // lines the file does not have stay empty
+    EXPECT_EQ(st.Settings.Captions[9], "old");
 
     std::array<std::string, 10> lines{};
     for (size_t i = 1; i <= 9; ++i) lines[i] = "Line " + std::to_string(i);
@@ -217,9 +248,14 @@ TEST_F(SettingsFiles, ChargeFile) {
     suite::InChargeFile(st);
     EXPECT_EQ(st.ChargeSettings.SlipMasking, 3);
 
-    // Short of the result lines: no result text, no test; the rest as read.
+    // Short of the result lines: told; no result text, no test; the rest as read.
     folders.write("charge.tvy", lines.substr(0, lines.find("  approved")));
+    prompts.ExpectBox(folders.dataFile("charge.tvy") +
+                      " is damaged: it ends before its 15 items (at item 14).  It has been left as it is.\n\n"
+                      "No card payment is approved until it is repaired.")
+        .icon(ui::Icon::Exclamation);
     suite::InChargeFile(st);
+    EXPECT_EQ(prompts.shown().size(), 1u);
     EXPECT_EQ(st.ChargeSettings.ResultText, "");
     EXPECT_EQ(st.ChargeSettings.ResultTest, 0);
     EXPECT_EQ(st.ChargeSettings.SlipCopies, 2);
@@ -242,12 +278,18 @@ TEST_F(SettingsFiles, OpenCodes) {
         suite::SuiteState s;
         folders.prepare(s);
         folders.write("open.txt", c.file);
+        // Fewer than six codes is a shorter opening; what is no code is told.
+        if (std::string(c.file) == "27,x,50\r\n")
+            prompts.ExpectBox(folders.dataFile("open.txt") +
+                              " is damaged: code 2 is not of its kind.  It has been left as it is.\n\n"
+                              "The cash drawer is sent the codes before it until it is repaired.");
         suite::InOpenFile(s);
         EXPECT_EQ(s.DrawerOpenString, c.codes) << c.file;
     }
     std::filesystem::remove(folders.dataFile("open.txt"));
     suite::InOpenFile(st);
     EXPECT_EQ(st.DrawerOpenString, "");
+    EXPECT_EQ(prompts.shown().size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/officerules.h"
 #include "common/settingsfiles.h"
 #include "common/sysdef.h"
 #include "platform/files/handle.h"
@@ -30,8 +31,24 @@ TEST_F(SysDef, MissingFilesAreCreatedAndEverythingIsOff) {
     for (auto l : st.Settings.AuthLevels) EXPECT_EQ(l, 0);
 }
 
+// The registers do not sell on blank settings: an empty shared file at their start-up is told, left as
+// it is, and the register ends. A reload keeps the cells in effect.
+TEST_F(SysDef, AnEmptyFileIsLeftAndEndsTheRegistersStartUp) {
+    folders.write("sysdef.tvy", "");
+    prompts.ExpectBox(folders.dataFile("sysdef.tvy") +
+                      " is damaged: it is empty.  It has been left as it is.\n\n"
+                      "The register cannot start without its settings and will close.")
+        .icon(ui::Icon::Exclamation);
+    EXPECT_FALSE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    EXPECT_EQ(prompts.shown().size(), 1u);
+    EXPECT_EQ(folders.read("sysdef.tvy"), "");
+}
+
+// The back office lays it anew, where the settings are set up again.
 TEST_F(SysDef, EmptyFileIsCreatedAndTheLossIsTold) {
     folders.write("sysdef.tvy", "");
+    suite::SysDefReadRule rule;
+    rule.layEmptyAnew = true;
     // The file was there and held nothing: what it held is lost, which the person is told. (The station
     // file, missing, is made without a word.)
     prompts.ExpectBox(folders.dataFile("sysdef.tvy") +
@@ -43,7 +60,7 @@ TEST_F(SysDef, EmptyFileIsCreatedAndTheLossIsTold) {
     static std::vector<std::string> written;
     written.clear();
     files::SetWriteHook([](const std::string& p) { written.push_back(p); });
-    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0));
+    ASSERT_TRUE(suite::GetSystemDefaults(st, StationLimits(st), 0, rule));
     files::SetWriteHook(nullptr);
     EXPECT_EQ(written.size(), 2u);
     for (const auto& p : written) {

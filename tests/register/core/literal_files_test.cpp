@@ -34,7 +34,7 @@ TEST_F(LiteralFiles, TaxSetupItemsInFileOrder) {
     f.write("tax.tvy", bytes);
     ASSERT_TRUE(TestTaxFile(st));
     EXPECT_EQ(f.read("tax.tvy"), bytes);  // read through: neither reported nor rebuilt
-    ASSERT_TRUE(InTaxFile(st));
+    ASSERT_EQ(InTaxFile(st), suite::TaxFileRead::Read);
     const TaxTableRecord& t = st.TaxTable;
     EXPECT_FLOAT_EQ(t.Rate1, 6.35f);
     EXPECT_FLOAT_EQ(t.Rate2, 1.5f);

@@ -17,6 +17,7 @@ const sweep::Flow kSale{
             r.enter("1002");
             r.tender(person, "4.00");
         },
+    .allows = register_sweep::AuditLogHistory,
 };
 
 SWEEP_FILES(kSale);

@@ -45,7 +45,7 @@ const sweep::Flow kCardSale{
     .answers = [](sweep::Places&, sweep::Person& person) { register_sweep::WaitNoLonger(person); },
     .boxes = {" Result: APPROVED", "Remove the Charge Slip"},
     .varying = {register_sweep::kChargeFile},
-    .allows = register_sweep::CellsOverAnotherSave,
+    .allows = register_sweep::WithAuditLog(register_sweep::CellsOverAnotherSave),
 };
 
 // The close of the registers after the sample day, every choice on: the master sales report in 40 columns
@@ -67,7 +67,7 @@ const sweep::Flow kClose{
             r.cr->menufilearray_Click(5);
         },
     .boxes = {"Closing the register will clear", "Register Closed - Daily Sales Totals Cleared."},
-    .allows = register_sweep::CellsOverAnotherSave,
+    .allows = register_sweep::WithAuditLog(register_sweep::CellsOverAnotherSave),
 };
 
 // The run's root, for the backup's copies to be judged against the data folder as it stands.
@@ -107,7 +107,7 @@ const sweep::Flow kBackup{
             r.cr->menufilearray_Click(7);
         },
     .boxes = {"Backup Selvo data files to:", "Backup Successful."},
-    .allows = CopiedAsItStands,
+    .allows = register_sweep::WithAuditLog(CopiedAsItStands),
 };
 
 SWEEP_FILES(kCardSale, kClose, kBackup);

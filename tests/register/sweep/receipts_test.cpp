@@ -40,7 +40,7 @@ const sweep::Flow kReprintLastReceipt{
             again.cr->menufilearray_Click(1);
         },
     .armOwnReads = true,  // the kept receipt and its layout, read after the restart
-    .allows = ReceiptUnfiled,
+    .allows = register_sweep::WithAuditLog(ReceiptUnfiled),
 };
 
 const sweep::Flow kReprintPastReceipt{
@@ -62,7 +62,7 @@ const sweep::Flow kReprintPastReceipt{
             r.cr->menufilearray_Click(2);
         },
     .armOwnReads = true,  // the receipt the window wrote, read to print it
-    .allows = ReceiptUnfiled,
+    .allows = register_sweep::WithAuditLog(ReceiptUnfiled),
 };
 
 // A sale whose tape receipt ends with statement text `letter` (Modify Receipt, the tender window's F6).
@@ -102,7 +102,7 @@ const sweep::Flow kStatementReceipt{
         },
     .run = [](sweep::Places& at, sweep::Person& person) { StatementSale(at, person, "C"); },
     .freeText = {"app/posdata/RCPT40C.TXT"},
-    .allows = ReceiptUnfiled,
+    .allows = register_sweep::WithAuditLog(ReceiptUnfiled),
 };
 
 // Statement text D, not written yet: the receipt makes its file, empty, for the station to fill.
@@ -110,7 +110,7 @@ const sweep::Flow kNewStatementReceipt{
     .name = "NewStatementReceipt",
     .lay = Lay,
     .run = [](sweep::Places& at, sweep::Person& person) { StatementSale(at, person, "D"); },
-    .allows = ReceiptUnfiled,
+    .allows = register_sweep::WithAuditLog(ReceiptUnfiled),
 };
 
 SWEEP_FILES(kReprintLastReceipt, kReprintPastReceipt, kStatementReceipt, kNewStatementReceipt);

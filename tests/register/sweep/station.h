@@ -16,6 +16,7 @@
 #include <QRect>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/print/raw.h"
 #include "platform/print/recording.h"
@@ -37,6 +38,18 @@ namespace register_sweep {
 // The installed sample store in the run's program folder.
 inline void Lay(sweep::Places& at) { testsupport::CopyStore(testsupport::StoreKind::Installed, at.program); }
 
+// The station's devices as its register meets them: a recording receipt printer and raw sink.
+inline RegisterEnvironment Environment(const sweep::Places& at) {
+    RegisterEnvironment env;
+    env.ProgramFolder = at.program.string();
+    env.MakePrinter = [] {
+        return std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()),
+                                              prn::PrinterInfo{"Receipt", "usb://receipt", "Local Raw Printer", true});
+    };
+    env.MakeRawSink = []() -> std::unique_ptr<prn::RawSink> { return std::make_unique<prn::RecordingRawSink>(); };
+    return env;
+}
+
 class Station {
 public:
     Station(sweep::Places& at, sweep::Person& person, RegisterBuild build = RegisterBuild::Touch)
@@ -49,14 +62,7 @@ public:
             w.FirstEnterPending = 0;
             w.Command1_Click();
         });
-        RegisterEnvironment env;
-        env.ProgramFolder = at.program.string();
-        env.MakePrinter = [] {
-            return std::make_unique<prn::Printer>(std::make_unique<prn::RecordingBackend>(std::make_shared<prn::Recording>()),
-                                                  prn::PrinterInfo{"Receipt", "usb://receipt", "Local Raw Printer", true});
-        };
-        env.MakeRawSink = []() -> std::unique_ptr<prn::RawSink> { return std::make_unique<prn::RecordingRawSink>(); };
-        cr = std::make_unique<CR>(st, env);
+        cr = std::make_unique<CR>(st, Environment(at));
         up_ = cr->Form_Load();
     }
     ~Station() {
@@ -114,6 +120,42 @@ inline bool ReceiptUnfiled(const std::string& what, const std::string& left, con
 inline bool CellsOverAnotherSave(const std::string& what, const std::string& left, const std::string& clean) {
     return (what == "app/posdata/sysdef.tvy" || what == "app/posdata/Localdef.tvy") && clean.size() == 30000 &&
            left.size() > clean.size() && left.compare(0, clean.size(), clean) == 0;
+}
+
+// The audit log is the store's history: the work run again after a fault signs the cashier on (and so on) a
+// second time, a true event the log keeps; a block the log could not take is given up, which its box tells.
+// Accepted: what is left and the clean run's log are whole lines, the lines of one all among the other's in
+// their order.
+inline bool AuditLogHistory(const std::string& what, const std::string& left, const std::string& clean) {
+    if (what != "app/posdata/auditlog.txt" || left == clean) return false;
+    const auto whole = [](const std::string& s) { return s.empty() || s.back() == '\n'; };
+    if (!whole(left) || !whole(clean)) return false;
+    // Whether every line of `part` stands in `all`, in order.
+    const auto among = [](const std::string& part, const std::string& all) {
+        size_t at = 0;
+        for (size_t from = 0; from < part.size();) {
+            const size_t end = part.find('\n', from);
+            const std::string_view line(part.data() + from, end + 1 - from);
+            for (;;) {
+                if (at >= all.size()) return false;
+                const size_t e = all.find('\n', at);
+                const std::string_view there(all.data() + at, e + 1 - at);
+                at = e + 1;
+                if (there == line) break;
+            }
+            from = end + 1;
+        }
+        return true;
+    };
+    return left.size() > clean.size() ? among(clean, left) : among(left, clean);
+}
+
+// A flow's own Flow::allows with the audit log's history.
+template <class Allows>
+auto WithAuditLog(Allows allows) {
+    return [allows](const std::string& what, const std::string& left, const std::string& clean) {
+        return AuditLogHistory(what, left, clean) || allows(what, left, clean);
+    };
 }
 
 // ------------------------------------------------------------------------------------ the card exchange

@@ -624,7 +624,8 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
     return v;
 }
 
-bool SameOutcome(const Snapshot& a, const Snapshot& b, const std::string& oddPath) {
+// `flow`, where given: a file whose bytes differ is the same outcome where the flow allows them (Flow::allows).
+bool SameOutcome(const Snapshot& a, const Snapshot& b, const std::string& oddPath, const Flow* flow = nullptr) {
     if (a.tables != b.tables) return false;
     std::set<std::string> names;
     for (const auto* s : {&a, &b})
@@ -633,7 +634,9 @@ bool SameOutcome(const Snapshot& a, const Snapshot& b, const std::string& oddPat
         if (name == oddPath) continue;
         const auto x = a.files.find(name), y = b.files.find(name);
         if ((x == a.files.end()) != (y == b.files.end())) return false;
-        if (x != a.files.end() && x->second != y->second) return false;
+        if (x != a.files.end() && x->second != y->second &&
+            !(flow && flow->allows && flow->allows(name, x->second, y->second)))
+            return false;
     }
     return true;
 }
@@ -1017,7 +1020,7 @@ Figures SweepFiles(const Flow& flow) {
             Usable(at, rerun);
             rerun.after = SnapshotOf(flow, at.root);
             for (const std::string& p : rerun.problems) faults.push_back("run again: " + p);
-            if (!SameOutcome(rerun.after, clean.after, std::string()))
+            if (!SameOutcome(rerun.after, clean.after, std::string(), &flow))
                 faults.push_back("run again once the fault was gone, the flow does not end where the clean run "
                                  "ended:" + Differences(rerun.after, clean.after));
         }
