@@ -311,6 +311,12 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     const files::Folder folder = files::Folder::Open(src.folder);
     files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
+    // The two names are cleared before they are used: the file under one of them (a database kept by an
+    // earlier compaction) would be removed.
+    if (name == work || name == kept)
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               "'" + src.given + "' has the name a compaction uses beside the database: it is never "
+                               "compacted under it. Rename it first.");
     const auto remove = [&](const std::string& n) {
         if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
             files::ThrowWithReason(errno, folder.pathOf(n));
@@ -352,7 +358,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
         if (files::RenameNoReplace(folder.fd(), kept, folder.fd(), name) == 0)
             throw rt::RuntimeError(e.number(), e.description() + "; the database was left as it was.");
         throw rt::RuntimeError(e.number(), e.description() + "; the database was kept as " + folder.pathOf(kept) +
-                                               ": put it back by hand.");
+                                               ", and its compacted copy could not be kept as " +
+                                               folder.pathOf(work) + ": put it back by hand.");
     }
     if (placed) return;
     // Taken by another file meanwhile, which is not replaced: the compacted copy goes beside the database kept.
@@ -365,7 +372,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
                            folder.pathOf(name) + " was taken by another file meanwhile: the database was kept as " +
                                folder.pathOf(kept) +
                                (copyKept ? " and its compacted copy is " + folder.pathOf(work)
-                                      : ", and its compacted copy could not be kept") +
+                                      : ", and its compacted copy could not be kept as " + folder.pathOf(work)) +
                                "; put it back by hand.");
 }
 

@@ -278,6 +278,27 @@ TEST_F(OfficeMenus, TheStoresOwnFileIsNeverCompactedAsAPlainFile) {
     }
 }
 
+// A database kept as temp.bak by an earlier compaction (its name taken meanwhile), chosen to be compacted:
+// refused with a box, and kept.
+TEST_F(OfficeMenus, ADatabaseKeptByAnEarlierCompactionIsNotCompactedUnderItsName) {
+    WithStore();
+    for (const char* name : {"temp.bak", "temp.mdb"}) {
+        SCOPED_TRACE(name);
+        const std::string chosen = file(name);
+        db::CopyFile(file("products.mdb"), chosen);
+        const std::string before = read(name);
+        screen.choice = chosen;
+        prompts.ExpectBox("File Error:  '" + chosen +
+                          "' has the name a compaction uses beside the database: it is never compacted under it. "
+                          "Rename it first. 75")
+            .title("Selvo\u00ae Point-of-Sale Office")
+            .icon(ui::Icon::Information);
+        office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
+        EXPECT_EQ(read(name), before);
+        db::DeleteFile(chosen);
+    }
+}
+
 TEST_F(OfficeMenus, AStandaloneFileIsCompactedThroughTempFilesAndRefusedWhileOpenElsewhere) {
     WithStore();
     const std::string old = file("old.mdb");

@@ -239,6 +239,29 @@ TEST_F(StoreFiles, StandaloneFilesCompactCopyAndRefuseWhileOpen) {
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "broken.mdb"); }), 3049);
 }
 
+// A database under one of the names a compaction uses beside the file (one kept by an earlier compaction
+// whose name another file took) is refused as it is: those names are cleared first, which would remove it.
+TEST_F(StoreFiles, ADatabaseUnderTheNamesOfACompactionIsNotCompactedUnderThem) {
+    for (const char* name : {"temp.bak", "temp.mdb"}) {
+        const std::string file = data + name;
+        db::CreateDatabaseFile(file, dbtest::Scratch());
+        {
+            db::Database s = ws.OpenDatabase(file);
+            s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'kept')");
+        }
+        std::string told;
+        try {
+            db::CompactFileInPlace(file, "temp.mdb", "temp.bak", data);
+        } catch (const rt::RuntimeError& e) {
+            told = std::to_string(e.number()) + " " + e.description();
+        }
+        EXPECT_EQ(told, "75 '" + file + "' has the name a compaction uses beside the database: it is never compacted "
+                        "under it. Rename it first.");
+        EXPECT_EQ(Rows(file, "Work"), 1) << name;
+        db::DeleteFile(file);
+    }
+}
+
 // A compacted copy into a folder every user can write (no sticky bit), where another user planted a link
 // at the copy's name (to nowhere, where the engine would make the file he chose, or to an empty file of
 // his): refused as a name that is taken, nothing written through it; a free name gets the copy whole.

@@ -614,7 +614,8 @@ Verdict Whole(const Flow& flow, const Snapshot& before, const Snapshot& clean, c
         return true;
     };
     if (!v.storeDone && after.tables != before.tables && !input) {
-        bool passed = false;
+        // The clean run's end among them: a database put under a name by a rename is seen there only.
+        bool passed = matches(clean.tables);
         for (const auto& state : history.storeStates) passed = passed || matches(state);
         if (!passed)
             v.faults.push_back("the store stands as it stood at none of the clean run's commits; against the clean run's "
