@@ -5,8 +5,8 @@
 // file (an odd choice byte past the first three) or patches laid on a good file: pairs of a 16-bit
 // position and a byte, so that a fuzzer reaches whole-length files with and without their marker.
 // What must hold: a file that exists with content is never written by a read; a damaged one is
-// reported as damaged; a missing or empty one is created with its marker; the cells read are the
-// file's bytes.
+// reported as damaged (an empty store file too, which the register does not start on); an empty
+// station file is created anew with its marker and told; the cells read are the file's bytes.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,16 +52,20 @@ void SystemFiles(bool shared, int mode, const std::string& bytes) {
         {});
 
     const std::string after = fuzzsupport::ReadBytes(shared ? sysdef : localdef);
-    const bool damaged = !bytes.empty() && !suite::SysDefFile::HasMarker(bytes);
-    if (bytes.empty())
-        FUZZ_CHECK(after == good, "an empty settings file was not made anew");
-    else
+    // An empty store file is damage the register does not start on (left as it is, told); an empty station
+    // file is laid anew, and told.
+    const bool damaged = shared ? !suite::SysDefFile::HasMarker(bytes) : !bytes.empty() && !suite::SysDefFile::HasMarker(bytes);
+    if (bytes.empty() && !shared) {
+        FUZZ_CHECK(after == good, "an empty station settings file was not made anew");
+        FUZZ_CHECK(prompts.Shown("was empty: it has been laid anew with blank settings."), "an emptied file was not told");
+    } else {
         FUZZ_CHECK(after == bytes, "a read wrote the settings file");
+    }
     FUZZ_CHECK(fuzzsupport::ReadBytes(shared ? localdef : sysdef) == good, "a read wrote the other settings file");
     if (damaged) {
         FUZZ_CHECK(prompts.Shown("is damaged: "), "a damaged file was not reported");
         if (shared && mode == 0) FUZZ_CHECK(!ok, "the start-up went on without its settings");
-    } else {
+    } else if (!bytes.empty()) {
         FUZZ_CHECK(prompts.boxes().empty(), "a good file was reported");
         const std::string& cells = bytes.empty() ? good : bytes;
         if (shared)

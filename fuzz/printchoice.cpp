@@ -29,11 +29,11 @@ std::unique_ptr<prn::Printer> Installed() {
         list);
 }
 
-// The lines of the file that belong to another Print Setup than the office's.
+// The lines of the file that belong to another Print Setup than the office's (a remark, "#...", is none's).
 std::string Others(const std::string& bytes) {
     std::string out;
     for (const std::string& line : suite::PrinterChoiceLines(bytes))
-        if (!line.empty() && line.rfind("office.", 0) != 0) out += line + "\n";
+        if (!line.empty() && line[0] != '#' && line.rfind("office.", 0) != 0) out += line + "\n";
     return out;
 }
 
@@ -42,6 +42,8 @@ std::string Others(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::EnsureApplication();
     fuzzsupport::ClearDataFolder();
+    // A file that cannot be taken up is told in a box.
+    fuzzsupport::ThePrompts().Clear();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     suite::SuiteState st;
     fuzzsupport::OnTheFolders(st);
