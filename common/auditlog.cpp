@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "platform/db/dao.h"
 #include "platform/files/handle.h"
@@ -47,8 +48,12 @@ void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::stri
             (void)h.append(bytes);
             h.close();
         }
-    } catch (const rt::RuntimeError&) {
-        // Any other failure gives the event up; the operation that called goes on.
+    } catch (const rt::RuntimeError& e) {
+        // Any other failure gives the event up and the operation that called goes on; the person is told,
+        // naming the log, unless a box may not wait now.
+        if (!storeLocked)
+            ReportUnsavedFile(path, e.number(), files::Reason(e, path),
+                              "This event is not in the audit log; the work goes on.", BoxTitle(st));
     }
 }
 

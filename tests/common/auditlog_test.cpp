@@ -1,6 +1,8 @@
 // The audit log's file: whole blocks appended in Windows-1252, and a log that another open holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/auditlog.h"
 #include "platform/files/handle.h"
 #include "platform/runtime/waits.h"
@@ -41,6 +43,18 @@ TEST_F(AuditLogFile, AHeldLogIsRetriedWithTheCallersLimitsThenOffersRetryAndCanc
     }
     other.close();
     EXPECT_EQ(folders.read("auditlog.txt"), "before\r\n");
+}
+
+// A log that cannot be written (here a folder stands at its name) is left as it is, and the box names it.
+TEST_F(AuditLogFile, ALogThatCannotBeWrittenIsToldNamingItAndLeftAsItIs) {
+    std::filesystem::create_directory(folders.dataFile("auditlog.txt"));
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).answer(ui::vbOK);
+    suite::AppendToAuditLog(st, StationLimits(st), "lost\r\n");
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    const std::string& text = prompts.shown()[0].text;
+    EXPECT_TRUE(text.starts_with(folders.dataFile("auditlog.txt") + " cannot be opened: this station has no access to it")) << text;
+    EXPECT_TRUE(text.ends_with("This event is not in the audit log; the work goes on.")) << text;
+    EXPECT_TRUE(std::filesystem::is_directory(folders.dataFile("auditlog.txt")));
 }
 
 }  // namespace
