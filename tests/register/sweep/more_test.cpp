@@ -66,11 +66,22 @@ void CancelHeld(sweep::Places&, sweep::Person& person) {
     person.answer("(TFILE)", ui::vbCancel);
 }
 
+// A store without the audit log: each start's sign-on line would stand in it once more when the work is
+// done again after a fault, whose work here is the start itself or leaves the store as it was.
+void NoAuditLog(sweep::Places& at) {
+    std::string cells = testsupport::ReadBytes(at.data / "sysdef.tvy");
+    cells.at(SysDefCell::AuditLogOn - 1) = 0;
+    testsupport::WriteBytes(at.data / "sysdef.tvy", cells);
+}
+
 // The station started once before (its drawer's row made) and left.
 void LayStarted(sweep::Places& at) {
     Lay(at);
-    sweep::Person person;
-    Station r(at, person);
+    {
+        sweep::Person person;
+        Station r(at, person);
+    }
+    NoAuditLog(at);
 }
 
 // A sale tendered in cash while another station holds the store: the cashier cancels the lock box, the sale
@@ -145,11 +156,7 @@ void LayTwoNotes(sweep::Places& at) {
                                                   "\r\n1,0,1,0," + std::to_string(first) + ",\"000001\"," + day +
                                                   "\r\n");
     }
-    // A store without the audit log: each start's sign-on line would stand in it once more when the start is
-    // made again after a fault.
-    std::string cells = testsupport::ReadBytes(at.data / "sysdef.tvy");
-    cells.at(SysDefCell::AuditLogOn - 1) = 0;
-    testsupport::WriteBytes(at.data / "sysdef.tvy", cells);
+    NoAuditLog(at);
 }
 
 // The register started while another station reads the journal: the entry of the sale the store never got
