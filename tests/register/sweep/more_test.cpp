@@ -110,7 +110,11 @@ const sweep::Flow kSaleStoreHeld{
 // out again.
 const sweep::Flow kCloseStoreHeld{
     .name = "CloseStoreHeld",
-    .lay = Lay,
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            NoAuditLog(at);
+        },
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Station r(at, person);
