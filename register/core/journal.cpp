@@ -474,6 +474,35 @@ bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value,
             failure = IndexHeld(ndxPath);
             return false;
         }
+        // An index is its records and nothing else, each a place in the journal, 0 (none) or -1 (voided): a
+        // file of another length or with another record (cut, saved over) is not written into by position;
+        // it is left as it is, and at start-up the person is told.
+        const int64_t size = x.size();
+        std::string problem;
+        if (size != kIndexRecords * 4) {
+            problem = "it holds " + std::to_string(size) + " bytes where a journal index holds " +
+                      std::to_string(kIndexRecords * 4);
+        } else {
+            std::string records(static_cast<size_t>(size), '\0');
+            x.readAt(0, records.data(), records.size());
+            for (int r = 0; r < kIndexRecords && problem.empty(); ++r) {
+                int32_t v = 0;
+                for (int i = 3; i >= 0; --i)
+                    v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) |
+                                             static_cast<unsigned char>(records[static_cast<size_t>(r * 4 + i)]));
+                if (v < -1) problem = "its record " + std::to_string(r + 1) + " holds " + std::to_string(v);
+            }
+        }
+        if (!problem.empty()) {
+            failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
+            if (onlyWhile)
+                suite::ReportDamagedFile(ndxPath, problem,
+                                         "Transaction " + TransNumber(block, sequence) +
+                                             " stays noted to be pointed at in the journal when the index can be "
+                                             "written.",
+                                         RegisterTitle(st));
+            return false;
+        }
         const int64_t at = static_cast<int64_t>(JournalSlot(sequence) - 1) * 4;
         if (!onlyWhile || GetInt32(x, at) == *onlyWhile) x.writeAt(at, Int32Bytes(value));
         x.close();
