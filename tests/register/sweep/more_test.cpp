@@ -66,14 +66,6 @@ void CancelHeld(sweep::Places&, sweep::Person& person) {
     person.answer("(TFILE)", ui::vbCancel);
 }
 
-// A store without the audit log: each start's sign-on line would stand in it once more when the work is
-// done again after a fault, whose work here is the start itself or leaves the store as it was.
-void NoAuditLog(sweep::Places& at) {
-    std::string cells = testsupport::ReadBytes(at.data / "sysdef.tvy");
-    cells.at(SysDefCell::AuditLogOn - 1) = 0;
-    testsupport::WriteBytes(at.data / "sysdef.tvy", cells);
-}
-
 // The station started once before (its drawer's row made) and left.
 void LayStarted(sweep::Places& at) {
     Lay(at);
@@ -81,7 +73,6 @@ void LayStarted(sweep::Places& at) {
         sweep::Person person;
         Station r(at, person);
     }
-    NoAuditLog(at);
 }
 
 // A sale tendered in cash while another station holds the store: the cashier cancels the lock box, the sale
@@ -103,6 +94,7 @@ const sweep::Flow kSaleStoreHeld{
         },
     .answers = CancelHeld,
     .boxes = {"currently locked by user", "Transaction was NOT RECORDED!"},
+    .allows = register_sweep::AuditLogHistory,
 };
 
 // The close of the registers while another station reads the store in a long read: the master sales report is
@@ -113,8 +105,7 @@ const sweep::Flow kCloseStoreHeld{
     .lay =
         [](sweep::Places& at) {
             Lay(at);
-            NoAuditLog(at);
-        },
+                },
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Station r(at, person);
@@ -135,7 +126,7 @@ const sweep::Flow kCloseStoreHeld{
         },
     .answers = CancelHeld,
     .boxes = {"Closing the register will clear", "attempting to change the same data", "MUST RECLOSE REGISTERS"},
-    .allows = register_sweep::CellsOverAnotherSave,
+    .allows = register_sweep::WithAuditLog(register_sweep::CellsOverAnotherSave),
 };
 
 // A sale made before (000001), then a stop that left two entries noted: that sale's (its index mark still
@@ -160,7 +151,6 @@ void LayTwoNotes(sweep::Places& at) {
                                                   "\r\n1,0,1,0," + std::to_string(first) + ",\"000001\"," + day +
                                                   "\r\n");
     }
-    NoAuditLog(at);
 }
 
 // The register started while another station reads the journal: the entry of the sale the store never got
@@ -179,7 +169,7 @@ const sweep::Flow kNotesIndexHeld{
         },
     .answers = CancelHeld,
     .boxes = {"(TFILE)"},
-    .allows = register_sweep::CellsOverAnotherSave,
+    .allows = register_sweep::WithAuditLog(register_sweep::CellsOverAnotherSave),
 };
 
 SWEEP_FILES(kSaleStoreHeld, kCloseStoreHeld, kNotesIndexHeld);
