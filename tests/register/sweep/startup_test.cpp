@@ -37,10 +37,16 @@ void LayFullStation(sweep::Places& at) {
     rs.Update();
     rs.Close();
     d.Close();
+    // The station left showing the product keys (its touch settings keep it): they show at the start, the
+    // mug's picture on the first.
+    sweep::Person person;
+    Station r(at, person);
+    for (int press = 0; r.up() && press < 3 && r.st.TouchSettings.DisplayMode != 2; ++press) r.cr->vaBtn10_Click();
 }
 
-// That station's register started, its card program running, and the notebook rung up (the drawer, whose
-// codes go to the receipt printer's port, is not opened: the station has no port here).
+// That station's register started showing its product keys, its card program running, and the notebook
+// rung up (the drawer, whose codes go to the receipt printer's port, is not opened: the station has no port
+// here).
 const sweep::Flow kStartAtAFullStation{
     .name = "StartAtAFullStation",
     .lay = LayFullStation,
