@@ -37,6 +37,7 @@ const sweep::Flow kVoidPast{
             register_sweep::Recall(r, person, 5);
         },
     .boxes = {"Should current drawer totals be adjusted", "Transaction 000001 Voided"},
+    .allows = register_sweep::AuditLogHistory,
 };
 
 // The touch screen's settings of an earlier session, read at start-up and written again at the end.
@@ -56,6 +57,7 @@ const sweep::Flow kTouchDefs{
             r.enter("1002");
             r.tender(person, "4.00");
         },
+    .allows = register_sweep::AuditLogHistory,
 };
 
 SWEEP_FILES(kVoidPast, kTouchDefs);

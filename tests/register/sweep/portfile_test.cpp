@@ -97,12 +97,12 @@ const sweep::Flow kSaleOnAPortFile{
     // empty) names another device or none, which the print's own box tells.
     .chosen = {"app/posdata/platform.ini"},
     // The receipt's date and time are those of the run: a receipt is the clean run's when the rest of it is.
-    .allows =
+    .allows = register_sweep::WithAuditLog(
         [](const std::string& what, const std::string& left, const std::string& clean) {
             if (what != "out/receipts.prn") return false;
             static const std::regex stamp("DATE: [^ ]+ +TIME: [0-9:]+ [AP]M");
             return std::regex_replace(left, stamp, "DATE TIME") == std::regex_replace(clean, stamp, "DATE TIME");
-        },
+        }),
 };
 
 SWEEP_FILES(kSaleOnAPortFile);
