@@ -13,7 +13,6 @@
 #include "platform/files/handle.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/waits.h"
-#include "register/payments/regclosewin.h"
 #include "tests/register/sweep/station.h"
 #include "tests/support/store_holder.h"
 #include "tests/support/support.h"
@@ -102,21 +101,12 @@ const sweep::Flow kSaleStoreHeld{
 // out again.
 const sweep::Flow kCloseStoreHeld{
     .name = "CloseStoreHeld",
-    .lay =
-        [](sweep::Places& at) {
-            Lay(at);
-                },
+    .lay = Lay,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
             Station r(at, person);
             if (!r.up()) return;
-            person.window("regclose", [](QDialog& d) {
-                auto& w = static_cast<RegClose&>(d);
-                w.Option1[1]->setChecked(true);
-                w.Check1->setChecked(true);
-                w.Check2->setChecked(true);
-                w.command1_Click(0);
-            });
+            register_sweep::EveryCloseChoice(person);
             Another other("more_store_reader", at.data / "store.db");
             if (!other.held()) {
                 ADD_FAILURE() << "the other station did not take the store";

@@ -5,7 +5,6 @@
 
 #include "register/payments/backupwin.h"
 #include "register/payments/cardwindow.h"
-#include "register/payments/regclosewin.h"
 #include "tests/register/sweep/station.h"
 #include "tests/support/fakecard.h"
 #include "tests/support/support.h"
@@ -57,13 +56,7 @@ const sweep::Flow kClose{
         [](sweep::Places& at, sweep::Person& person) {
             Station r(at, person);
             if (!r.up()) return;
-            person.window("regclose", [](QDialog& d) {
-                auto& w = static_cast<RegClose&>(d);
-                w.Option1[1]->setChecked(true);
-                w.Check1->setChecked(true);
-                w.Check2->setChecked(true);
-                w.command1_Click(0);
-            });
+            register_sweep::EveryCloseChoice(person);
             r.cr->menufilearray_Click(5);
         },
     .boxes = {"Closing the register will clear", "Register Closed - Daily Sales Totals Cleared."},

@@ -24,6 +24,7 @@
 #include "platform/ui/keys.h"
 #include "register/core/signon.h"
 #include "register/core/state.h"
+#include "register/payments/regclosewin.h"
 #include "register/sales/cr.h"
 #include "register/sales/recall.h"
 #include "register/tender/tender.h"
@@ -243,6 +244,18 @@ namespace register_sweep {
 inline void Recall(Station& r, sweep::Person& person, int choice) {
     person.window("Recall", [choice](QDialog& d) { static_cast<::Recall&>(d).vaBtn1_Click(choice); });
     ui::SendKey(r.cr->Text1, ui::vbKeyF6);
+}
+
+// The close window answered with every choice on: the master sales report in 40 columns, every drawer's
+// totals, the products' day totals cleared.
+inline void EveryCloseChoice(sweep::Person& person) {
+    person.window("regclose", [](QDialog& d) {
+        auto& w = static_cast<RegClose&>(d);
+        w.Option1[1]->setChecked(true);
+        w.Check1->setChecked(true);
+        w.Check2->setChecked(true);
+        w.command1_Click(0);
+    });
 }
 
 }  // namespace register_sweep
