@@ -20,6 +20,7 @@
 #include <string>
 
 #include "office/main/main.h"
+#include "tests/support/support.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/geometry.h"
 #include "tests/support/store_template.h"
@@ -110,5 +111,19 @@ private:
     bool up_ = false;
     double now_ = 0;  // the steady clock while the office lives
 };
+
+// The Print Setup of an earlier run, kept: "Print to File (PDF)" into out/kept.pdf. The kept choice names
+// the run's own folder (a flow's `varying` takes printers.ini and the PDF in).
+inline void KeepPdfChoice(sweep::Places& at) {
+    testsupport::WriteBytes((at.data / "printers.ini").string(),
+                            "office.device=Print to File (PDF)\r\noffice.file=" + (at.out / "kept.pdf").string() + "\r\n");
+}
+
+// Reports > Print Master Sales Report, the office started as its main starts it.
+inline void PrintMasterSalesReport(sweep::Places& at, sweep::Person& person) {
+    Office o(at, person);
+    if (!o.up()) return;
+    o.choose("&Reports", "Print &Master Sales Report");
+}
 
 }  // namespace office_sweep

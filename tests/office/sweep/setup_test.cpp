@@ -6,7 +6,6 @@
 namespace {
 
 using office_sweep::Lay;
-using office_sweep::Office;
 
 // The station's device file names its ports, and the Print Setup of an earlier run kept "Print to File
 // (PDF)" into out/kept.pdf: the master sales report goes there, the printer made with the file's map.
@@ -17,15 +16,9 @@ const sweep::Flow kDeviceFile{
             Lay(at);
             testsupport::WriteBytes((at.data / "platform.ini").string(),
                                     "# this machine's ports\n[ports]\nCOM1 = /dev/ttyS0\nLPT1 = /dev/lp0\n");
-            testsupport::WriteBytes((at.data / "printers.ini").string(),
-                                    "office.device=Print to File (PDF)\r\noffice.file=" + (at.out / "kept.pdf").string() + "\r\n");
+            office_sweep::KeepPdfChoice(at);
         },
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Office o(at, person);
-            if (!o.up()) return;
-            o.choose("&Reports", "Print &Master Sales Report");
-        },
+    .run = office_sweep::PrintMasterSalesReport,
     // The kept choice names the run's own folder.
     .varying = {"out/kept*.pdf", "app/posdata/printers.ini"},
 };

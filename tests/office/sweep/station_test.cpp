@@ -58,15 +58,9 @@ const sweep::Flow kKeptPrinter{
     .lay =
         [](sweep::Places& at) {
             Lay(at);
-            testsupport::WriteBytes((at.data / "printers.ini").string(),
-                                    "office.device=Print to File (PDF)\r\noffice.file=" + (at.out / "kept.pdf").string() + "\r\n");
+            office_sweep::KeepPdfChoice(at);
         },
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Office o(at, person);
-            if (!o.up()) return;
-            o.choose("&Reports", "Print &Master Sales Report");
-        },
+    .run = office_sweep::PrintMasterSalesReport,
     // The kept choice names the run's own folder.
     .varying = {"out/kept*.pdf", "app/posdata/printers.ini"},
 };
