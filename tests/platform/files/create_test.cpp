@@ -21,6 +21,7 @@
 #include "platform/files/create.h"
 #include "platform/files/createddevice.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/support.h"
 
 namespace createtest {
@@ -239,13 +240,8 @@ TEST(CreatedFiles, AFailedStepLeavesNothingUnderTheNameAndSaysWhy) {
 TEST(CreatedFiles, AFullDiskLeavesNothingUnderTheName) {
     testsupport::TempDir dir;
     const std::string small = dir / "small";
-    fs::create_directory(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{small};
+    const testsupport::SmallDisk disk(small);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
     for (const Way way : kWays) {
         SCOPED_TRACE(NameOf(way));
         const Failure f = FailureOf([&] { Create(small + "/export.csv", way, std::string(1 << 20, 'x')); });

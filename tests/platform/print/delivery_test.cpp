@@ -20,6 +20,7 @@
 #include "platform/print/receiptdriver.h"
 #include "platform/runtime/errors.h"
 #include "tests/support/print_server.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -101,12 +102,8 @@ TEST(PrintDelivery, AFullDiskLeavesNothingUnderTheChosenNameAndSaysWhy) {
 TEST(PrintDelivery, ARealFileSystemThatFillsUpLeavesNothingUnderTheChosenName) {
     testsupport::TempDir dir;
     const std::filesystem::path disk = dir.path() / "disk";
-    std::filesystem::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk.string()};
+    const testsupport::SmallDisk small(disk);
+    if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     // Fills the disk but for a few kilobytes, less than the report takes.
     {
         std::string filler(4096, 'x');

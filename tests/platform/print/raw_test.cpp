@@ -10,6 +10,7 @@
 #include "platform/db/storefiles.h"
 #include "platform/print/raw.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -107,12 +108,8 @@ TEST(RawJobs, DeviceWriteKeepsExactBytesAndNeverCreatesAFile) {
 TEST(RawJobs, APortFileOnAFullDiskEndsWhereItEnded) {
     testsupport::TempDir dir;
     const std::filesystem::path disk = dir.path() / "disk";
-    std::filesystem::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk.string()};
+    const testsupport::SmallDisk small(disk);
+    if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string port = (disk / "receipts.prn").string();
     testsupport::WriteBytes(port, "earlier job\r\n");
     {
