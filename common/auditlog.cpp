@@ -35,7 +35,9 @@ void AppendToAuditLog(SuiteState& st, const RetryLimits& limits, const std::stri
                 h = files::RetryWhileInUse(
                     conflicts, limits.fileConflicts,
                     [&] {
-                        return files::FileHandle::Open(path, files::Access::ReadWrite, files::Share::Exclusive,
+                        // The log is only ever added to: it is opened for writing, never read, so that
+                        // whatever stands in it is kept as it stands and the block goes after it.
+                        return files::FileHandle::Open(path, files::Access::Write, files::Share::Exclusive,
                                                        files::Create::IfMissing);
                     },
                     limits.minWait, limits.maxWait);

@@ -59,7 +59,8 @@ SavedReport SaveMasterSR(RegisterState& st, const CloseSalesArray& totals) {
     try {
         files::FileHandle file;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (Sub: MasterSR-DMSR.TXT)", [&] {
-            file = files::FileHandle::Open(saved.path, files::Access::ReadWrite, files::Share::Exclusive,
+            // Only added to: whatever the file holds stays as it stands, and the report goes after it.
+            file = files::FileHandle::Open(saved.path, files::Access::Write, files::Share::Exclusive,
                                            files::Create::IfMissing);
         });
         if (opened == suite::RetryOutcome::Cancelled) return saved;
