@@ -13,8 +13,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
+
+#include "tests/support/sqlite_shim.h"
 
 namespace testsupport {
 
@@ -22,16 +23,7 @@ class FullStoreDisk {
 public:
     FullStoreDisk() {
         static std::once_flag once;
-        std::call_once(once, [] {
-            Base() = sqlite3_vfs_find(nullptr);
-            sqlite3_vfs& vfs = Vfs();
-            vfs = *Base();
-            vfs.zName = "pos_test_full_disk";
-            vfs.pNext = nullptr;
-            vfs.szOsFile = static_cast<int>(sizeof(File)) + Base()->szOsFile;
-            vfs.xOpen = &Open;
-            sqlite3_vfs_register(&vfs, 1);
-        });
+        std::call_once(once, [] { Base() = shim::Register<File>(Vfs(), "pos_test_full_disk", &Open); });
     }
     ~FullStoreDisk() { fill(false); }
     FullStoreDisk(const FullStoreDisk&) = delete;
@@ -57,45 +49,17 @@ private:
         static std::atomic<bool> full{false};
         return full;
     }
-    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
     static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
         File* f = reinterpret_cast<File*>(file);
-        std::memset(f, 0, sizeof(File));
-        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-        const int rc = Base()->xOpen(Base(), name, f->real, flags, outFlags);
-        if (rc != SQLITE_OK || !f->real->pMethods) return rc;
-        f->methods = *f->real->pMethods;
-        f->methods.xClose = [](sqlite3_file* p) { return Real(p)->pMethods->xClose(Real(p)); };
-        f->methods.xRead = [](sqlite3_file* p, void* out, int n, sqlite3_int64 at) {
-            return Real(p)->pMethods->xRead(Real(p), out, n, at);
-        };
+        const int rc = shim::OpenBelow(Base(), f, name, flags, outFlags);
+        if (!shim::Opened(rc, *f)) return rc;
+        shim::PassThrough(*f);
         f->methods.xWrite = [](sqlite3_file* p, const void* in, int n, sqlite3_int64 at) {
             if (Full()) return SQLITE_FULL;
-            return Real(p)->pMethods->xWrite(Real(p), in, n, at);
-        };
-        f->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 size) {
-            return Real(p)->pMethods->xTruncate(Real(p), size);
-        };
-        f->methods.xSync = [](sqlite3_file* p, int flags) { return Real(p)->pMethods->xSync(Real(p), flags); };
-        f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
-            return Real(p)->pMethods->xFileSize(Real(p), size);
-        };
-        f->methods.xLock = [](sqlite3_file* p, int level) { return Real(p)->pMethods->xLock(Real(p), level); };
-        f->methods.xUnlock = [](sqlite3_file* p, int level) { return Real(p)->pMethods->xUnlock(Real(p), level); };
-        f->methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
-            return Real(p)->pMethods->xCheckReservedLock(Real(p), out);
-        };
-        f->methods.xFileControl = [](sqlite3_file* p, int op, void* arg) {
-            return Real(p)->pMethods->xFileControl(Real(p), op, arg);
-        };
-        f->methods.xSectorSize = [](sqlite3_file* p) { return Real(p)->pMethods->xSectorSize(Real(p)); };
-        f->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
-            return Real(p)->pMethods->xDeviceCharacteristics(Real(p));
+            return shim::Real<File>(p)->pMethods->xWrite(shim::Real<File>(p), in, n, at);
         };
         // A journal mode without shared memory and no memory-mapped reads: the rest are not used.
         f->methods.iVersion = 1;
-        f->base.pMethods = &f->methods;
         return rc;
     }
 };

@@ -5,13 +5,13 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "tests/platform/db/fixture.h"
+#include "tests/support/sqlite_shim.h"
 
 namespace failedcommit {
 
@@ -23,14 +23,8 @@ public:
     FailingDisk() {
         static std::once_flag once;
         std::call_once(once, [] {
-            Base() = sqlite3_vfs_find(nullptr);
             static sqlite3_vfs vfs;
-            vfs = *Base();
-            vfs.zName = "pos_test_failing_disk";
-            vfs.pNext = nullptr;
-            vfs.szOsFile = static_cast<int>(sizeof(File)) + Base()->szOsFile;
-            vfs.xOpen = &Open;
-            sqlite3_vfs_register(&vfs, 1);
+            Base() = testsupport::shim::Register<File>(vfs, "pos_test_failing_disk", &Open);
         });
     }
     ~FailingDisk() { arm(-1, SQLITE_OK); }
@@ -69,47 +63,25 @@ private:
         if (n != FailAt()) return SQLITE_OK;
         return Code() == SQLITE_FULL ? SQLITE_FULL : ioError;
     }
-    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
     static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        namespace shim = testsupport::shim;
         File* f = reinterpret_cast<File*>(file);
-        std::memset(f, 0, sizeof(File));
-        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-        const int rc = Base()->xOpen(Base(), name, f->real, flags, outFlags);
-        if (rc != SQLITE_OK || !f->real->pMethods) return rc;
-        f->methods = *f->real->pMethods;
-        f->methods.xClose = [](sqlite3_file* p) { return Real(p)->pMethods->xClose(Real(p)); };
-        f->methods.xRead = [](sqlite3_file* p, void* out, int n, sqlite3_int64 at) {
-            return Real(p)->pMethods->xRead(Real(p), out, n, at);
-        };
+        const int rc = shim::OpenBelow(Base(), f, name, flags, outFlags);
+        if (!shim::Opened(rc, *f)) return rc;
+        shim::PassThrough(*f);
         f->methods.xWrite = [](sqlite3_file* p, const void* in, int n, sqlite3_int64 at) {
             if (const int rc = Fails(SQLITE_IOERR_WRITE)) return rc;
-            return Real(p)->pMethods->xWrite(Real(p), in, n, at);
+            return shim::Real<File>(p)->pMethods->xWrite(shim::Real<File>(p), in, n, at);
         };
         f->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 size) {
             if (const int rc = Fails(SQLITE_IOERR_TRUNCATE)) return rc;
-            return Real(p)->pMethods->xTruncate(Real(p), size);
+            return shim::Real<File>(p)->pMethods->xTruncate(shim::Real<File>(p), size);
         };
         f->methods.xSync = [](sqlite3_file* p, int flags) {
             if (const int rc = Fails(SQLITE_IOERR_FSYNC)) return rc;
-            return Real(p)->pMethods->xSync(Real(p), flags);
-        };
-        f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
-            return Real(p)->pMethods->xFileSize(Real(p), size);
-        };
-        f->methods.xLock = [](sqlite3_file* p, int level) { return Real(p)->pMethods->xLock(Real(p), level); };
-        f->methods.xUnlock = [](sqlite3_file* p, int level) { return Real(p)->pMethods->xUnlock(Real(p), level); };
-        f->methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
-            return Real(p)->pMethods->xCheckReservedLock(Real(p), out);
-        };
-        f->methods.xFileControl = [](sqlite3_file* p, int op, void* arg) {
-            return Real(p)->pMethods->xFileControl(Real(p), op, arg);
-        };
-        f->methods.xSectorSize = [](sqlite3_file* p) { return Real(p)->pMethods->xSectorSize(Real(p)); };
-        f->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
-            return Real(p)->pMethods->xDeviceCharacteristics(Real(p));
+            return shim::Real<File>(p)->pMethods->xSync(shim::Real<File>(p), flags);
         };
         f->methods.iVersion = 1;
-        f->base.pMethods = &f->methods;
         return rc;
     }
 };

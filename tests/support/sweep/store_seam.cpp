@@ -7,11 +7,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/files/seam.h"
+#include "tests/support/sqlite_shim.h"
 #include "tests/support/sweep/runner_internal.h"
 
 namespace sweep::detail {
@@ -19,6 +19,7 @@ namespace sweep::detail {
 namespace {
 
 namespace seam = files::seam;
+namespace shim = testsupport::shim;
 
 struct File {
     sqlite3_file base;
@@ -35,8 +36,6 @@ std::atomic<StoreMadeHook> g_madeHook{nullptr};
 sqlite3_vfs* g_below = nullptr;
 sqlite3_vfs g_vfs;
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
 int Asked(sqlite3_file* f, seam::Event event, sqlite3_int64 offset) {
     if (!seam::Watching()) return 0;
     const File* file = reinterpret_cast<File*>(f);
@@ -46,24 +45,20 @@ int Asked(sqlite3_file* f, seam::Event event, sqlite3_int64 offset) {
 
 int Code(int error, int ioError) { return error == ENOSPC || error == EDQUOT ? SQLITE_FULL : ioError; }
 
+sqlite3_file* Real(sqlite3_file* f) { return shim::Real<File>(f); }
+
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     File* f = reinterpret_cast<File*>(file);
-    std::memset(f, 0, sizeof(File));
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->name = name;
-    f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     // A file not there, or there empty (the store lays an empty file with its mode before the engine opens
     // it): one the run makes now.
     struct stat before {};
     const bool making = name && (flags & SQLITE_OPEN_CREATE) && (::stat(name, &before) != 0 || before.st_size == 0);
-    const int rc = g_below->xOpen(g_below, name, f->real, flags, outFlags);
-    if (rc != SQLITE_OK || !f->real->pMethods) return rc;
+    const int rc = shim::OpenBelow(g_below, f, name, flags, outFlags);
+    if (!shim::Opened(rc, *f)) return rc;
+    f->name = name;
+    f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     if (const StoreMadeHook hook = g_madeHook.load(); making && hook) hook(name);
-    f->methods = *f->real->pMethods;
-    f->methods.xClose = [](sqlite3_file* p) { return Real(p)->pMethods->xClose(Real(p)); };
-    f->methods.xRead = [](sqlite3_file* p, void* out, int n, sqlite3_int64 at) {
-        return Real(p)->pMethods->xRead(Real(p), out, n, at);
-    };
+    shim::PassThrough(*f);
     f->methods.xWrite = [](sqlite3_file* p, const void* in, int n, sqlite3_int64 at) {
         if (const int error = Asked(p, seam::Event::StoreWrite, at)) return Code(error, SQLITE_IOERR_WRITE);
         return Real(p)->pMethods->xWrite(Real(p), in, n, at);
@@ -75,9 +70,6 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     f->methods.xSync = [](sqlite3_file* p, int flags) {
         if (const int error = Asked(p, seam::Event::StoreSync, -1)) return Code(error, SQLITE_IOERR_FSYNC);
         return Real(p)->pMethods->xSync(Real(p), flags);
-    };
-    f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
-        return Real(p)->pMethods->xFileSize(Real(p), size);
     };
     f->methods.xLock = [](sqlite3_file* p, int level) {
         const int rc = Real(p)->pMethods->xLock(Real(p), level);
@@ -101,19 +93,8 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
         }
         return rc;
     };
-    f->methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
-        return Real(p)->pMethods->xCheckReservedLock(Real(p), out);
-    };
-    f->methods.xFileControl = [](sqlite3_file* p, int op, void* arg) {
-        return Real(p)->pMethods->xFileControl(Real(p), op, arg);
-    };
-    f->methods.xSectorSize = [](sqlite3_file* p) { return Real(p)->pMethods->xSectorSize(Real(p)); };
-    f->methods.xDeviceCharacteristics = [](sqlite3_file* p) {
-        return Real(p)->pMethods->xDeviceCharacteristics(Real(p));
-    };
     // The store's journal mode needs no shared memory and no memory-mapped reads: the rest are not used.
     f->methods.iVersion = 1;
-    f->base.pMethods = &f->methods;
     return rc;
 }
 
@@ -126,13 +107,7 @@ void SetStoreMadeHook(StoreMadeHook hook) { g_madeHook.store(hook); }
 void InstallStoreSeam() {
     static std::once_flag once;
     std::call_once(once, [] {
-        g_below = sqlite3_vfs_find(nullptr);
-        g_vfs = *g_below;
-        g_vfs.zName = "pos_sweep_seam";
-        g_vfs.pNext = nullptr;
-        g_vfs.szOsFile = static_cast<int>(sizeof(File)) + g_below->szOsFile;
-        g_vfs.xOpen = &Open;
-        sqlite3_vfs_register(&g_vfs, 1);
+        g_below = shim::Register<File>(g_vfs, "pos_sweep_seam", &Open);
     });
 }
 
