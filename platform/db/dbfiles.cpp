@@ -340,7 +340,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     } catch (const rt::RuntimeError&) {
     }
     const PrivateFolder scratch(std::vector<std::string>{src.folder, dataFolder});
-    CompactInto(path, scratch.pathOf(work));
+    // Made under the file's own name there, the name it is to take (what a failure of its writing names).
+    CompactInto(path, scratch.pathOf(name));
     BeforeStep(CompactStep::ClearKept);
     remove(kept);
     BeforeStep(CompactStep::Keep);
@@ -355,7 +356,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     // `work`), and the text says why; the database kept is whole either way.
     const auto keepCopy = [&]() -> std::string {
         try {
-            if (files::PlaceNew(scratch.folder(), work, folder, work))
+            if (files::PlaceNew(scratch.folder(), name, folder, work))
                 return " and its compacted copy is " + folder.pathOf(work) + "; put it back by hand.";
             return ", whole and as it was; its compacted copy could not be kept as " + folder.pathOf(work) +
                    ", which another file holds, and is gone. Put the database back under its name by hand and "
@@ -367,7 +368,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     };
     bool placed = false;
     try {
-        placed = files::PlaceNew(scratch.folder(), work, folder, name);
+        placed = files::PlaceNew(scratch.folder(), name, folder, name);
     } catch (const rt::RuntimeError& e) {
         // The database back under its name.
         if (files::RenameNoReplace(folder.fd(), kept, folder.fd(), name) == 0)
