@@ -206,7 +206,7 @@ bool RunItem(OfficeState& st, OfficeScreen& screen, int16_t index) {
 }  // namespace
 
 void CompactCleared(OfficeState& /*st*/, const std::string& database) {
-    db::DBEngine::CompactDatabase(database, database);
+    db::DBEngine::CompactDatabase(database);
 }
 
 std::string QBFileName(rt::Date day) { return "qb" + rt::Format(day, "mmddyy") + ".iif"; }

@@ -273,7 +273,7 @@ void CompactDatabase(OfficeState& st, OfficeScreen& screen) {
     try {
         if (db::IsSharedDatabase(*chosen)) {
             // A database of the store: compacted in place while the stations work.
-            db::DBEngine::CompactDatabase(*chosen, "");
+            db::DBEngine::CompactDatabase(*chosen);
         } else {
             // Through "temp.mdb" and "temp.bak" beside it, the file's folder opened once.
             db::CompactFileInPlace(*chosen, suite::fn::CompactWork, suite::fn::CompactKept, st.Station.DataPath);

@@ -416,10 +416,10 @@ public:
     // note of it that could not be taken out will be asked about.
     void KeepCommitMark(const CommitDoubt& saved);
 
-    // Compaction: on a shared name an incremental vacuum of the store (destination is not written); on a
-    // standalone file a compacted copy at destination (which must not exist, 3204), refused with 3045
-    // while the source is open anywhere.
-    void CompactDatabase(std::string_view source, std::string_view destination);
+    // Compaction of a database of the store (a shared name): an incremental vacuum of the store, or on a
+    // server its own compaction. A standalone file is refused (75): it is compacted in its folder
+    // (db::CompactFileInPlace).
+    void CompactDatabase(std::string_view database);
     // Integrity check; 3049 when the file is damaged.
     void RepairDatabase(std::string_view path);
     // A consistent standalone copy of one logical or standalone database (tables, indexes, rows) at
@@ -476,8 +476,8 @@ public:
     // Accepts dbRefreshCache and dbFreeLocks; nothing is locked between calls here, and what is kept
     // (see Transactions above) is checked against the file at every open.
     static void Idle(int action = 0);
-    static void CompactDatabase(std::string_view source, std::string_view destination) {
-        Workspaces(0).CompactDatabase(source, destination);
+    static void CompactDatabase(std::string_view database) {
+        Workspaces(0).CompactDatabase(database);
     }
     static void RepairDatabase(std::string_view path) { Workspaces(0).RepairDatabase(path); }
 };

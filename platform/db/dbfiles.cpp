@@ -340,7 +340,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     } catch (const rt::RuntimeError&) {
     }
     const PrivateFolder scratch(std::vector<std::string>{src.folder, dataFolder});
-    CompactInto(path, scratch.pathOf(work));
+    // Made under the file's own name there, the name it is to take (what a failure of its writing names).
+    CompactInto(path, scratch.pathOf(name));
     BeforeStep(CompactStep::ClearKept);
     remove(kept);
     BeforeStep(CompactStep::Keep);
@@ -350,30 +351,36 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     BeforeStep(CompactStep::ClearName);
     remove(name);
     BeforeStep(CompactStep::PutInPlace);
+    // Where the database cannot go back under its name, the compacted copy is kept beside it as `work`: what
+    // the text says of it. A copy that cannot be kept there is gone (a failed placing leaves nothing at
+    // `work`), and the text says why; the database kept is whole either way.
+    const auto keepCopy = [&]() -> std::string {
+        try {
+            if (files::PlaceNew(scratch.folder(), name, folder, work))
+                return " and its compacted copy is " + folder.pathOf(work) + "; put it back by hand.";
+            return ", whole and as it was; its compacted copy could not be kept as " + folder.pathOf(work) +
+                   ", which another file holds, and is gone. Put the database back under its name by hand and "
+                   "compact it again.";
+        } catch (const rt::RuntimeError& e) {
+            return ", whole and as it was; its compacted copy could not be kept (" + e.description() +
+                   ") and is gone. Put the database back under its name by hand and compact it again.";
+        }
+    };
     bool placed = false;
     try {
-        placed = files::PlaceNew(scratch.folder(), work, folder, name);
+        placed = files::PlaceNew(scratch.folder(), name, folder, name);
     } catch (const rt::RuntimeError& e) {
         // The database back under its name.
         if (files::RenameNoReplace(folder.fd(), kept, folder.fd(), name) == 0)
             throw rt::RuntimeError(e.number(), e.description() + "; the database was left as it was.");
         throw rt::RuntimeError(e.number(), e.description() + "; the database was kept as " + folder.pathOf(kept) +
-                                               ", and its compacted copy could not be kept as " +
-                                               folder.pathOf(work) + ": put it back by hand.");
+                                               keepCopy());
     }
     if (placed) return;
     // Taken by another file meanwhile, which is not replaced: the compacted copy goes beside the database kept.
-    bool copyKept = false;
-    try {
-        copyKept = files::PlaceNew(scratch.folder(), work, folder, work);
-    } catch (const rt::RuntimeError&) {
-    }
     throw rt::RuntimeError(rt::err::kFileAlreadyExists,
                            folder.pathOf(name) + " was taken by another file meanwhile: the database was kept as " +
-                               folder.pathOf(kept) +
-                               (copyKept ? " and its compacted copy is " + folder.pathOf(work)
-                                      : ", and its compacted copy could not be kept as " + folder.pathOf(work)) +
-                               "; put it back by hand.");
+                               folder.pathOf(kept) + keepCopy());
 }
 
 }  // namespace db

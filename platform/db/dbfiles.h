@@ -114,8 +114,9 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view pat
 // name by a rename that never replaces anything (or, from another file system, written afresh there
 // through the one creating helper); nothing is ever made or opened by name in the file's folder. A compaction that fails says what failed; it leaves the file as it was
 // under its name, or, when the last step fails and the file cannot go back under its name, the file as
-// `keptName` and the compacted copy as `workName` where it could be kept there (the text names both, and
-// says when the copy could not be kept).
+// `keptName` and the compacted copy as `workName` where it could be kept there (the text names both); a
+// copy that could not be kept there (its name taken, or its writing failed) is gone, and the text says
+// why and that the file, whole, is to be put back under its name by hand and compacted again.
 void CompactFileInPlace(std::string_view path, std::string_view workName, std::string_view keptName,
                         std::string_view privateParent);
 // For tests: a function run before each step of CompactFileInPlace (another user's moves between the

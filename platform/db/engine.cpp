@@ -369,8 +369,8 @@ std::optional<CommitDoubt> Workspace::CommitInDoubt() const {
     return impl_->conn->commitInDoubt();
 }
 
-void Workspace::CompactDatabase(std::string_view source, std::string_view destination) {
-    detail::Compact(source, destination);
+void Workspace::CompactDatabase(std::string_view database) {
+    detail::Compact(database);
 }
 
 void Workspace::RepairDatabase(std::string_view path) { detail::Repair(path); }

@@ -695,7 +695,7 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     c.exec("DETACH DATABASE cp");
 }
 
-void Compact(std::string_view source, std::string_view destination) {
+void Compact(std::string_view source) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
     if (OnServer(src)) return PgCompact(src.store, src.logical);
@@ -721,18 +721,9 @@ void Compact(std::string_view source, std::string_view destination) {
         }
         return;
     }
-    Target dst = Classify(destination);
-    if (!dst.folderExists) Fail(err::kPathNotValid, destination);
-    if (dst.exists) Fail(err::kDatabaseExists);
-    LockFile lock(src.lockPath);
-    if (!lock.lockExclusive(src.key)) Fail(err::kFileInUse, source);
-    // Made in a folder of this user's alone, beside the copy (or beside the file, when others may write
-    // the copy's folder), and put in place without ever replacing what stands there.
-    const files::Folder into = files::Folder::Open(dst.folder);
-    files::RefuseStoreFile(into, dst.file);
-    const PrivateFolder scratch(std::vector<std::string>{dst.folder, src.folder});
-    CompactInto(source, scratch.pathOf(dst.file));
-    if (!files::PlaceNew(scratch.folder(), dst.file, into, dst.file)) Fail(err::kDatabaseExists);
+    // A file of its own is compacted in its folder, through the names beside it (db::CompactFileInPlace).
+    throw rt::RuntimeError(rt::err::kPathFileAccess, "'" + src.given + "' is no database of the store: a file of its own "
+                                                     "is compacted in its folder, by Compact Database.");
 }
 
 void CompactInto(std::string_view source, const std::string& to) {

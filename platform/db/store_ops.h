@@ -13,7 +13,7 @@ class Folder;
 
 namespace db::detail {
 
-void Compact(std::string_view source, std::string_view destination);
+void Compact(std::string_view source);
 void Repair(std::string_view path);
 // A consistent standalone copy of a logical or standalone database at destination. A destination that
 // is part of a store (a shared name, the store file or a file of its own beside it, or another of the

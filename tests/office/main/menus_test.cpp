@@ -460,6 +460,39 @@ TEST_F(OfficeMenus, ANamePlantedAtTheFileItselfLeavesTheFileAsTempBakAndSaysSo) 
     d.Close();
 }
 
+// The same, with temp.mdb taken too: the compacted copy is not kept, the box says so and what to do, and
+// the file stands whole as temp.bak.
+TEST_F(OfficeMenus, ACompactedCopyThatCannotBeKeptBesideTheFileKeptIsToldGone) {
+    namespace fs = std::filesystem;
+    WithStore();
+    const fs::path folder = tmp.path() / "own";
+    fs::create_directories(folder);
+    const std::string chosen = (folder / "old.mdb").string();
+    db::CopyFile(file("products.mdb"), chosen);
+    const std::string before = testsupport::ReadBytes(chosen);
+    struct Unhook {
+        ~Unhook() { db::SetCompactStepHook({}); }
+    } unhook;
+    db::SetCompactStepHook([&](db::CompactStep step) {
+        if (step != db::CompactStep::PutInPlace) return;
+        testsupport::WriteBytes(chosen, "his");
+        testsupport::WriteBytes(folder / "temp.mdb", "his too");
+    });
+    screen.choice = chosen;
+    prompts.ExpectBox("File Error:  " + chosen + " was taken by another file meanwhile: the database was kept as " +
+                      (folder / "temp.bak").string() + ", whole and as it was; its compacted copy could not be kept as " +
+                      (folder / "temp.mdb").string() +
+                      ", which another file holds, and is gone. Put the database back under its name by hand and "
+                      "compact it again. 58")
+        .title("Selvo\u00ae Point-of-Sale Office")
+        .icon(ui::Icon::Information);
+    office::RunEntry(st, screen, Entry("&File", "&Compact Database..."));
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(chosen), "his");
+    EXPECT_EQ(testsupport::ReadBytes(folder / "temp.mdb"), "his too");
+    EXPECT_TRUE(testsupport::ReadBytes(folder / "temp.bak") == before) << "temp.bak is not the file as it was";
+}
+
 TEST_F(OfficeMenus, RepairOfADamagedFileSaysFileErrorNeverRepairCompleted) {
     WithStore();
     write("broken.mdb", std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f'));

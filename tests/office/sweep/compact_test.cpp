@@ -1,5 +1,6 @@
 // The office's compaction of a database of the person's own under the files sweep, another program
 // taking the database's name between the office's steps.
+#include <filesystem>
 #include <fstream>
 
 #include "platform/db/dbfiles.h"
@@ -19,12 +20,19 @@ void LayWithADatabaseOfHisOwn(sweep::Places& at) {
 
 // File > Compact Database... > Other File...: while the office has the database set aside as temp.bak and
 // is about to put the compacted copy under its name, another program saves a file of its own there. That
-// file stays; the database is kept as temp.bak and its compacted copy as temp.mdb, and the box says so.
+// file stays; the database is kept as temp.bak and its compacted copy as temp.mdb, and the box says so
+// (where the copy cannot be kept, the box says why and that it is gone; the database stands as temp.bak).
 const sweep::Flow kCompactTakenMeanwhile{
     .name = "CompactOtherFileTakenMeanwhile",
     .lay = LayWithADatabaseOfHisOwn,
     .run =
         [](sweep::Places& at, sweep::Person& person) {
+            // Where an earlier compaction's box said the database was kept as temp.bak and its compacted copy
+            // is gone (it could not be kept beside it), the person puts the database back under its name by
+            // hand as the box asks, in place of the other program's file, before compacting it again (that
+            // program saves its file there again meanwhile, as it did the first time).
+            if (std::filesystem::exists(at.out / "temp.bak") && !std::filesystem::exists(at.out / "temp.mdb"))
+                std::filesystem::rename(at.out / "temp.bak", at.out / "old.mdb");
             Office o(at, person);
             if (!o.up()) return;
             db::SetCompactStepHook([&at](db::CompactStep step) {

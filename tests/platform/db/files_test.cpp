@@ -207,11 +207,10 @@ TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
     EXPECT_EQ(ErrorOf([&] { db::FileLength(data + "nofolder/products.mdb"); }), 76);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "nofolder/products.mdb"); }), 3044);
 
-    // Compaction of a shared name gives free pages back; nothing is written at the target.
+    // Compaction of a shared name gives free pages back, in the store.
     db::Database s = ws.OpenDatabase(data + "Sales.mdb");
     s.Execute("DELETE FROM sales");
-    ws.CompactDatabase(data + "Sales.mdb", data + "temp.mdb");
-    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
+    ws.CompactDatabase(data + "Sales.mdb");
     ws.RepairDatabase(data + "Sales.mdb");
 }
 
@@ -221,16 +220,19 @@ TEST_F(StoreFiles, StandaloneFilesCompactCopyAndRefuseWhileOpen) {
     EXPECT_EQ(ErrorOf([&] { db::CreateDatabaseFile(scratch, dbtest::Scratch()); }), 58);
     db::Database s = ws.OpenDatabase(scratch);
     s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
-    // Open here: compaction and deletion are refused until it is closed.
-    EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, data + "temp.mdb"); }), 3045);
+    // Open here: compaction and deletion are refused until it is closed, and nothing is left beside it.
+    EXPECT_EQ(ErrorOf([&] { db::CompactFileInPlace(scratch, "temp.mdb", "temp.bak", data); }), 3045);
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.bak"));
     EXPECT_EQ(ErrorOf([&] { db::DeleteFile(scratch); }), 70);
     db::CopyFile(scratch, data + "copy.mdb");  // a consistent copy while open
     s.Close();
-    ws.CompactDatabase(scratch, data + "temp.mdb");
-    EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, data + "temp.mdb"); }), 3204);
-    db::DeleteFile(scratch);
-    db::RenameFile(data + "temp.mdb", scratch);
+    // The workspace's compaction is of the store's databases: a file of its own is compacted in its folder.
+    EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch); }), 75);
+    db::CompactFileInPlace(scratch, "temp.mdb", "temp.bak", data);
     EXPECT_EQ(Rows(scratch, "Work"), 1);
+    EXPECT_EQ(Rows(data + "temp.bak", "Work"), 1);
+    EXPECT_FALSE(std::filesystem::exists(data + "temp.mdb"));
     EXPECT_EQ(Rows(data + "copy.mdb", "Work"), 1);
     ws.RepairDatabase(scratch);
 
@@ -262,39 +264,38 @@ TEST_F(StoreFiles, ADatabaseUnderTheNamesOfACompactionIsNotCompactedUnderThem) {
     }
 }
 
-// A compacted copy into a folder every user can write (no sticky bit), where another user planted a link
-// at the copy's name (to nowhere, where the engine would make the file he chose, or to an empty file of
-// his): refused as a name that is taken, nothing written through it; a free name gets the copy whole.
-TEST_F(StoreFiles, ACompactedCopyIntoAFolderOthersCanWriteNeverGoesThroughALink) {
+// A compaction in a folder every user can write (no sticky bit), where another user planted a link at
+// each name it uses beside the file (to nowhere, where the engine would make the file he chose, or to an
+// empty file of his): the links are cleared as those names are, nothing is written through them, and the
+// file is compacted whole, the state before kept as temp.bak.
+TEST_F(StoreFiles, ACompactionInAFolderOthersCanWriteNeverGoesThroughALink) {
     namespace fs = std::filesystem;
-    const std::string scratch = data + "scratch.mdb";
-    db::CreateDatabaseFile(scratch, dbtest::Scratch());
-    ws.OpenDatabase(scratch).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
     const fs::path open = dir.path() / "open", his = dir.path() / "his";
     fs::create_directories(open);
     fs::create_directories(his);
     fs::permissions(open, fs::perms::all, fs::perm_options::replace);
-    testsupport::WriteBytes(his / "empty.mdb", "");
+    const std::string file = (open / "old.mdb").string();
     const struct {
         const char* what;
         fs::path target;
     } cases[] = {{"a link to nowhere", his / "made.mdb"}, {"a link to his empty file", his / "empty.mdb"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(open / "copy.mdb");
-        fs::create_symlink(c.target, open / "copy.mdb");
-        EXPECT_EQ(ErrorOf([&] { ws.CompactDatabase(scratch, (open / "copy.mdb").string()); }), 3204);
-        EXPECT_TRUE(fs::is_symlink(open / "copy.mdb"));
+        for (const auto& e : fs::directory_iterator(open)) fs::remove(e.path());
+        testsupport::WriteBytes(his / "empty.mdb", "");
+        db::CreateDatabaseFile(file, dbtest::Scratch());
+        ws.OpenDatabase(file).Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'one')");
+        fs::create_symlink(c.target, open / "temp.mdb");
+        fs::create_symlink(c.target, open / "temp.bak");
+        db::CompactFileInPlace(file, "temp.mdb", "temp.bak", data);
+        EXPECT_FALSE(fs::exists(his / "made.mdb"));
+        EXPECT_EQ(testsupport::ReadBytes(his / "empty.mdb"), "");
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_FALSE(fs::is_symlink(open / "temp.bak"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(open / "temp.mdb")));
+        EXPECT_EQ(Rows(file, "Work"), 1);
+        EXPECT_EQ(Rows((open / "temp.bak").string(), "Work"), 1);
     }
-    EXPECT_FALSE(fs::exists(his / "made.mdb"));
-    EXPECT_EQ(testsupport::ReadBytes(his / "empty.mdb"), "");
-    fs::remove(open / "copy.mdb");
-    ws.CompactDatabase(scratch, (open / "copy.mdb").string());
-    EXPECT_FALSE(fs::is_symlink(open / "copy.mdb"));
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(open)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"copy.mdb"});
-    EXPECT_EQ(Rows((open / "copy.mdb").string(), "Work"), 1);
 }
 
 // What a copy still writing, or a database being made, holds beside a destination is left alone by a copy
@@ -467,14 +468,15 @@ TEST_F(StoreFiles, ALockFileTheDiskCannotMakeKeepsItsDatabaseClosed) {
 }
 
 // A FIFO put where a database is looked for (in a folder others can write) is never opened so that the
-// program waits for a writer: the open is refused, and so is a copy or a compaction of it.
+// program waits for a writer: the open is refused, and so is a copy or a compaction of it (nothing is left
+// beside it).
 TEST_F(StoreFiles, AFifoAtADatabasesNameIsRefusedWithoutWaiting) {
     const std::string fifo = data + "fifo.mdb";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     std::vector<int> errors;
     std::future<void> done = std::async(std::launch::async, [&] {
         errors.push_back(ErrorOf([&] { ws.OpenDatabase(fifo); }));
-        errors.push_back(ErrorOf([&] { ws.CompactDatabase(fifo, data + "compacted.mdb"); }));
+        errors.push_back(ErrorOf([&] { db::CompactFileInPlace(fifo, "compacted.mdb", "kept.mdb", data); }));
         errors.push_back(ErrorOf([&] { db::CopyFile(fifo, data + "copy.mdb"); }));
     });
     if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -486,8 +488,11 @@ TEST_F(StoreFiles, AFifoAtADatabasesNameIsRefusedWithoutWaiting) {
         ADD_FAILURE() << "an open waited on the FIFO";
     }
     done.get();
-    EXPECT_EQ(errors, (std::vector<int>{3042, 3024, 53}));
+    // The compaction in place, as the copy, finds no database file at the name.
+    EXPECT_EQ(errors, (std::vector<int>{3042, 53, 53}));
     EXPECT_FALSE(std::filesystem::exists(data + "compacted.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(data + "kept.mdb"));
+    EXPECT_TRUE(std::filesystem::exists(fifo));
     EXPECT_FALSE(std::filesystem::exists(data + "copy.mdb"));
 }
 
@@ -612,8 +617,6 @@ TEST_F(StoreFiles, ACopyOrACompactionIntoAFolderOthersCanWriteHandsThemNothing) 
         {"the workspace's copy of a standalone database", "scratch.mdb",
          [&] { ws.CopyDatabase(scratch, (shared / "scratch.mdb").string()); },
          [&] { return Rows((shared / "scratch.mdb").string(), "Work"); }, 1, {}},
-        {"a compaction into it", "compact.mdb", [&] { ws.CompactDatabase(scratch, (shared / "compact.mdb").string()); },
-         [&] { return Rows((shared / "compact.mdb").string(), "Work"); }, 1, {}},
         {"the backup's copy", "Sales.mdb",
          [&] {
              db::StoreSnapshot snapshot(dir.str(), shared.string());

@@ -3,6 +3,7 @@
 // has. And the store's own corrections of written values, which run only where a value needs one.
 #include <sqlite3.h>
 
+#include "platform/db/dbfiles.h"
 #include "platform/db/sqlite_file.h"
 #include "tests/platform/db/fixture.h"
 
@@ -65,23 +66,21 @@ TEST_F(StoreTest, AClosedDatabaseHoldsNoLockWhateverItRan) {
 }
 
 TEST_F(StoreTest, AFilePutInTheNamesPlaceIsReadAsThatFile) {
-    // A standalone file compacted to a new one, which then takes its name (Kill and Name, as the
-    // callers compact); and a store put back whole in place of the one the workspace read.
-    const std::string scratch = data + "scratch.mdb", compacted = data + "compacted.mdb";
+    // A standalone file compacted in place, the compacted copy taking its name and the file as it was
+    // kept beside it (written to since); and a store put back whole in place of the one the workspace read.
+    const std::string scratch = data + "scratch.mdb", kept = data + "temp.bak";
     db::CreateDatabaseFile(scratch, dbtest::Scratch());
     db::Database s = ws.OpenDatabase(scratch);
     s.Execute("INSERT INTO [Work] ([Key], [Text]) VALUES (1, 'before')");
     EXPECT_EQ(FirstText(s, "SELECT [Text] FROM [Work]"), "before");
     s.Close();
-    ws.CompactDatabase(scratch, compacted);
+    db::CompactFileInPlace(scratch, "temp.mdb", "temp.bak", data);
     {
-        db::Database n = ws.OpenDatabase(compacted);
-        n.Execute("UPDATE [Work] SET [Text] = 'after'");
+        db::Database n = ws.OpenDatabase(kept);
+        n.Execute("UPDATE [Work] SET [Text] = 'kept'");
     }
-    std::filesystem::remove(scratch);
-    std::filesystem::rename(compacted, scratch);
     s = ws.OpenDatabase(scratch);
-    EXPECT_EQ(FirstText(s, "SELECT [Text] FROM [Work]"), "after");
+    EXPECT_EQ(FirstText(s, "SELECT [Text] FROM [Work]"), "before");
     s.Close();
 
     db::Database p = ws.OpenDatabase(data + "products.mdb");
@@ -103,7 +102,7 @@ TEST_F(StoreTest, AFilePutInTheNamesPlaceIsReadAsThatFile) {
 // A file opened inside a transaction has a connection of its own, kept after its close as the
 // workspace's is: a file put in its name's place since is read as that file.
 TEST_F(StoreTest, AFileWithAConnectionOfItsOwnIsReadAsTheFileInItsNamesPlace) {
-    const std::string scratch = data + "scratch.mdb", compacted = data + "compacted.mdb";
+    const std::string scratch = data + "scratch.mdb", kept = data + "temp.bak";
     db::CreateDatabaseFile(scratch, dbtest::Scratch());
     db::Database p = ws.OpenDatabase(data + "products.mdb");
     const auto readInTransaction = [&] {
@@ -121,14 +120,13 @@ TEST_F(StoreTest, AFileWithAConnectionOfItsOwnIsReadAsTheFileInItsNamesPlace) {
     }
     EXPECT_EQ(readInTransaction(), "before");
     EXPECT_EQ(readInTransaction(), "seen");
-    ws.CompactDatabase(scratch, compacted);
+    // Compacted in place: the file it had open is kept as temp.bak (and written to there).
+    db::CompactFileInPlace(scratch, "temp.mdb", "temp.bak", data);
     {
-        db::Database n = ws.OpenDatabase(compacted);
-        n.Execute("UPDATE [Work] SET [Text] = 'after'");
+        db::Database n = ws.OpenDatabase(kept);
+        n.Execute("UPDATE [Work] SET [Text] = 'kept'");
     }
-    std::filesystem::remove(scratch);
-    std::filesystem::rename(compacted, scratch);
-    EXPECT_EQ(readInTransaction(), "after");
+    EXPECT_EQ(readInTransaction(), "seen");
 }
 
 // A store moved to a server puts the server file beside the store file before it sets the store file

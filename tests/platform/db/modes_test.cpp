@@ -61,7 +61,8 @@ TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) 
         db::CreateDatabaseFile((data / "scratch.mdb").string(), dbtest::Scratch());
         ws.CopyDatabase((data / "products.mdb").string(), (dir.path() / "products-copy.mdb").string());
         ws.CopyDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-copy.mdb").string());
-        ws.CompactDatabase((data / "scratch.mdb").string(), (dir.path() / "scratch-compact.mdb").string());
+        // Compacted in place: the compacted copy under its name, the file as it was kept as temp.bak.
+        db::CompactFileInPlace((data / "scratch.mdb").string(), "temp.mdb", "temp.bak", data.string());
         testsupport::WriteBytes(data / "notes.txt", "notes");
         ::chmod((data / "notes.txt").c_str(), 0644);
         files::FileCopy((data / "notes.txt").string(), (dir.path() / "notes-copy.txt").string());
@@ -72,7 +73,7 @@ TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) 
                   3049);
         EXPECT_FALSE(fs::exists(dir.path() / "notes-db.txt"));
         for (const char* made : {"posdata/store.db-lock", "posdata/scratch.mdb", "products-copy.mdb",
-                                 "scratch-copy.mdb", "scratch-compact.mdb", "notes-copy.txt"})
+                                 "scratch-copy.mdb", "posdata/temp.bak", "notes-copy.txt"})
             EXPECT_EQ(PermissionsOf(dir.path() / made), "660") << made;
 
         const fs::path backup = dir.path() / "backup";

@@ -321,7 +321,7 @@ TEST_F(Stations, ALogicalDatabaseIsMeasuredCompactedRepairedAndCopiedInPlace) {
     p.Execute("DELETE FROM [product1] WHERE [Shelf] > 2");
     EXPECT_GT(db::FileLength(data + "products.mdb"), 0);
     p.Close();
-    ws.CompactDatabase(data + "products.mdb", "");
+    ws.CompactDatabase(data + "products.mdb");
     ws.RepairDatabase(data + "products.mdb");
     ws.CopyDatabase(data + "products.mdb", data + "backup.mdb");
     p = ws.OpenDatabase(data + "products.mdb");

@@ -100,7 +100,7 @@ TEST_F(StoreOverNetwork, TheStoreFileIsNotOpenedForWritingUnlessThisMachineAlone
     ws.OpenDatabase(data + "sales-copy.mdb").Close();
     // Nor is it written through a restore or a compaction.
     EXPECT_EQ(MessageOf([&] { db::RestoreDatabase(data + "sales-copy.mdb", data + "Sales.mdb"); }), refused);
-    EXPECT_EQ(MessageOf([&] { ws.CompactDatabase(data + "Sales.mdb", data + "Sales.mdb"); }), refused);
+    EXPECT_EQ(MessageOf([&] { ws.CompactDatabase(data + "Sales.mdb"); }), refused);
 
     db::SetStoreOverNetwork(true);
     db::Database s = ws.OpenDatabase(data + "Sales.mdb");
@@ -148,7 +148,7 @@ TEST_F(StoreOverNetwork, AStoreOnAServerIsWrittenWhereverItsServerFileLies) {
     s.Execute("INSERT INTO [sales] ([Record], [Current]) VALUES (2, 4)");
     s.Close();
     db::RestoreDatabase(data + "sales-copy.mdb", data + "Sales.mdb");
-    ws.CompactDatabase(data + "Sales.mdb", data + "Sales.mdb");
+    ws.CompactDatabase(data + "Sales.mdb");
     db::Database read = ws.OpenDatabase(data + "Sales.mdb", false, true);
     EXPECT_EQ(read.OpenRecordset("sales", db::dbOpenTable).RecordCount(), 1);
     read.Close();
