@@ -348,8 +348,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     if (const int error = files::RenameNoReplace(folder.fd(), name, folder.fd(), kept); error != 0)
         throw failed(error, folder.pathOf(name) + " could not be renamed to " + kept + " (" + std::strerror(error) +
                                 "); the database was left as it was.");
-    BeforeStep(CompactStep::ClearName);
-    remove(name);
+    // The name is free now; a file another program saved under it meanwhile is its own and stays (the copy
+    // is then kept beside it, below).
     BeforeStep(CompactStep::PutInPlace);
     // Where the database cannot go back under its name, the compacted copy is kept beside it as `work`: what
     // the text says of it. A copy that cannot be kept there is gone (a failed placing leaves nothing at

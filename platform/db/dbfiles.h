@@ -121,7 +121,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
                         std::string_view privateParent);
 // For tests: a function run before each step of CompactFileInPlace (another user's moves between the
 // program's steps). Empty to remove.
-enum class CompactStep { ClearWork, Compact, ClearKept, Keep, ClearName, PutInPlace };
+enum class CompactStep { ClearWork, Compact, ClearKept, Keep, PutInPlace };
 void SetCompactStepHook(std::function<void(CompactStep)> hook);
 
 // Kill and Name: refused with 70 for a shared name, and for a database file another has open.
