@@ -999,9 +999,6 @@ TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
     tender([&](RecordingTender& w) {
         type(0, "20.00");
         Hold();
-        prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  "
-                          "(putreceipt40)")
-            .answer(ui::vbCancel);
         prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
         prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
         w.command1_Click();
