@@ -307,6 +307,10 @@ struct RegisterState : suite::SuiteState {
         std::vector<std::string> lines;  // as the composition gave them (UTF-8)
         int16_t layout = 0;
     } LastReceiptToKeep;
+    // The layout group (40, 55 or 80) whose text (ReceiptText) was composed for the transaction under way, to be
+    // filed in the receipt store inside the transaction's recording or storing (putreceipt), so that the row
+    // stands or falls with it; 0 when none waits.
+    int16_t ReceiptToFile = 0;
     // The receipt printed for the transaction under way while it is not recorded (a recording that failed
     // after it): the transaction as printed (ReceiptPrintedFingerprint) and the time it showed. An OK again
     // for the transaction unchanged does not print a second receipt. Cleared with the transaction's lines.

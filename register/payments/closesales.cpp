@@ -82,15 +82,23 @@ void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::Postin
         suite::CloseQuietly(h.QBImport, h.QBImportDb);
         return;
     }
-    try {
+    // A row the store does not take (a full disk) is told, and the close it belongs to is not made.
+    DbStepRule rule(st, "  (PutQBImport)", "In Sub PutQBImport.  ERROR: ", notes);
+    const bool added = rule.Step([&] {
+        if (h.QBImport.EditMode() != db::dbEditNone) h.QBImport.CancelUpdate();
         h.QBImport.AddNew();
         h.QBImport.Fields("Date").setValue(db::Variant(rt::Format(rt::Now(), "mm-dd-yyyy")));
         h.QBImport.Fields("Exported").setValue(db::Variant(std::string()));
         for (size_t i = 0; i < kQBImportFields.size(); ++i)
             h.QBImport.Fields(kQBImportFields[i]).setValue(db::Variant(QBImportValue(totals, i)));
         h.QBImport.Update();
-    } catch (const rt::RuntimeError&) {
+    });
+    if (!added) {
         st.DialogExchange.PostFailed = 1;
+        try {
+            if (h.QBImport.EditMode() != db::dbEditNone) h.QBImport.CancelUpdate();
+        } catch (const rt::RuntimeError&) {
+        }
     }
     suite::CloseQuietly(h.QBImport, h.QBImportDb);
 }

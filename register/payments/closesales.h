@@ -34,9 +34,9 @@ void GetCloseSales(RegisterState& st, CloseSalesArray& totals);
 
 // Appends the day's row to table QBImport (QBImport.mdb): the date (mm-dd-yyyy), Exported "", income
 // and tax columns with their signs turned, tender columns as they are, Accounts Receivable row 7 less
-// row 58, Gift Certificates row 11 less row 57. No box of its own: a failure sets PostFailed to 1 (the
-// boxes of the opening go to `notes`) and closes the table and database. Meant for the close's
-// transaction.
+// row 58, Gift Certificates row 11 less row 57. A failure sets PostFailed to 1, its box (the opening's, or
+// the row's: a lock retried then asked about, any other error's text and "In Sub PutQBImport.") kept in
+// `notes` (shown at once without), and closes the table and database. Meant for the close's transaction.
 void PutQBImport(RegisterState& st, const CloseSalesArray& totals, suite::PostingNotes* notes = nullptr);
 
 // The fields of QBImport after Date and Exported, with the value each takes from the copy.

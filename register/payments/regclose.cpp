@@ -121,26 +121,29 @@ suite::TransactionForm CloseForm(const RegisterState& st) {
     return form;
 }
 
-// Each day row less its copied value: what other stations recorded since the copy stays on the row.
+// Each day row less its copied value: what other stations recorded since the copy stays on the row. Row by
+// row under the step's rule: a row the store does not take (a full disk) is told, and the close it belongs
+// to is not made; a lock retried runs that row's step alone again, never one written already.
 void ZeroSales(RegisterState& st, const CloseSalesArray& copy, suite::PostingNotes& notes) {
     DbHandlesRecord& h = st.DbHandles;
     bool missing = false;
-    try {
-        for (const auto& range : kDayRows) {
-            for (int r = range[0]; r <= range[1]; ++r) {
+    DbStepRule rule(st, "  (ZeroSales)", "In Sub ZeroSales.  ERROR: ", &notes);
+    for (const auto& range : kDayRows) {
+        for (int r = range[0]; r <= range[1] && st.DialogExchange.PostFailed == 0; ++r) {
+            const bool ok = rule.Step([&] {
+                if (h.Sales.EditMode() != db::dbEditNone) h.Sales.CancelUpdate();
                 h.Sales.Seek("=", {db::Variant(static_cast<int16_t>(r))});
                 if (h.Sales.NoMatch()) {
                     missing = true;
-                    continue;
+                    return;
                 }
                 const Money now = h.Sales("Current").moneyOr(Money());
                 h.Sales.Edit();
                 h.Sales.Fields("Current").setValue(db::Variant(now - copy[static_cast<size_t>(r)]));
                 h.Sales.Update();
-            }
+            });
+            if (!ok) st.DialogExchange.PostFailed = 1;
         }
-    } catch (const rt::RuntimeError&) {
-        st.DialogExchange.PostFailed = 1;
     }
     CloseQuietly(h.Sales, h.SalesDb);
     if (missing && st.DialogExchange.PostFailed == 0)

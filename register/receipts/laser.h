@@ -1,7 +1,7 @@
 // The laser receipt and invoice on sheets: File80 files the text of the one receipt composer in its
 // laser layout (kFiledLaser), Print80 prints its twin (kPrintedLaser) page by page under PrintHeading.
 //
-//   File80(st, devices);   // the last-receipt file, then the receipt store (putreceipt80)
+//   File80(st, devices);   // composed, to be filed with the transaction (FileComposedReceipt)
 //   Print80(st, devices);  // DialogResult 0, or 1 after a failure (the copy's job aborted)
 #pragma once
 
@@ -9,8 +9,8 @@
 #include "register/receipts/devices.h"
 
 // Composes the laser receipt or invoice (cell 125 on and no change due) into the last-receipt file and
-// files it (putreceipt80); DialogResult := 0 after the filing. Empty heading captions 1 to 4 become " "
-// in memory. A file in use is retried, then asked about ("  (Sub: File80)"); any other failure is shown
+// leaves it to be filed with the transaction (FileComposedReceipt); DialogResult := 0 after. Empty heading
+// captions 1 to 4 become " " in memory. A file in use is retried, then asked about ("  (Sub: File80)"); any other failure is shown
 // (" in file80. (ERROR: ") and ends the composition unfiled, DialogResult unchanged.
 void File80(RegisterState& st, StationDevices& devices);
 

@@ -72,6 +72,7 @@ void WriteLastReceipt(RegisterState& st, const std::vector<std::string>& lines, 
 }
 
 void KeepLastReceipt(RegisterState& st) {
+    st.ReceiptToFile = 0;  // filed with the transaction
     auto& keep = st.LastReceiptToKeep;
     if (!keep.pending) return;
     keep.pending = false;
@@ -88,17 +89,23 @@ void KeepLastReceipt(RegisterState& st) {
 }
 
 void DropLastReceipt(RegisterState& st) {
+    st.ReceiptToFile = 0;
     st.LastReceiptToKeep.pending = false;
     st.LastReceiptToKeep.lines.clear();
 }
 
-void putreceipt(RegisterState& st, ReceiptGroup group) {
+void putreceipt(RegisterState& st, ReceiptGroup group, suite::PostingNotes* notes) {
     const std::string number = std::to_string(static_cast<int>(group));
     const std::string title = suite::BoxTitle(st);
     DbHandlesRecord& h = st.DbHandles;
-    auto repairAfter = [&](int error) {
+    auto tell = [&](std::string text, int flags) {
+        if (notes) notes->Keep({std::move(text), flags, title, false, false});
+        else ui::MsgBox(text, flags, title);
+    };
+    auto failed = [&](int error) {
+        st.DialogExchange.PostFailed = 1;
         if (error == db::err::kOutOfHandles || error == db::err::kDatabaseDamaged)
-            ui::MsgBox("Repair the RECEIPT.MDB database in Selvo Office.", ui::vbInformation, title);
+            tell("Repair the RECEIPT.MDB database in Selvo Office.", ui::vbInformation);
     };
 
     try {
@@ -106,13 +113,13 @@ void putreceipt(RegisterState& st, ReceiptGroup group) {
         h.Receipt = h.ReceiptDb.OpenRecordset("Receipt", db::dbOpenTable);
         h.Receipt.setIndex("Transaction");
     } catch (const rt::RuntimeError& e) {
-        ui::MsgBox(suite::DbErrorText(e.description(), "In Sub putreceipt-" + number + ".  (ERROR: ", e.number(), true),
-                   ui::vbOKOnly + ui::vbInformation, title);
-        repairAfter(e.number());
+        tell(suite::DbErrorText(e.description(), "In Sub putreceipt-" + number + ".  (ERROR: ", e.number(), true),
+             ui::vbOKOnly + ui::vbInformation);
+        failed(e.number());
         return;
     }
 
-    DbStepRule rule(st, "  (putreceipt" + number + ")", "In Sub putreceipt-" + number + ".   (ERROR: ");
+    DbStepRule rule(st, "  (putreceipt" + number + ")", "In Sub putreceipt-" + number + ".   (ERROR: ", notes);
     suite::DbStepRule::Form form;
     form.countWaitedLocks = true;
     rule.setForm(form);
@@ -136,5 +143,14 @@ void putreceipt(RegisterState& st, ReceiptGroup group) {
         rs.Close();
     } catch (...) {
     }
-    if (!ok) repairAfter(rule.failedError());
+    if (!ok) failed(rule.failedError());
+}
+
+void FileComposedReceipt(RegisterState& st, suite::PostingNotes& notes) {
+    switch (st.ReceiptToFile) {
+        case static_cast<int16_t>(ReceiptGroup::Printer40): return putreceipt(st, ReceiptGroup::Printer40, &notes);
+        case static_cast<int16_t>(ReceiptGroup::Printer55): return putreceipt(st, ReceiptGroup::Printer55, &notes);
+        case static_cast<int16_t>(ReceiptGroup::Printer80): return putreceipt(st, ReceiptGroup::Printer80, &notes);
+        default: return;
+    }
 }

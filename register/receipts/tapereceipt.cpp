@@ -919,16 +919,17 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
                    ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }
-    // The receipt as composed, line by line, for the receipt store; the last-receipt file is written once
-    // the transaction is recorded (KeepLastReceipt): a sale that fails keeps the last receipt of the one
-    // before.
+    // The receipt as composed, line by line, for the receipt store, whose row is written inside the
+    // transaction's recording or storing (FileComposedReceipt); the last-receipt file is written once the
+    // transaction is recorded (KeepLastReceipt): a sale that fails keeps the last receipt of the one before
+    // and leaves no row.
     GroupReceiptText(st_, group_) = ReceiptTextOf(lines_);
     st_.LastReceiptToKeep.pending = true;
     st_.LastReceiptToKeep.lines = std::move(lines_);
     st_.LastReceiptToKeep.layout = group_ == ReceiptGroup::Printer40   ? ReceiptPrinterType::Tape
                                    : group_ == ReceiptGroup::Printer55 ? ReceiptPrinterType::Tractor
                                                                        : ReceiptPrinterType::Page;
-    putreceipt(st_, group_);
+    st_.ReceiptToFile = static_cast<int16_t>(group_);
     st_.DialogExchange.DialogResult = 0;
 }
 

@@ -88,8 +88,9 @@ public:
 
     // The frame of the File procedure: the receipt font (mode 0, when the station has a printer), `compose`
     // writing into this sink, the receipt taken as the last-receipt file would hold it and read back (the
-    // group's text) and filed (putreceipt); DialogResult := 0 after the filing. The last-receipt file itself
-    // is written only once the transaction is recorded or stored (KeepLastReceipt), whole. A failure other
+    // group's text) and left to be filed (RegisterState::ReceiptToFile) inside the transaction's recording or
+    // storing (FileComposedReceipt); DialogResult := 0. The last-receipt file itself is written only once the
+    // transaction is recorded or stored (KeepLastReceipt), whole. A failure other
     // than a file in use (the statement file's, which it names) is shown ("The receipt was not filed: …")
     // and ends the composition unfiled, DialogResult unchanged. The laser text (File80) chooses no font:
     // `receiptFont` false.
@@ -103,8 +104,8 @@ private:
     std::vector<std::string> lines_;  // the composed lines
 };
 
-// Composes the tape receipt for the last-receipt file and files it (putreceipt40); DialogResult := 0
-// after the filing. A file in use is retried, then asked about ("  (Sub: File40)"); any other failure
+// Composes the tape receipt for the last-receipt file and leaves it to be filed with the transaction
+// (ReceiptFileSink::FileReceipt); DialogResult := 0 after. A file in use is retried, then asked about ("  (Sub: File40)"); any other failure
 // is shown ("The receipt was not filed: …") and ends the composition unfiled, DialogResult unchanged.
 void File40(RegisterState& st, StationDevices& devices);
 

@@ -5,7 +5,7 @@
 // form's end (on continuous paper cell 77's advance lines). The filed text and the printed receipt hold
 // the same form lines; printing adds its job ends and copies.
 //
-//   File55(st, devices);   // the last-receipt file, filed through putreceipt55
+//   File55(st, devices);   // composed, to be filed with the transaction (FileComposedReceipt)
 //   Print55(st, devices);  // ReceiptCopies copies; DialogResult 0, or 1 after a failure
 #pragma once
 
@@ -37,10 +37,11 @@ private:
     int counter_ = -1;
 };
 
-// Composes the tractor-fed receipt into the last-receipt file (its form lines included) and files it
-// through putreceipt55; DialogResult := 0 after the filing. Consumes OpenTransactionReceipt (ReceiptKind
-// 5); on continuous paper turns cell 98 off in memory. A file in use is retried, then asked about
-// ("  (Sub: File55)"); any other failure is shown (" in file55. (ERROR: ") and ends it unfiled.
+// Composes the tractor-fed receipt into the last-receipt file (its form lines included) and leaves it to
+// be filed with the transaction (FileComposedReceipt); DialogResult := 0 after. Consumes
+// OpenTransactionReceipt (ReceiptKind 5); on continuous paper turns cell 98 off in memory. A file in use is
+// retried, then asked about ("  (Sub: File55)"); any other failure is shown (" in file55. (ERROR: ") and
+// ends it unfiled.
 void File55(RegisterState& st, StationDevices& devices);
 
 // Prints the tractor-fed receipt on the station's receipt printer, ReceiptCopies times (at least once;

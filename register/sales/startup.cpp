@@ -83,12 +83,25 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     bool cells = true;
     Skip([&] { cells = GetSystemDefaults(s, 0); });
     if (!cells) return false;
-    // 12, 13. This station's drawer totals.
+    // 12, 13. This station's drawer totals, its row made when it has none. A row that could not be read or
+    // made (its box has been shown) ends the program: the register does not sell on drawer totals it does not
+    // have, and a row made later would begin the day with other figures.
+    bool drawer = false;
     Skip([&] {
         int16_t db = DbNumber::Drawers;
         OPENFILE(s, db);
-        if (db != DbNumber::Cancelled) DrawerSave(s, DrawerMode::Load);
+        if (db == DbNumber::Cancelled) return;
+        s.DialogExchange.PostFailed = 0;
+        DrawerSave(s, DrawerMode::Load);
+        drawer = s.DialogExchange.PostFailed == 0;
     });
+    if (!drawer) {
+        ui::MsgBox("This station's drawer totals could not be read or made in the store, so the register does not "
+                   "start.  Start it again once the store can be written.",
+                   ui::vbOKOnly + ui::vbCritical, RegisterTitle(s));
+        unload = true;
+        return false;
+    }
     // The journal entries this station laid before a stop between a recording's commit and its journal
     // index: completed where the store holds the transaction, forgotten where it does not.
     Skip([&] { ReconcileJournal(s); });

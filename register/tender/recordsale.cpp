@@ -17,6 +17,7 @@
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
+#include "register/receipts/receiptstore.h"
 #include "register/payments/drawers.h"
 #include "register/tender/commission.h"
 #include "register/tender/custtotals.h"
@@ -559,6 +560,9 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
             // A recalled open transaction leaves the open list in the same transaction.
             if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
                 putWO(st, OpenTranMode::CloseRecorded, &run.notes);
+            // Its receipt's row in the receipt store with it: a receipt that cannot be filed leaves the
+            // transaction not recorded.
+            if (!Failed(st)) FileComposedReceipt(st, run.notes);
             return !Failed(st);
         },
         [&] { RollbackRecording(st); });
@@ -584,7 +588,8 @@ bool PostStored(RegisterState& st) {
         form, notes, st.RecordingDoubt.Work, suite::Work{}, [&] { return PrepareRecording(st); },
         [&] {
             if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes);
-            return st.DialogExchange.PostFailed == 0;
+            if (!Failed(st)) FileComposedReceipt(st, notes);
+            return !Failed(st);
         },
         [&] { RollbackRecording(st); });
     if (outcome == suite::TransactionOutcome::Succeeded) return true;

@@ -15,7 +15,9 @@
 // caller's TFILE 1 completes it after the commit), then runs DBEngine::Idle(dbRefreshCache), BeginTrans,
 // the checks made again (a return of a past sale not voided since, the credit limit; a rental item in
 // when its line was entered and not rented out elsewhere since, as each rental line is posted), recordsale or
-// controlreturning, for a recalled open transaction putWO CloseRecorded, and CommitTrans. No box waits while the store is held: a failing step keeps its boxes in run.notes, and
+// controlreturning, for a recalled open transaction putWO CloseRecorded, the receipt composed for it
+// (FileComposedReceipt: its row in the receipt store) and CommitTrans. No box waits while the store is held:
+// a failing step keeps its boxes in run.notes, and
 // PostRecording shows them after the rollback; a lock box answered Retry runs the database part again
 // from Idle. The audit events (10 sale recorded, 11 sales return) are written only after the commit.
 // When the commit's connection to the store's server broke and the server could not say whether it saved
@@ -85,7 +87,8 @@ bool checkcredit(RegisterState& st, suite::PostingNotes& notes);
 // was committed; false after a failure that was not retried (PostFailed 1, nothing written).
 bool PostRecording(RegisterState& st, PostingRun& run);
 
-// The tender window's Store: the open-transaction row (putWO Store) in a transaction of its own, its
+// The tender window's Store: the open-transaction row (putWO Store) and the receipt composed for it
+// (FileComposedReceipt) in a transaction of their own, its
 // boxes after the rollback (a lock's text alone, Retry and Cancel; any other error's text, OK). True when
 // committed; false with PostFailed 1 and nothing stored, or with st.RecordingDoubt open when whether it was
 // stored is not known (the caller's journal entry, st.LaidJournal, is then kept there).

@@ -1052,17 +1052,9 @@ void Tender::storeTransaction(int& KeyCode) {
     if (choice == 2 && receiptType == 1) t.PrinterFailed = 0;
     if (receiptType >= 0 && receiptType <= 2) fileReceipt(receiptType, true);
     if (choice == 3 && receiptType == 1) t.PrinterFailed = 1;
-    if (choice == 2) {
-        d.DialogResult = 0;
-        m_.DialogOpen = 1;
-        st_.Numbering.PastBlock = st_.Numbering.Block;
-        st_.Numbering.PastSequence = st_.Numbering.Sequence;
-        previewReceipt();
-        ui::DoEvents();
-        if (d.DialogResult == -12) t.PrinterFailed = 1;
-    }
-    // The open-transaction row in a transaction of its own; its boxes wait until the store is let go. The
-    // journal record is laid first and counts once the row is committed (commonexit's TFILE).
+    // The open-transaction row and its receipt's row in a transaction of their own; its boxes wait until the
+    // store is let go. The journal record is laid first and counts once the rows are committed (commonexit's
+    // TFILE).
     st_.LaidJournal = LayJournal(st_, JournalEntryRecord::Stored, rt::Trim(st_.Numbering.NumberText));
     if (!PostStored(st_)) {
         // Nothing was stored (or whether it was is not known: its entry is kept with the doubt, and the next
@@ -1071,6 +1063,16 @@ void Tender::storeTransaction(int& KeyCode) {
         st_.LaidJournal = JournalEntryRecord{};
         Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
         return;
+    }
+    // The receipt window opens on the receipt filed with the stored transaction.
+    if (choice == 2) {
+        d.DialogResult = 0;
+        m_.DialogOpen = 1;
+        st_.Numbering.PastBlock = st_.Numbering.Block;
+        st_.Numbering.PastSequence = st_.Numbering.Sequence;
+        previewReceipt();
+        ui::DoEvents();
+        if (d.DialogResult == -12) t.PrinterFailed = 1;
     }
     m_.MessageText = kStoredText;
     commonexit();

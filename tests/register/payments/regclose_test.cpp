@@ -632,8 +632,8 @@ struct RegCloseInjected : RegCloseHeld {
 };
 
 // Each step of the transaction failing in turn, the commit last: its write refused (a failed write as a
-// full disk gives it), or its table held by another station past the quiet retries. The step's box, if
-// it has one, after the rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves
+// full disk gives it), or its table held by another station past the quiet retries. Every step tells its
+// failure in its box after the rollback, then "MUST RECLOSE", and the store as it was; a failed commit leaves
 // the window open.
 TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) {
     st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
@@ -654,10 +654,10 @@ TEST_F(RegCloseInjected, AFailureAtEachStepOfTheTransactionRollsEverythingBack) 
     const Step steps[] = {
         {"drawers", Way::WriteRefused, "", "Drawers", "\nIn Sub DrawersClear.  ERROR: ", CloseOutcome::MustReclose},
         {"drawers held", Way::TableHeld, "Drawers.mdb", "Drawers", " Occurred in Sub OPENFILE.", CloseOutcome::MustReclose},
-        {"export row", Way::WriteRefused, "", "QBImport", nullptr, CloseOutcome::MustReclose},
+        {"export row", Way::WriteRefused, "", "QBImport", "\nIn Sub PutQBImport.  ERROR: ", CloseOutcome::MustReclose},
         {"export row held", Way::TableHeld, "QBImport.mdb", "QBImport", " Occurred in Sub OPENFILE.",
          CloseOutcome::MustReclose},
-        {"sales", Way::WriteRefused, "", "sales", nullptr, CloseOutcome::MustReclose},
+        {"sales", Way::WriteRefused, "", "sales", "\nIn Sub ZeroSales.  ERROR: ", CloseOutcome::MustReclose},
         {"sales held", Way::TableHeld, "Sales.mdb", "sales", "on machine 'another station'.", CloseOutcome::MustReclose},
         {"products", Way::WriteRefused, "", "product1", "\nIn RegClose-1.  ERROR: ", CloseOutcome::MustReclose},
         {"products held", Way::TableHeld, suite::fn::Products, "product1", "  (regclose.frm-1)", CloseOutcome::MustReclose},

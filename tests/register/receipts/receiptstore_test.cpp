@@ -145,7 +145,7 @@ TEST_F(ReceiptStore, AHeldStoreIsRetriedThenAskedAndRetryFiles) {
     EXPECT_EQ(Rows().at("000004").second, "HELD\r\n");
 }
 
-TEST_F(ReceiptStore, CancelLeavesTheTableAndTheExchangeAsTheyWere) {
+TEST_F(ReceiptStore, CancelLeavesTheTableAsItWasAndFailsThePosting) {
     for (int allowance : {3, 1, 0}) {
         SCOPED_TRACE(allowance);
         st.StationSettings.RetryCount = allowance;
@@ -161,7 +161,7 @@ TEST_F(ReceiptStore, CancelLeavesTheTableAndTheExchangeAsTheyWere) {
         EXPECT_EQ(waits, allowance > 1 ? allowance - 1 : 0);
         EXPECT_EQ(prompts.beeps(), 0);
         EXPECT_EQ(st.DialogExchange.DialogResult, -12);
-        EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+        EXPECT_EQ(st.DialogExchange.PostFailed, 1);  // the transaction it is filed in is not recorded
         EXPECT_TRUE(Rows().empty());
     }
 }

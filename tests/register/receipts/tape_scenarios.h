@@ -105,14 +105,34 @@ public:
         if (qty != nullptr) EnterText(st, screen, std::string("=") + qty);
     }
 
+    // The receipt the composition left, filed as the transaction's recording files it: inside a transaction,
+    // committed unless the filing failed (its boxes then shown).
+    void FileAsRecorded() {
+        if (st.ReceiptToFile == 0) return;
+        const int16_t failedBefore = st.DialogExchange.PostFailed;
+        st.DialogExchange.PostFailed = 0;
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = ws.OpenDatabase(f.dataFile("Receipt.mdb"));
+        suite::PostingNotes notes;
+        ws.BeginTrans();
+        FileComposedReceipt(st, notes);
+        if (st.DialogExchange.PostFailed != 0) ws.Rollback();
+        else ws.CommitTrans();
+        d.Close();
+        st.ReceiptToFile = 0;
+        st.DialogExchange.PostFailed = failedBefore;
+        notes.ShowAll();
+    }
     // The last-receipt file's bytes once the transaction is recorded (the tender then keeps its receipt).
     std::string LastReceipt() {
+        FileAsRecorded();
         KeepLastReceipt(st);
         const std::string path = f.app + "/POSDATA/Temprcpt.tvy";
         return std::filesystem::exists(path) ? testsupport::ReadBytes(path) : std::string("<none>");
     }
-    // The text filed under a transaction number ("<none>" when none is).
-    std::string Filed(const std::string& number) const {
+    // The text filed under a transaction number once the transaction is recorded ("<none>" when none is).
+    std::string Filed(const std::string& number) {
+        FileAsRecorded();
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(f.dataFile("Receipt.mdb"));
         db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
         rs.setIndex("Transaction");

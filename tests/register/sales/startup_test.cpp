@@ -19,6 +19,7 @@
 #include "register/sales/imagefrm.h"
 #include "tests/register/sales/fixture.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/pty.h"
 
@@ -55,6 +56,42 @@ TEST_F(StartUp, ReachesTheSignOnAndTheSalesScreenOfToday) {
     ASSERT_FALSE(rs.NoMatch());
     EXPECT_EQ(rs("Cash").toMoney(), Money());
     d.Close();
+    cr.Form_Unload();
+}
+
+// A station whose drawer row cannot be made at start (the store's disk full) is told so and does not start:
+// it would sell on drawer totals the store does not hold. Started again once there is room, it makes its
+// row as it starts.
+TEST_F(StartUp, AStationWhoseDrawerRowCannotBeMadeDoesNotStart) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the store file's own disk";
+    auto drawerRows = [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("Drawers.mdb"));
+        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [Drawers]", db::dbOpenSnapshot);
+        const int64_t n = rs("n").toLong();
+        rs.Close();
+        d.Close();
+        return n;
+    };
+    {
+        testsupport::FullStoreDisk disk;
+        disk.fill(true);
+        prompts.ExpectBox("Not enough space on disk.\nIn Sub DrawerSave.  ERROR:  3026)");
+        prompts.ExpectBox("This station's drawer totals could not be read or made in the store, so the register does "
+                          "not start.  Start it again once the store can be written.")
+            .icon(ui::Icon::Critical)
+            .title("Selvo\u00ae Cash Register");
+        CR cr(st, env());
+        EXPECT_FALSE(cr.Form_Load());
+        EXPECT_TRUE(cr.unloaded());
+        EXPECT_FALSE(cr.isVisible());
+        prompts.verify();
+    }
+    EXPECT_EQ(drawerRows(), 0);
+    RegisterState again;
+    expectSignOn();
+    CR cr(again, env());
+    ASSERT_TRUE(cr.Form_Load());
+    EXPECT_EQ(drawerRows(), 1);
     cr.Form_Unload();
 }
 

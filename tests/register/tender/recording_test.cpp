@@ -26,6 +26,7 @@
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
@@ -999,9 +1000,6 @@ TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
     tender([&](RecordingTender& w) {
         type(0, "20.00");
         Hold();
-        prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  "
-                          "(putreceipt40)")
-            .answer(ui::vbCancel);
         prompts.ExpectBox(lockedBox).buttons(ui::vbRetryCancel).answer(ui::vbCancel);
         prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.");
         w.command1_Click();
@@ -1035,6 +1033,72 @@ TEST_F(RecordingTill, AReceiptIsTheLastReceiptOnlyOnceItsSaleIsRecorded) {
     files::SetWriteHook(nullptr);
     prompts.verify();
     EXPECT_EQ(testsupport::ReadBytes(path), receipt);
+}
+
+// The receipt's row goes into the receipt store with the sale, in its one transaction: a store that refuses
+// the row leaves the sale not recorded (no log row, the drawer and stock as they were, no row for its
+// number) and the cashier told; tendered again once the store takes it, the sale is recorded with its row.
+TEST_F(RecordingTill, ASaleWhoseReceiptTheStoreRefusesIsNotRecorded) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a trigger of the store file";
+    cells({{SysDefCell::DefaultReceiptType, 0}});
+    t->realFiling = true;
+    auto refuse = [&](bool on) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(file("store.db").c_str(), &h), SQLITE_OK);
+        const char* sql = on ? "CREATE TRIGGER refuse_receipt BEFORE INSERT ON [Receipt] "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                             : "DROP TRIGGER refuse_receipt;";
+        EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    };
+    auto drawerCash = [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Drawers)));
+        db::Recordset rs = d.OpenRecordset("SELECT SUM([Cash]) AS c FROM [Drawers]", db::dbOpenSnapshot);
+        const std::string cash = rs("c").IsNull() ? "none" : rt::Format(rs("c").toMoney(), "0.00");
+        rs.Close();
+        d.Close();
+        return cash;
+    };
+    auto stock = [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::Products)));
+        db::Recordset rs = d.OpenRecordset("SELECT [Inventory Qty] AS q FROM [product1] WHERE [Product Code] = ?",
+                                           {"1001"}, db::dbOpenSnapshot);
+        const std::string qty = rt::Format(rs("q").toMoney(), "0.00");
+        rs.Close();
+        d.Close();
+        return qty;
+    };
+    sale("10.80");
+    const int64_t rows = logRows();
+    const std::string cash = drawerCash(), qty = stock();
+    refuse(true);
+    tender([&](RecordingTender& w) {
+        type(0, "20.00");
+        // The store's refusal as the engine words a refused row.
+        prompts.ExpectBox("Data type conversion error.\nIn Sub putreceipt-40.   (ERROR:  3421)")
+            .title(RegisterTitle(st))
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectBox("Transaction was NOT RECORDED!\n\nPress OK to return to the transaction.")
+            .title("Transaction Rollback");
+        w.command1_Click();
+    });
+    prompts.verify();
+    EXPECT_EQ(logRows(), rows);
+    EXPECT_EQ(drawerCash(), cash);
+    EXPECT_EQ(stock(), qty);
+    EXPECT_EQ(filedReceipt(number), "<none>");
+
+    refuse(false);
+    Shown shown;
+    tender([&](RecordingTender& w) {
+        expectRecorded(shown);
+        type(0, "20.00");
+        w.command1_Click();
+    });
+    EXPECT_EQ(shown.message, "Transaction Recorded");
+    EXPECT_EQ(logRows(), rows + 1);
+    EXPECT_NE(drawerCash(), cash);
+    EXPECT_NE(filedReceipt(number).find("   #" + number), std::string::npos);
 }
 
 TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
