@@ -32,6 +32,21 @@ namespace {
 using namespace payments_test;
 namespace fs = std::filesystem;
 
+// A whole sysdef.tvy: 30000 bytes, its marker (1212) in its last two.
+std::string SysDefBytes() {
+    std::string bytes("\x01\x02sysdef", 8);
+    bytes.resize(30000, '\0');
+    bytes[29998] = '\xBC';
+    bytes[29999] = '\x04';
+    return bytes;
+}
+
+// A whole station file with the server path given.
+std::string StationFile(const std::string& mode, const std::string& serverPath) {
+    return mode + "\r\n\"" + serverPath + "\"\r\n3\r\n16711680\r\n16711680\r\n16777215\r\n65535\r\n#00:00:00#\r\n0\r\n0\r\n"
+           "0\r\n65280\r\n155\r\n0\r\n0\r\n\"Receipt\"\r\n\"usb://receipt\"\r\n";
+}
+
 struct Backup : Station, OtherStation {
     std::string target;
     std::vector<std::string> progress;
@@ -40,7 +55,7 @@ struct Backup : Station, OtherStation {
         target = (tmp.path() / "copies").string();
         fs::create_directories(target);
         drawerRow("TILL1", "350.00", "4.00", "20.00");
-        testsupport::WriteBytes(data + "/sysdef.tvy", std::string("\x01\x02sysdef", 8));
+        testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes());
         testsupport::WriteBytes(data + "/auditlog.txt", "audit\r\n");
     }
     backup::Outcome run(const std::string& path) {
@@ -70,7 +85,7 @@ struct Backup : Station, OtherStation {
 
 TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollow) {
     // The data machine's station file, in its data folder.
-    testsupport::WriteBytes(data + "/Sdata.tvy", "1,\"\"\r\n");
+    testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("1", ""));
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.").title("Backup Successful").icon(ui::Icon::Information);
     EXPECT_EQ(run(target), backup::Outcome::Closes);
@@ -88,13 +103,13 @@ TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollo
     }
     EXPECT_EQ(copies, 22u);
     EXPECT_NE(Dump(target + "/Drawers.mdb", *store::FindDatabase("Drawers.mdb")).find("TILL1"), std::string::npos);
-    EXPECT_EQ(testsupport::ReadBytes(target + "/sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    EXPECT_TRUE(testsupport::ReadBytes(target + "/sysdef.tvy") == SysDefBytes());
     EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
     EXPECT_FALSE(fs::exists(target + "/tax.tvy"));  // missing at the source: passed over silently
     // Again into the same folder: the copies are replaced, the station's own files with the rest (the copy of
     // the station file there makes no station of the backup's folder).
     drawerRow("TILL2", "1.00");
-    testsupport::WriteBytes(data + "/Sdata.tvy", "0,\"\\\\server\\posdata\\\"\r\n");
+    testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("0", "\\\\server\\posdata\\"));
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.");
     EXPECT_EQ(run(target), backup::Outcome::Closes);
@@ -279,13 +294,24 @@ TEST_F(Backup, AFolderOthersCanWriteHandsNothingToAnotherUser) {
                               fs::create_directory_symlink(his / "folder", target);
                           }),
               backup::Outcome::Closes);
-    EXPECT_EQ(seen, std::vector<std::string>{}) << "the store's scratch copy lay in the backup folder";
+    // The backup's own folder for its copies alone lay there: this user's alone, with no copy of the store.
+    for (const std::string& name : seen) {
+        EXPECT_EQ(name.rfind("~backup-", 0), 0u) << "the store's scratch copy lay in the backup folder: " << name;
+        const fs::path aside = tmp.path() / ("aside-" + name);
+        struct stat sb {};
+        ::lstat(aside.c_str(), &sb);
+        EXPECT_TRUE(S_ISDIR(sb.st_mode)) << aside;
+        EXPECT_EQ(sb.st_mode & 07777, 0700u) << aside;
+        EXPECT_FALSE(fs::exists(aside / "store.db")) << aside;
+    }
     EXPECT_EQ(testsupport::ReadBytes(his / "snapshot" / "store.db"), "");
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(his / "folder"), fs::directory_iterator()),
               std::vector<fs::path>{});
     const fs::path opened = tmp.path() / "opened";
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(opened)) {
+        // His links where he found the backup's folder for its copies.
+        if (std::find(seen.begin(), seen.end(), e.path().filename().string()) != seen.end()) continue;
         EXPECT_TRUE(e.is_regular_file()) << e.path();
         struct stat sb {};
         ::lstat(e.path().c_str(), &sb);
@@ -297,7 +323,7 @@ TEST_F(Backup, AFolderOthersCanWriteHandsNothingToAnotherUser) {
     EXPECT_EQ(files, expected);
     EXPECT_NE(Dump((opened / "Drawers.mdb").string(), *store::FindDatabase("Drawers.mdb")).find("TILL1"),
               std::string::npos);
-    EXPECT_EQ(testsupport::ReadBytes(opened / "sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    EXPECT_TRUE(testsupport::ReadBytes(opened / "sysdef.tvy") == SysDefBytes());
     // Nothing of the read is left in the data folder either.
     for (const auto& e : fs::directory_iterator(data))
         EXPECT_EQ(e.path().filename().string().find("~store-snapshot"), std::string::npos) << e.path();
