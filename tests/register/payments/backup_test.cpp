@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "common/filenames.h"
 #include "platform/db/dbfiles.h"
@@ -179,6 +181,121 @@ TEST_F(Backup, EachFileNotCopiedIsListedWithWhy) {
     EXPECT_FALSE(fs::exists(target + "/sysdef.tvy"));
     EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
     EXPECT_TRUE(fs::exists(target + "/products.mdb"));
+}
+
+// A settings file that is damaged (empty, cut short, holding more than its items, of the wrong length) is
+// listed with what is wrong with it and not copied: a backup of it would put it back as it is. The rest is
+// copied.
+TEST_F(Backup, ADamagedSettingsFileIsListedWithWhatIsWrongAndNotCopied) {
+    const std::string tax = "7.25\r\n0\r\n0\r\n1\r\n1\r\n1\r\n0\r\n0\r\nSales Tax\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"Sdata.tvy", "", "it is empty"},
+        {"Sdata.tvy", StationFile("1", "").substr(0, 40), "it ends before its 17 items"},
+        {"tax.tvy", tax + "7.25\r\n", "it holds more than its 18 items"},
+        {"tax.tvy", tax.substr(0, 20), "it ends before its 18 items (at item 7)"},
+        {"sysdef.tvy", SysDefBytes() + "more", "it is 30004 bytes long instead of 30000"},
+        {"sysdef.tvy", std::string(30000, '\0'), "its marker is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.problem);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        testsupport::WriteBytes(data + "/tax.tvy", tax);
+        testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("1", ""));
+        testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes());
+        testsupport::WriteBytes(data + "/" + c.name, c.bytes);
+        expectQuestion(target);
+        prompts.ExpectBox("The following files could not be copied:\r\r\\" + std::string(c.name) + ": damaged (" +
+                          c.problem + "): repair it or set it up again before it is backed up")
+            .title("List of Files Not Copied");
+        EXPECT_EQ(run(target), backup::Outcome::Closes);
+        prompts.verify();
+        EXPECT_FALSE(fs::exists(target + "/" + c.name));
+        EXPECT_TRUE(fs::exists(target + "/products.mdb"));
+        EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
+        for (const char* whole : {"tax.tvy", "Sdata.tvy"})
+            if (std::string(whole) != c.name) EXPECT_TRUE(fs::exists(target + "/" + whole)) << whole;
+    }
+}
+
+// A step that fails part way, while a copy is made or while the copies are put in place, leaves the
+// backup folder as it was (here the backup before it, whole), with a box that names the file and why.
+TEST_F(Backup, AFailurePartWayLeavesTheFolderAsItWas) {
+    const struct {
+        const char* what;
+        files::CreateStep step;
+        const char* name;
+        int nth;  // the nth such step of the name fails
+        int error;
+        const char* told;
+    } cases[] = {
+        {"a full disk as Sales.mdb is copied", files::CreateStep::Write, "Sales.mdb", 1, ENOSPC,
+         "/Sales.mdb: No space left on device"},
+        // Its copy is made twice (where it is judged, in the backup's own folder) before it is put in place.
+        {"a rename refused as sysdef.tvy is put in place", files::CreateStep::Rename, "sysdef.tvy", 3, EIO,
+         "/sysdef.tvy: Input/output error"},
+    };
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    ASSERT_EQ(run(target), backup::Outcome::Closes);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(target)) before[e.path().filename()] = testsupport::ReadBytes(e.path());
+    ASSERT_EQ(before.size(), 24u);
+    drawerRow("TILL2", "1.00");
+    testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes().replace(0, 2, "\x03\x04"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int seen = 0;
+        files::SetCreateStepHook([&](files::CreateStep step, const std::string& name) {
+            return step == c.step && name.rfind(c.name, 0) == 0 && ++seen == c.nth ? c.error : 0;
+        });
+        expectQuestion(target);
+        prompts.ExpectBox().title("Backup Error");
+        EXPECT_EQ(run(target), backup::Outcome::Stays);
+        files::SetCreateStepHook({});
+        prompts.verify();
+        const std::string said = prompts.shown().back().text;
+        EXPECT_NE(said.find(target + c.told), std::string::npos) << said;
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(target)) after[e.path().filename()] = testsupport::ReadBytes(e.path());
+        EXPECT_TRUE(after == before) << "the backup folder changed";
+    }
+}
+
+// A settings file another program saves over while it is copied: copied again as it then stands; when it
+// changes at every copy, listed as changed while it was copied.
+TEST_F(Backup, AFileSavedOverWhileItIsCopiedIsCopiedAgainOrListed) {
+    for (const int saves : {1, 2}) {
+        SCOPED_TRACE(saves);
+        int saved = 0;
+        files::SetCreateStepHook([&](files::CreateStep step, const std::string& name) {
+            if (step == files::CreateStep::Write && name.rfind("auditlog.txt", 0) == 0 && saved < saves) {
+                ++saved;
+                testsupport::WriteBytes(data + "/auditlog.new", "audit " + std::to_string(saved) + "\r\n");
+                fs::rename(data + "/auditlog.new", data + "/auditlog.txt");
+            }
+            return 0;
+        });
+        expectQuestion(target);
+        if (saves == 1) {
+            prompts.ExpectBox("Backup Successful.");
+        } else {
+            prompts.ExpectBox("The following files could not be copied:\r\r\\auditlog.txt: " + data +
+                              "/auditlog.txt was changed by another program while it was copied (saved over or "
+                              "written on).");
+        }
+        EXPECT_EQ(run(target), backup::Outcome::Closes);
+        files::SetCreateStepHook({});
+        prompts.verify();
+        if (saves == 1) EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit 1\r\n");
+        else EXPECT_FALSE(fs::exists(target + "/auditlog.txt"));
+        fs::remove_all(target);
+        fs::create_directories(target);
+    }
 }
 
 TEST_F(Backup, TheProgramFolderTheDataFolderAndAStoreAreRefused) {
