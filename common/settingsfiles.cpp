@@ -201,6 +201,15 @@ std::string SettingsFileProblem(std::string_view name, const std::string& path) 
             TaxTableRecord work = DefaultTaxTable();
             ReadTaxItems(t, n, work, itemsRead);
         });
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::Misc)))
+        return ItemsProblem(path, 12, [](files::FileTable& t, int n, int& itemsRead) {
+            for (; itemsRead < 2; ++itemsRead) (void)t.InputMoney(n);
+            for (; itemsRead < 12; ++itemsRead) (void)t.LineInput(n);
+        });
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::Captions)))
+        return ItemsProblem(path, 9, [](files::FileTable& t, int n, int& itemsRead) {
+            for (; itemsRead < 9; ++itemsRead) (void)t.LineInput(n);
+        });
     if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::StationSettings))) {
         // The station file's items are one a line, as its writer puts them.
         StationSettingsRecord s;

@@ -199,6 +199,8 @@ TEST_F(Backup, ADamagedSettingsFileIsListedWithWhatIsWrongAndNotCopied) {
         {"tax.tvy", tax.substr(0, 20), "it ends before its 18 items (at item 7)"},
         {"sysdef.tvy", SysDefBytes() + "more", "it is 30004 bytes long instead of 30000"},
         {"sysdef.tvy", std::string(30000, '\0'), "its marker is missing"},
+        {"captions.tvy", "HARDWARE PLUS\r\n", "it ends before its 9 items (at item 2)"},
+        {"misc32.tvy", "plenty\r\n", "item 1 is not of its kind"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.problem);
@@ -207,6 +209,7 @@ TEST_F(Backup, ADamagedSettingsFileIsListedWithWhatIsWrongAndNotCopied) {
         testsupport::WriteBytes(data + "/tax.tvy", tax);
         testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("1", ""));
         testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes());
+        for (const char* other : {"captions.tvy", "misc32.tvy"}) fs::remove(data + "/" + other);
         testsupport::WriteBytes(data + "/" + c.name, c.bytes);
         expectQuestion(target);
         prompts.ExpectBox("The following files could not be copied:\r\r\\" + std::string(c.name) + ": damaged (" +
