@@ -11,6 +11,8 @@
 #include "common/damagedfile.h"
 #include "common/filenames.h"
 #include "common/officerules.h"
+#include "common/stationfile.h"
+#include "common/sysdef.h"
 #include "platform/files/filetable.h"
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
@@ -162,6 +164,81 @@ void WriteChargeFile(const std::string& path, const ChargeSettingsRecord& c, con
         PrintLine(t, n, c.ResultTest);
         PrintLine(t, n, c.SlipMasking);
     });
+}
+
+namespace {
+
+// The problem of a file of `items` items a line read by `read`: as the readers report it, or that lines
+// with anything on them follow the last item.
+std::string ItemsProblem(const std::string& path, int items,
+                         const std::function<void(files::FileTable&, int, int&)>& read) {
+    files::FileTable t;
+    const int n = 1;
+    int itemsRead = 0;
+    bool empty = false;
+    try {
+        t.Open(path, files::Mode::Input, n);
+        empty = t.Lof(n) == 0;
+        read(t, n, itemsRead);
+        while (!t.Eof(n))
+            if (!rt::Trim(t.LineInput(n)).empty()) {
+                t.Close(n);
+                return "it holds more than its " + std::to_string(items) + " items";
+            }
+        t.Close(n);
+        return "";
+    } catch (const rt::RuntimeError& e) {
+        t.CloseAll();
+        return UnreadProblem(e, items, itemsRead, empty);
+    }
+}
+
+}  // namespace
+
+std::string SettingsFileProblem(std::string_view name, const std::string& path) {
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::Tax)))
+        return ItemsProblem(path, 18, [](files::FileTable& t, int n, int& itemsRead) {
+            TaxTableRecord work = DefaultTaxTable();
+            ReadTaxItems(t, n, work, itemsRead);
+        });
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::Misc)))
+        return ItemsProblem(path, 12, [](files::FileTable& t, int n, int& itemsRead) {
+            for (; itemsRead < 2; ++itemsRead) (void)t.InputMoney(n);
+            for (; itemsRead < 12; ++itemsRead) (void)t.LineInput(n);
+        });
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::Captions)))
+        return ItemsProblem(path, 9, [](files::FileTable& t, int n, int& itemsRead) {
+            for (; itemsRead < 9; ++itemsRead) (void)t.LineInput(n);
+        });
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::StationSettings))) {
+        // The station file's items are one a line, as its writer puts them.
+        StationSettingsRecord s;
+        const StationFileRead read = ReadStationFile(path, s);
+        if (!read.Complete())
+            return read.Items == 0 && read.Error == rt::err::kInputPastEnd ? "it is empty" : StationFileProblem(read);
+        return ItemsProblem(path, kStationItems, [](files::FileTable& t, int n, int& itemsRead) {
+            for (; itemsRead < kStationItems; ++itemsRead) (void)t.LineInput(n);
+        });
+    }
+    if (rt::UCase(std::string(name)) == rt::UCase(std::string(fn::SysDef)) ||
+        rt::UCase(std::string(name)) == rt::UCase(std::string(fn::LocalDef))) {
+        try {
+            const files::FileHandle fh =
+                files::FileHandle::Open(path, files::Access::Read, files::Share::Default, files::Create::MustExist);
+            const int64_t size = fh.size();
+            if (size == 0) return "it is empty";
+            if (size != SysDefFile::Size)
+                return "it is " + std::to_string(size) + " bytes long instead of " + std::to_string(SysDefFile::Size);
+            char mark[2] = {};
+            if (fh.readAt(SysDefFile::MarkerPosition - 1, mark, 2) != 2 ||
+                !SysDefFile::HasMarker(std::string_view(mark, 2), 1))
+                return "its marker is missing";
+            return "";
+        } catch (const rt::RuntimeError& e) {
+            return rt::WithNumber(e);
+        }
+    }
+    return "";
 }
 
 bool TestTaxFile(SuiteState& st, const RetryLimits& limits) { return TestTaxFile(st, limits, nullptr); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 #include <string>
+#include <string_view>
 
 #include "common/lockretry.h"
 #include "common/suitestate.h"
@@ -22,6 +23,14 @@ bool IsDamage(int number);
 // what it had and the error goes on.
 using FileBody = std::function<void(files::FileTable& t, int n)>;
 void ReplaceFile(const std::string& path, files::Share share, const FileBody& write);
+
+// What is wrong with a settings file of the data folder or a copy of one, by the rules its readers keep,
+// "" when nothing is: "it is empty", "it ends before its 18 items (at item 3)", "item 4 is not of its kind",
+// "it holds more than its 17 items", "it is 29000 bytes long instead of 30000", "its marker is missing",
+// or the file layer's error. `name` is the file's name in the data folder (tax.tvy, misc32.tvy, captions.tvy,
+// Sdata.tvy, sysdef.tvy, Localdef.tvy are judged; any other gives ""). For a copy judged before it is kept
+// (a backup's).
+std::string SettingsFileProblem(std::string_view name, const std::string& path);
 
 // Reads the 18 items of tax.tvy in file order, each straight into its place, so that a file that ends
 // early or holds an item of the wrong kind leaves the items before it read; `itemsRead` counts them.

@@ -98,9 +98,32 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     }
     while (data.size() > 1 && data.back() == '/') data.pop_back();
     target_ = std::make_unique<files::Folder>(files::Folder::Open(target));
-    // A folder that takes no file is refused before the store is read: a file made there and let go, under
-    // a name no other user can foresee (one he put there first would stop every backup into his folder).
-    files::CreatedFile::In(*target_, "~backup-check-" + UniqueDigits(), {.way = files::Way::New}).abandon();
+    // The copies' own folder, made before the store is read (a folder that takes no file is refused first),
+    // under a name no other user can foresee (one he put there first would stop every backup into his
+    // folder), this user's alone.
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = "~backup-" + UniqueDigits();
+        if (::mkdirat(target_->fd(), name.c_str(), 0700) == 0) {
+            stagingName_ = name;
+            break;
+        }
+        if (errno != EEXIST || attempt >= 100) files::ThrowWithReason(errno, target_->pathOf(name));
+    }
+    try {
+        staging_ = std::make_unique<files::Folder>(files::Folder::Open(target_->pathOf(stagingName_)));
+    } catch (...) {
+        (void)::unlinkat(target_->fd(), stagingName_.c_str(), AT_REMOVEDIR);
+        throw;
+    }
+    try {
+        ReadStore(data);
+    } catch (...) {
+        DropStaging();
+        throw;
+    }
+}
+
+void StoreSnapshot::ReadStore(const std::string& data) {
     // Inside the data folder, in a folder of this user's alone that no other user can reach or replace: the
     // scratch copy holds the whole store, employees' password hashes with it.
     scratch_ = std::make_unique<PrivateFolder>(data);
@@ -124,7 +147,26 @@ StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targe
     store_ = *store;
 }
 
-StoreSnapshot::~StoreSnapshot() = default;
+StoreSnapshot::~StoreSnapshot() { DropStaging(); }
+
+void StoreSnapshot::DropStaging() {
+    if (!staging_) return;
+    // What is left in the copies' folder (every copy, where Place was not reached or failed; the files
+    // Place kept aside, where it succeeded), through its opening, and then the folder itself (only that:
+    // nothing is ever removed by a path another user could have changed).
+    const int fd = ::fcntl(staging_->fd(), F_DUPFD_CLOEXEC, 0);
+    if (DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+        ::closedir(d);
+        for (const std::string& n : names) (void)::unlinkat(staging_->fd(), n.c_str(), 0);
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    (void)::unlinkat(target_->fd(), stagingName_.c_str(), AT_REMOVEDIR);
+    staging_.reset();
+}
 
 namespace {
 
@@ -148,9 +190,7 @@ std::string SpelledIn(const files::Folder& folder, const std::string& name) {
 
 }  // namespace
 
-void StoreSnapshot::CopyFile(std::string_view source, std::string_view destination) {
-    // Into the folder opened at the start, through its opening, whatever its path names by now (another
-    // user may have moved it aside and put a link to his own folder in its place).
+std::string StoreSnapshot::NameIn(std::string_view destination) const {
     std::string given(destination);
     std::replace(given.begin(), given.end(), '\\', '/');
     const size_t cut = given.find_last_of('/');
@@ -162,20 +202,100 @@ void StoreSnapshot::CopyFile(std::string_view source, std::string_view destinati
         }
     }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (cut == std::string::npos || folder != target_->path()) return db::CopyFile(source, destination);
-    const std::string name = SpelledIn(*target_, given.substr(cut + 1));
+    if (cut == std::string::npos || folder != target_->path()) return "";
+    return SpelledIn(*target_, given.substr(cut + 1));
+}
+
+std::string StoreSnapshot::CopyFile(std::string_view source, std::string_view destination) {
+    // Into the folder opened at the start, through its opening, whatever its path names by now (another
+    // user may have moved it aside and put a link to his own folder in its place).
+    const std::string name = NameIn(destination);
+    if (name.empty()) {
+        db::CopyFile(source, destination);
+        return "";
+    }
 
     const Target src = FileTarget(source);
     if (!src.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
-    if (!store_.empty() && src.shared && src.store == store_) {
-        if (held_.count(src.logical)) throw rt::RuntimeError(rt::err::kPermissionDenied);
-        AsFileError([&] { CopyOutInto(folder_ + "/" + src.def->fileName, *target_, name); });
-    } else if (src.shared || IsDatabaseFile(src)) {
-        AsFileError([&] { CopyOutInto(source, *target_, name); });
-    } else {
-        WriteCopyInto(src.resolved, *target_, name);
+    // A name of the store's own files is refused as its placing would refuse it, before anything is copied.
+    files::RefuseStoreFile(*target_, name);
+    Unstage(destination);
+    std::string judged;
+    try {
+        if (!store_.empty() && src.shared && src.store == store_) {
+            if (held_.count(src.logical)) throw rt::RuntimeError(rt::err::kPermissionDenied);
+            AsFileError([&] { CopyOutInto(folder_ + "/" + src.def->fileName, *staging_, name); });
+        } else if (src.shared || IsDatabaseFile(src)) {
+            AsFileError([&] { CopyOutInto(source, *staging_, name); });
+        } else {
+            // Copied first where only this user reaches it, to be judged there (the copies' folder lies in a
+            // folder others may write, whose path is not to be trusted), and from there into the copies'
+            // folder.
+            // (A folder of its own: the store's scratch copy makes a store's folder of its folder.)
+            if (!judging_) judging_ = std::make_unique<PrivateFolder>(folder_.empty() ? target_->path() : Folder(folder_));
+            (void)::unlinkat(judging_->folder().fd(), name.c_str(), 0);
+            WriteCopyInto(src.resolved, judging_->folder(), name);
+            WriteCopyInto(judging_->pathOf(name), *staging_, name);
+            judged = judging_->pathOf(name);
+        }
+    } catch (const rt::RuntimeError& e) {
+        // Told by the name the copy is to have: the copies' own folder is the backup's business.
+        std::string text = e.description();
+        const std::string shown = target_->path() + "/";
+        for (const std::string made : {staging_->path() + "/", judging_ ? judging_->folder().path() + "/" : ""})
+            for (size_t at = 0; !made.empty() && (at = text.find(made, at)) != std::string::npos; at += shown.size())
+                text.replace(at, made.size(), shown);
+        if (text == e.description()) throw;
+        throw rt::RuntimeError(e.number(), text);
     }
+    staged_.push_back(name);
+    return judged;
+}
+
+void StoreSnapshot::Unstage(std::string_view destination) {
+    const std::string name = NameIn(destination);
+    const auto at = std::find(staged_.begin(), staged_.end(), name);
+    if (name.empty() || at == staged_.end()) return;
+    (void)::unlinkat(staging_->fd(), name.c_str(), 0);
+    staged_.erase(at);
+}
+
+void StoreSnapshot::Place() {
+    // The files the copies replace go aside into the copies' folder, under a name no copy has, to be put
+    // back should a later step fail.
+    const auto keptName = [](const std::string& name) { return "~kept-" + name; };
+    std::vector<std::string> placed, keptAside;
+    try {
+        for (const std::string& name : staged_) {
+            struct stat there;
+            if (::fstatat(target_->fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+                // Anything but a plain file is left as it is, and the backup refused.
+                if (!S_ISREG(there.st_mode)) files::RefuseUnlessPlainFile(target_->pathOf(name));
+                if (::renameat(target_->fd(), name.c_str(), staging_->fd(), keptName(name).c_str()) != 0)
+                    files::ThrowWithReason(errno, target_->pathOf(name));
+                keptAside.push_back(name);
+            }
+            if (!files::PlaceNew(*staging_, name, *target_, name)) {
+                // Taken between the two steps: by anything but a plain file, refused as such.
+                files::RefuseUnlessPlainFile(target_->pathOf(name));
+                throw rt::RuntimeError(rt::err::kFileAlreadyExists,
+                                       target_->pathOf(name) + " was made by another program while the backup put "
+                                                               "its copies in place; nothing was written there.");
+            }
+            placed.push_back(name);
+        }
+    } catch (...) {
+        // Every name back as it was: the copies placed go back into the copies' folder, the files kept aside
+        // under their names again.
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+            (void)::renameat(target_->fd(), it->c_str(), staging_->fd(), it->c_str());
+        for (auto it = keptAside.rbegin(); it != keptAside.rend(); ++it)
+            (void)files::RenameNoReplace(staging_->fd(), keptName(*it), target_->fd(), *it);
+        (void)::fsync(target_->fd());
+        throw;
+    }
+    staged_.clear();
 }
 
 void RestoreDatabase(std::string_view copy, std::string_view destination) {

@@ -45,21 +45,26 @@ bool IsSharedDatabase(std::string_view path);
 // can write is refused (75).
 void CopyFile(std::string_view source, std::string_view destination);
 
-// Copies of several databases as they stood at one moment (a backup of the whole store) into one folder:
-// the store of a data folder is read once, whole, into a scratch copy, and the shared databases are copied
-// out of that, so a recording that commits meanwhile is in every copy or in none. Other files of the data
-// folder (its settings files, its logs) are copied byte for byte, as they stand when each is opened (a disk
-// without room for one refuses it before it is written: 61).
+// Copies of several databases as they stood at one moment (a backup of the whole store) into one folder,
+// all or none: the store of a data folder is read once, whole, into a scratch copy, and the shared databases
+// are copied out of that, so a recording that commits meanwhile is in every copy or in none. Other files of
+// the data folder (its settings files, its logs) are copied byte for byte, as they stand when each is opened
+// (a disk without room for one refuses it before it is written: 61; a file saved over or changed while it
+// is copied is copied again, and refused, 75 naming it, when it changes again).
 //
 // The folder the copies go to may be one that other users can write (a shared folder, a USB stick, /tmp):
-// it is opened once, and every copy is written into it through that opening by the one creating helper,
-// made afresh under a temporary name of its own and renamed over a plain file of its name (a link or
-// anything else at the name is refused, 58, and nothing is written through it). The scratch copy of the
-// store, and each copy as it is built, lie in a folder of this user's alone inside the data folder, where
-// only the store's users can reach them; they go with the object.
+// it is opened once, and the copies are made in a folder of this user's alone inside it (0700, under a name
+// no one can foresee), through its opening, by the one creating helper. Nothing under a name of the folder
+// changes until Place: then each copy is put under its name, the file it replaces kept aside until every
+// copy is in place; a step that fails puts every name back as it was (a link or anything else but a plain
+// file at a name is refused, 58, and nothing is written through it). Without Place, or after a Place that
+// failed, the folder holds what it held before and the copies go with the object. The scratch copy of the
+// store lies in a folder of this user's alone inside the data folder, where only the store's users can
+// reach it (it holds the employees' password hashes).
 //
 //   db::StoreSnapshot snapshot(dataFolder, backupFolder);
 //   for (name : names) snapshot.CopyFile(dataFolder + "/" + name, backupFolder + "/" + name);
+//   snapshot.Place();
 class StoreSnapshot {
 public:
     // Reads the store of `dataFolder` (nothing when the folder holds none) and opens `targetFolder`. A
@@ -70,18 +75,36 @@ public:
     StoreSnapshot(const StoreSnapshot&) = delete;
     StoreSnapshot& operator=(const StoreSnapshot&) = delete;
 
-    // CopyFile into the target folder (a destination elsewhere is copied as db::CopyFile copies it),
-    // taking a shared database of the data folder from the snapshot.
-    void CopyFile(std::string_view source, std::string_view destination);
+    // CopyFile into the target folder's private part, to be placed by Place (a destination elsewhere is
+    // copied at once, as db::CopyFile copies it), taking a shared database of the data folder from the
+    // snapshot. For a file that is no database, returns the path of a copy of what was copied in a folder
+    // of this user's alone, for a check of what it holds before it is placed ("" for a database, and for a
+    // destination elsewhere).
+    std::string CopyFile(std::string_view source, std::string_view destination);
+    // Takes back the copy made for `destination` (one its caller refuses to place).
+    void Unstage(std::string_view destination);
+    // Puts every copy made under its name in the target folder, all or none (see above); throws as
+    // files::CreatedFile does, naming the file.
+    void Place();
 
     // For tests: the scratch folder ("" when none).
     const std::string& scratchFolder() const { return folder_; }
 
 private:
+    void ReadStore(const std::string& dataFolder);
+    // Removes the copies' folder and whatever is left in it.
+    void DropStaging();
+    // The name in the target folder a destination there gives, "" for one elsewhere.
+    std::string NameIn(std::string_view destination) const;
+
     std::string store_;           // the store file read, "" when the data folder holds none
     std::unique_ptr<detail::PrivateFolder> scratch_;
     std::string folder_;          // the scratch folder holding the copy of the store
+    std::unique_ptr<detail::PrivateFolder> judging_;  // beside it: the copies of other files, to be judged
     std::unique_ptr<files::Folder> target_;
+    std::unique_ptr<files::Folder> staging_;  // this user's own folder inside the target, for the copies
+    std::string stagingName_;                 // its name there
+    std::vector<std::string> staged_;         // the copies in it, in order
     std::set<std::string> held_;  // lower-case names of the databases held exclusively elsewhere
 };
 

@@ -552,12 +552,54 @@ PrivateFolder::~PrivateFolder() {
 
 std::string PrivateFolder::pathOf(std::string_view name) const { return folder_->pathOf(name); }
 
+namespace {
+
+// What a file is as far as a copy of it goes: the same file (device, inode) of the same length, last changed
+// at the same moment.
+struct CopiedState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0, changed = 0;
+    bool operator==(const CopiedState&) const = default;
+};
+
+std::optional<CopiedState> StateOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    const auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+    return CopiedState{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+std::optional<CopiedState> StateOfOpen(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? StateOf(st) : std::nullopt;
+}
+
+std::optional<CopiedState> StateOfName(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? StateOf(st) : std::nullopt;
+}
+
+}  // namespace
+
 void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name) {
-    files::FileHandle in = files::FileHandle::Open(from, files::Access::Read, files::Share::DenyWrite,
-                                                   files::Create::MustExist);
-    files::CreatedFile out = files::CreatedFile::In(folder, name, {.way = files::Way::ReplaceWhole});
-    files::WriteAllOf(in, out);
-    out.commit();
+    // A file another program saves over or writes on while it is copied gives a copy of no moment of it:
+    // the copy is made again from the file as it then stands, and refused when that changes too.
+    for (int attempt = 1;; ++attempt) {
+        files::FileHandle in = files::FileHandle::Open(from, files::Access::Read, files::Share::DenyWrite,
+                                                       files::Create::MustExist);
+        const std::optional<CopiedState> opened = StateOfOpen(in.fd());
+        files::CreatedFile out = files::CreatedFile::In(folder, name, {.way = files::Way::ReplaceWhole});
+        files::WriteAllOf(in, out);
+        const std::optional<CopiedState> read = StateOfOpen(in.fd());
+        if (opened && opened == read && StateOfName(in.path()) == opened) {
+            out.commit();
+            return;
+        }
+        if (attempt == 2)
+            throw rt::RuntimeError(rt::err::kPathFileAccess, in.path() + " was changed by another program while it "
+                                                                          "was copied (saved over or written on).");
+    }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/filenames.h"
+#include "common/settingsfiles.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/dbfiles.h"
 #include "platform/db/storefiles.h"
@@ -117,16 +118,27 @@ std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folde
     for (std::string_view name : kSettingsFiles) {
         const std::string from = source + "\\" + std::string(name);
         if (!files::FileExists(from)) continue;
+        const std::string to = target + "\\" + std::string(name);
         try {
             if (const int64_t length = files::FileLen(from); length > kLargestSettingsFile)
                 files::FileTooLarge(files::ResolvePath(from), length, kLargestSettingsFile);
-            snapshot.CopyFile(from, target + "\\" + std::string(name));
+            // The copy is judged, not the file: what it holds is what the backup keeps.
+            const std::string copy = snapshot.CopyFile(from, to);
+            if (const std::string problem = suite::SettingsFileProblem(name, copy); !copy.empty() && !problem.empty()) {
+                snapshot.Unstage(to);
+                notCopied.push_back({(bare ? "" : "\\") + std::string(name),
+                                     "damaged (" + problem + "): repair it or set it up again before it is backed up",
+                                     false});
+            }
         } catch (const rt::RuntimeError& e) {
             if (!PassedOver(e.number())) throw;
             // A file that is there but could not be copied is named like a database.
             note(name, e);
         }
     }
+    // Every copy made is put in place at once: a failure before or while they are placed leaves the
+    // folder as it was.
+    snapshot.Place();
     return notCopied;
 }
 

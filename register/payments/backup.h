@@ -36,7 +36,10 @@ struct NotCopied {
 // of each database and then "Configuration Files" before it is copied. A file in use, a database that is
 // missing, a file the folder refuses access to (another user's name there in a sticky folder, its temporary
 // file replaced) is passed over and listed with its reason, in order; a settings file that does not exist
-// is passed over silently. Any other failure (a link at a name: 58) throws rt::RuntimeError.
+// is passed over silently. A settings file whose copy is damaged (empty, cut short, holding more than its
+// items, of the wrong length) is passed over and listed with what is wrong with it. The copies are made
+// privately and put in the folder together at the end: any other failure (a full disk, a link at a name:
+// 58) throws rt::RuntimeError and leaves the folder as it was.
 std::vector<NotCopied> CopyAll(const RegisterState& st, const std::string& folder,
                                const std::function<void(const std::string&)>& progress);
 

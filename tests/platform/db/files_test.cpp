@@ -621,6 +621,7 @@ TEST_F(StoreFiles, ACopyOrACompactionIntoAFolderOthersCanWriteHandsThemNothing) 
          [&] {
              db::StoreSnapshot snapshot(dir.str(), shared.string());
              snapshot.CopyFile(data + "Sales.mdb", (shared / "Sales.mdb").string());
+             snapshot.Place();
          },
          [&] { return Rows((shared / "Sales.mdb").string(), "sales"); }, 5, {}},
         {"compacting a file that lies in it", "old.mdb",

@@ -84,6 +84,7 @@ TEST(StoreFileModes, EveryDatabaseFileTheLayerMakesIsTheOwnersAndTheGroupsOnly) 
         EXPECT_EQ(PermissionsOf(scratch), "700");
         EXPECT_EQ(PermissionsOf(scratch / "store.db"), "660");
         snapshot.CopyFile((data / "products.mdb").string(), (backup / "products.mdb").string());
+        snapshot.Place();
         EXPECT_EQ(PermissionsOf(backup / "products.mdb"), "660");
     }
 }

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "common/filenames.h"
 #include "platform/db/dbfiles.h"
@@ -32,6 +34,21 @@ namespace {
 using namespace payments_test;
 namespace fs = std::filesystem;
 
+// A whole sysdef.tvy: 30000 bytes, its marker (1212) in its last two.
+std::string SysDefBytes() {
+    std::string bytes("\x01\x02sysdef", 8);
+    bytes.resize(30000, '\0');
+    bytes[29998] = '\xBC';
+    bytes[29999] = '\x04';
+    return bytes;
+}
+
+// A whole station file with the server path given.
+std::string StationFile(const std::string& mode, const std::string& serverPath) {
+    return mode + "\r\n\"" + serverPath + "\"\r\n3\r\n16711680\r\n16711680\r\n16777215\r\n65535\r\n#00:00:00#\r\n0\r\n0\r\n"
+           "0\r\n65280\r\n155\r\n0\r\n0\r\n\"Receipt\"\r\n\"usb://receipt\"\r\n";
+}
+
 struct Backup : Station, OtherStation {
     std::string target;
     std::vector<std::string> progress;
@@ -40,7 +57,7 @@ struct Backup : Station, OtherStation {
         target = (tmp.path() / "copies").string();
         fs::create_directories(target);
         drawerRow("TILL1", "350.00", "4.00", "20.00");
-        testsupport::WriteBytes(data + "/sysdef.tvy", std::string("\x01\x02sysdef", 8));
+        testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes());
         testsupport::WriteBytes(data + "/auditlog.txt", "audit\r\n");
     }
     backup::Outcome run(const std::string& path) {
@@ -70,7 +87,7 @@ struct Backup : Station, OtherStation {
 
 TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollow) {
     // The data machine's station file, in its data folder.
-    testsupport::WriteBytes(data + "/Sdata.tvy", "1,\"\"\r\n");
+    testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("1", ""));
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.").title("Backup Successful").icon(ui::Icon::Information);
     EXPECT_EQ(run(target), backup::Outcome::Closes);
@@ -88,13 +105,13 @@ TEST_F(Backup, EveryDatabaseIsAStandaloneCopyWithItsRowsAndTheSettingsFilesFollo
     }
     EXPECT_EQ(copies, 22u);
     EXPECT_NE(Dump(target + "/Drawers.mdb", *store::FindDatabase("Drawers.mdb")).find("TILL1"), std::string::npos);
-    EXPECT_EQ(testsupport::ReadBytes(target + "/sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    EXPECT_TRUE(testsupport::ReadBytes(target + "/sysdef.tvy") == SysDefBytes());
     EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
     EXPECT_FALSE(fs::exists(target + "/tax.tvy"));  // missing at the source: passed over silently
     // Again into the same folder: the copies are replaced, the station's own files with the rest (the copy of
     // the station file there makes no station of the backup's folder).
     drawerRow("TILL2", "1.00");
-    testsupport::WriteBytes(data + "/Sdata.tvy", "0,\"\\\\server\\posdata\\\"\r\n");
+    testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("0", "\\\\server\\posdata\\"));
     expectQuestion(target);
     prompts.ExpectBox("Backup Successful.");
     EXPECT_EQ(run(target), backup::Outcome::Closes);
@@ -164,6 +181,124 @@ TEST_F(Backup, EachFileNotCopiedIsListedWithWhy) {
     EXPECT_FALSE(fs::exists(target + "/sysdef.tvy"));
     EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
     EXPECT_TRUE(fs::exists(target + "/products.mdb"));
+}
+
+// A settings file that is damaged (empty, cut short, holding more than its items, of the wrong length) is
+// listed with what is wrong with it and not copied: a backup of it would put it back as it is. The rest is
+// copied.
+TEST_F(Backup, ADamagedSettingsFileIsListedWithWhatIsWrongAndNotCopied) {
+    const std::string tax = "7.25\r\n0\r\n0\r\n1\r\n1\r\n1\r\n0\r\n0\r\nSales Tax\r\n\r\n\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"Sdata.tvy", "", "it is empty"},
+        {"Sdata.tvy", StationFile("1", "").substr(0, 40), "it ends before its 17 items"},
+        {"tax.tvy", tax + "7.25\r\n", "it holds more than its 18 items"},
+        {"tax.tvy", tax.substr(0, 20), "it ends before its 18 items (at item 7)"},
+        {"sysdef.tvy", SysDefBytes() + "more", "it is 30004 bytes long instead of 30000"},
+        {"sysdef.tvy", std::string(30000, '\0'), "its marker is missing"},
+        {"captions.tvy", "HARDWARE PLUS\r\n", "it ends before its 9 items (at item 2)"},
+        {"misc32.tvy", "plenty\r\n", "item 1 is not of its kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.problem);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        testsupport::WriteBytes(data + "/tax.tvy", tax);
+        testsupport::WriteBytes(data + "/Sdata.tvy", StationFile("1", ""));
+        testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes());
+        for (const char* other : {"captions.tvy", "misc32.tvy"}) fs::remove(data + "/" + other);
+        testsupport::WriteBytes(data + "/" + c.name, c.bytes);
+        expectQuestion(target);
+        prompts.ExpectBox("The following files could not be copied:\r\r\\" + std::string(c.name) + ": damaged (" +
+                          c.problem + "): repair it or set it up again before it is backed up")
+            .title("List of Files Not Copied");
+        EXPECT_EQ(run(target), backup::Outcome::Closes);
+        prompts.verify();
+        EXPECT_FALSE(fs::exists(target + "/" + c.name));
+        EXPECT_TRUE(fs::exists(target + "/products.mdb"));
+        EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit\r\n");
+        for (const char* whole : {"tax.tvy", "Sdata.tvy"})
+            if (std::string(whole) != c.name) EXPECT_TRUE(fs::exists(target + "/" + whole)) << whole;
+    }
+}
+
+// A step that fails part way, while a copy is made or while the copies are put in place, leaves the
+// backup folder as it was (here the backup before it, whole), with a box that names the file and why.
+TEST_F(Backup, AFailurePartWayLeavesTheFolderAsItWas) {
+    const struct {
+        const char* what;
+        files::CreateStep step;
+        const char* name;
+        int nth;  // the nth such step of the name fails
+        int error;
+        const char* told;
+    } cases[] = {
+        {"a full disk as Sales.mdb is copied", files::CreateStep::Write, "Sales.mdb", 1, ENOSPC,
+         "/Sales.mdb: No space left on device"},
+        // Its copy is made twice (where it is judged, in the backup's own folder) before it is put in place.
+        {"a rename refused as sysdef.tvy is put in place", files::CreateStep::Rename, "sysdef.tvy", 3, EIO,
+         "/sysdef.tvy: Input/output error"},
+    };
+    expectQuestion(target);
+    prompts.ExpectBox("Backup Successful.");
+    ASSERT_EQ(run(target), backup::Outcome::Closes);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(target)) before[e.path().filename()] = testsupport::ReadBytes(e.path());
+    ASSERT_EQ(before.size(), 24u);
+    drawerRow("TILL2", "1.00");
+    testsupport::WriteBytes(data + "/sysdef.tvy", SysDefBytes().replace(0, 2, "\x03\x04"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int seen = 0;
+        files::SetCreateStepHook([&](files::CreateStep step, const std::string& name) {
+            return step == c.step && name.rfind(c.name, 0) == 0 && ++seen == c.nth ? c.error : 0;
+        });
+        expectQuestion(target);
+        prompts.ExpectBox().title("Backup Error");
+        EXPECT_EQ(run(target), backup::Outcome::Stays);
+        files::SetCreateStepHook({});
+        prompts.verify();
+        const std::string said = prompts.shown().back().text;
+        EXPECT_NE(said.find(target + c.told), std::string::npos) << said;
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(target)) after[e.path().filename()] = testsupport::ReadBytes(e.path());
+        EXPECT_TRUE(after == before) << "the backup folder changed";
+    }
+}
+
+// A settings file another program saves over while it is copied: copied again as it then stands; when it
+// changes at every copy, listed as changed while it was copied.
+TEST_F(Backup, AFileSavedOverWhileItIsCopiedIsCopiedAgainOrListed) {
+    for (const int saves : {1, 2}) {
+        SCOPED_TRACE(saves);
+        int saved = 0;
+        files::SetCreateStepHook([&](files::CreateStep step, const std::string& name) {
+            if (step == files::CreateStep::Write && name.rfind("auditlog.txt", 0) == 0 && saved < saves) {
+                ++saved;
+                testsupport::WriteBytes(data + "/auditlog.new", "audit " + std::to_string(saved) + "\r\n");
+                fs::rename(data + "/auditlog.new", data + "/auditlog.txt");
+            }
+            return 0;
+        });
+        expectQuestion(target);
+        if (saves == 1) {
+            prompts.ExpectBox("Backup Successful.");
+        } else {
+            prompts.ExpectBox("The following files could not be copied:\r\r\\auditlog.txt: " + data +
+                              "/auditlog.txt was changed by another program while it was copied (saved over or "
+                              "written on).");
+        }
+        EXPECT_EQ(run(target), backup::Outcome::Closes);
+        files::SetCreateStepHook({});
+        prompts.verify();
+        if (saves == 1) EXPECT_EQ(testsupport::ReadBytes(target + "/auditlog.txt"), "audit 1\r\n");
+        else EXPECT_FALSE(fs::exists(target + "/auditlog.txt"));
+        fs::remove_all(target);
+        fs::create_directories(target);
+    }
 }
 
 TEST_F(Backup, TheProgramFolderTheDataFolderAndAStoreAreRefused) {
@@ -279,13 +414,24 @@ TEST_F(Backup, AFolderOthersCanWriteHandsNothingToAnotherUser) {
                               fs::create_directory_symlink(his / "folder", target);
                           }),
               backup::Outcome::Closes);
-    EXPECT_EQ(seen, std::vector<std::string>{}) << "the store's scratch copy lay in the backup folder";
+    // The backup's own folder for its copies alone lay there: this user's alone, with no copy of the store.
+    for (const std::string& name : seen) {
+        EXPECT_EQ(name.rfind("~backup-", 0), 0u) << "the store's scratch copy lay in the backup folder: " << name;
+        const fs::path aside = tmp.path() / ("aside-" + name);
+        struct stat sb {};
+        ::lstat(aside.c_str(), &sb);
+        EXPECT_TRUE(S_ISDIR(sb.st_mode)) << aside;
+        EXPECT_EQ(sb.st_mode & 07777, 0700u) << aside;
+        EXPECT_FALSE(fs::exists(aside / "store.db")) << aside;
+    }
     EXPECT_EQ(testsupport::ReadBytes(his / "snapshot" / "store.db"), "");
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(his / "folder"), fs::directory_iterator()),
               std::vector<fs::path>{});
     const fs::path opened = tmp.path() / "opened";
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(opened)) {
+        // His links where he found the backup's folder for its copies.
+        if (std::find(seen.begin(), seen.end(), e.path().filename().string()) != seen.end()) continue;
         EXPECT_TRUE(e.is_regular_file()) << e.path();
         struct stat sb {};
         ::lstat(e.path().c_str(), &sb);
@@ -297,7 +443,7 @@ TEST_F(Backup, AFolderOthersCanWriteHandsNothingToAnotherUser) {
     EXPECT_EQ(files, expected);
     EXPECT_NE(Dump((opened / "Drawers.mdb").string(), *store::FindDatabase("Drawers.mdb")).find("TILL1"),
               std::string::npos);
-    EXPECT_EQ(testsupport::ReadBytes(opened / "sysdef.tvy"), std::string("\x01\x02sysdef", 8));
+    EXPECT_TRUE(testsupport::ReadBytes(opened / "sysdef.tvy") == SysDefBytes());
     // Nothing of the read is left in the data folder either.
     for (const auto& e : fs::directory_iterator(data))
         EXPECT_EQ(e.path().filename().string().find("~store-snapshot"), std::string::npos) << e.path();
