@@ -98,18 +98,31 @@ FileHandle OpenHeld(RegisterState& st, const std::string& tag, Access access, Sh
 }
 
 // The write through the second open of this station, which the own deny-read hold lets through. The
-// hold is let go first, then the write is synced and closed: the other stations wait only for the
-// write itself, and the number reaches the disk before it is handed out.
-void WriteThroughSecondOpen(RegisterState& st, const std::string& image, Create create, FileHandle* lock) {
+// write is synced before the hold is let go: no other station reads a number that may not have reached
+// the disk. One that did not reach it whole puts `previous` (the file as read under the hold) back, so
+// that the number it would have taken is not lost to a failed write; the error goes on to the caller.
+void WriteThroughSecondOpen(RegisterState& st, const std::string& image, Create create, FileHandle* lock,
+                            const std::string& previous = std::string()) {
     int64_t count = 0;
     const std::string path = NdataPath(st);
     FileHandle w = files::RetryWhileInUse(count, st.StationSettings.RetryCount + 1001, [&] {
         return FileHandle::Open(path, Access::Write, Share::Default, create);
     });
-    w.writeAt(0, image);
-    if (lock) lock->close();
-    w.sync();
+    try {
+        w.writeAt(0, image);
+        w.sync();
+    } catch (const rt::RuntimeError&) {
+        if (lock && !previous.empty()) {
+            try {
+                w.writeAt(0, previous);
+                w.sync();
+            } catch (const rt::RuntimeError&) {
+            }
+        }
+        throw;
+    }
     w.close();
+    if (lock) lock->close();
 }
 
 void SetNames(RegisterState& st) {
@@ -192,6 +205,7 @@ void BumpTNum(RegisterState& st, int16_t mode, const TransactionLogWriter& putTr
         }
         FileHandle lock = OpenHeld(st, "  (Sub: BumpTNum)", Access::ReadWrite, Share::DenyRead, Create::MustExist);
         image = lock.readAll();
+        const std::string asRead = image;
         if (!Whole(image)) {
             lock.close();
             StopDamaged(st, image);
@@ -225,7 +239,7 @@ void BumpTNum(RegisterState& st, int16_t mode, const TransactionLogWriter& putTr
         }
         if (!logNotUsed) {
             WriteValues(n, image);
-            WriteThroughSecondOpen(st, image, Create::MustExist, &lock);
+            WriteThroughSecondOpen(st, image, Create::MustExist, &lock, asRead);
         }
     } catch (const rt::RuntimeError& e) {
         StopFailed(st, e);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/files/handle.h"
+#include "platform/files/seam.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
@@ -86,6 +87,44 @@ TEST_F(Numbers, AFileGoneBeforeATakeStopsTheRegisterInsteadOfHandingOutANumber) 
     prompts.ExpectBox().icon(ui::Icon::Critical);
     EXPECT_THROW(BumpTNum(st, BumpMode::Take, Log()), RegisterStop);
     EXPECT_FALSE(std::filesystem::exists(f.dataFile("Ndata.tvy")));
+}
+
+// The disk fails the take's write or its sync (once): the register stops, told, and the file keeps the
+// number it had, so that the next start takes the number this one would have taken.
+class FailsOnce : public files::seam::Watcher {
+public:
+    FailsOnce(files::seam::Event event, int error) : event_(event), error_(error) { files::seam::Watch(this); }
+    ~FailsOnce() override { files::seam::Watch(nullptr); }
+    int at(files::seam::Event event, const std::string& path, int64_t, const files::seam::Site&) override {
+        if (event != event_ || !path.ends_with("Ndata.tvy") || done_) return 0;
+        done_ = true;
+        return error_;
+    }
+
+private:
+    files::seam::Event event_;
+    int error_;
+    bool done_ = false;
+};
+
+TEST_F(Numbers, ATakeTheDiskFailsKeepsTheNumberForTheNextStart) {
+    for (const auto& [event, error] : {std::pair{files::seam::Event::Write, ENOSPC}, std::pair{files::seam::Event::Sync, EIO}}) {
+        f.write("Ndata.tvy", NdataBytes(41, 0, 3, 1, "12-13-2026"));
+        FromDisk(st);
+        {
+            FailsOnce fails(event, error);
+            prompts.ExpectBox().icon(ui::Icon::Critical);
+            EXPECT_THROW(BumpTNum(st, BumpMode::Take, Log()), RegisterStop);
+        }
+        EXPECT_NE(prompts.shown().back().text.find("The transaction-number file Ndata.tvy could not be read or written"),
+                  std::string::npos);
+        EXPECT_EQ(f.read("Ndata.tvy"), NdataBytes(41, 0, 3, 1, "12-13-2026"));
+        RegisterState again;
+        f.prepare(again);
+        FromDisk(again);
+        BumpTNum(again, BumpMode::Take, Log());
+        EXPECT_EQ(again.Numbering.NumberText, "000042");
+    }
 }
 
 TEST_F(Numbers, ADataFolderThatCannotBeReachedIsSaidAsSuchAndEndsTheRegister) {
