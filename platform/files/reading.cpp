@@ -64,7 +64,10 @@ std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit, seam::
 }
 
 std::vector<std::string> ReadTextLines(const std::string& resolvedPath, int64_t limit, seam::Site site) {
-    std::string bytes = ReadWholeFile(resolvedPath, limit, site);
+    return TextLines(ReadWholeFile(resolvedPath, limit, site), resolvedPath);
+}
+
+std::vector<std::string> TextLines(std::string bytes, const std::string& resolvedPath) {
     size_t end = bytes.size();
     while (end > 0 && bytes[end - 1] == '\x1A') --end;
     bytes.resize(end);

@@ -50,6 +50,8 @@ inline constexpr int kNotText = 522;
 // reads it. An empty file is no lines.
 std::vector<std::string> ReadTextLines(const std::string& resolvedPath, int64_t limit = kWholeFileLimit,
                                        seam::Site site = seam::Site::current());
+// The same from the bytes of a file already read (one opened under a sharing request); `path` names it.
+std::vector<std::string> TextLines(std::string bytes, const std::string& path);
 
 // A number with its thousands marked ("68,719,476,736"), for the texts of this layer.
 std::string ThousandsText(int64_t n);

@@ -269,7 +269,13 @@ std::vector<std::string> StatementLines(const std::string& path,
         t.Close(n);
     }));
     std::vector<std::string> lines;
-    run(named([&] { lines = files::ReadTextLines(files::ResolvePath(path), kStatementFileLimit); }));
+    run(named([&] {
+        // Opened as the station's other readers open it: one that holds it (another station writing it)
+        // is waited for and asked about.
+        const files::FileHandle h =
+            files::FileHandle::Open(path, files::Access::Read, files::Share::Default, files::Create::MustExist);
+        lines = files::TextLines(files::ReadWholeDescriptor(h.fd(), h.path(), kStatementFileLimit), h.path());
+    }));
     return lines;
 }
 
