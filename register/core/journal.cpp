@@ -690,7 +690,7 @@ JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const
         }
         e.Before = GetInt32(x, static_cast<int64_t>(JournalSlot(sequence) - 1) * 4);
     } catch (const rt::RuntimeError& err) {
-        e.Failure = err.description() + " (Error " + std::to_string(err.number()) + ")";
+        e.Failure = IndexFailure(ndxPath, err);
         return e;
     }
     NoteEntry(st, e);
