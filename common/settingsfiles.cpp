@@ -389,6 +389,7 @@ bool InMiscInfo(SuiteState& st, const RetryLimits& limits, bool cutPlaces) {
         &failure);
     // A file that does not read whole is taken in no part: what was in effect stays, and the person hears
     // what is missing.
+    if (outcome != StoreRead::Cancelled) st.SettingsHealth.MiscUnread = outcome == StoreRead::Failed;
     if (outcome == StoreRead::Read) {
         m = read;
     } else if (outcome == StoreRead::Failed) {

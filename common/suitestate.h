@@ -131,6 +131,9 @@ struct SettingsHealthRecord {
     bool AuditLogWarned = false;
     // captions.tvy was there but did not give its nine lines at a register's last read, which was told.
     bool CaptionsUnread = false;
+    // misc32.tvy was there but did not read whole at its last read, which was told: what it holds (the
+    // drawer's starting cash above all) is not known.
+    bool MiscUnread = false;
     std::string AuditLogUntold;
 };
 

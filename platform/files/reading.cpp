@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/files/create.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
 
 namespace files {
@@ -60,6 +61,43 @@ std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit, seam::
         ~Close() { ::close(fd); }
     } closing{fd};
     return ReadWholeDescriptor(fd, resolvedPath, limit);
+}
+
+std::vector<std::string> ReadTextLines(const std::string& resolvedPath, int64_t limit, seam::Site site) {
+    return TextLines(ReadWholeFile(resolvedPath, limit, site), resolvedPath);
+}
+
+std::vector<std::string> TextLines(std::string bytes, const std::string& resolvedPath) {
+    size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\x1A') --end;
+    bytes.resize(end);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) {
+            static const char* const hex = "0123456789ABCDEF";
+            throw rt::RuntimeError(kNotText, resolvedPath + " is not a text file: it holds the byte " + hex[c >> 4] +
+                                                 hex[c & 15] + " (hex) at byte " + ThousandsText(static_cast<int64_t>(i) + 1) +
+                                                 ", which no text holds.  It is damaged, or not the file its name says.");
+        }
+    }
+    std::string_view text(bytes);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const bool utf8 = rt::IsValidUtf8(text);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t stop = text.find_first_of("\r\n", at);
+        if (stop == std::string_view::npos) stop = text.size();
+        const std::string_view line = text.substr(at, stop - at);
+        lines.push_back(utf8 ? std::string(line) : rt::FromAnsi(line));
+        at = stop;
+        if (at < text.size() && text[at] == '\r') {
+            ++at;
+            if (at < text.size() && text[at] == '\n') ++at;
+        } else if (at < text.size()) {
+            ++at;  // LF
+        }
+    }
+    return lines;
 }
 
 }  // namespace files

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files/seam.h"
 
@@ -36,6 +37,21 @@ std::string ReadWholeFile(const std::string& resolvedPath, int64_t limit = kWhol
 // The same from a descriptor open for reading (the name is not opened again); `path` names it in errors.
 std::string ReadWholeDescriptor(int fd, const std::string& path, int64_t limit = kWholeFileLimit,
                                 seam::Site site = seam::Site::current());
+
+// A file that should hold text a person keeps and holds a byte no text holds (a zero byte, a control
+// character): random bytes, a database, a file damaged on the disk. The text names the file and the byte.
+inline constexpr int kNotText = 522;
+
+// The lines of a text a person keeps with an editor (a statement printed on receipts), read whole as
+// ReadWholeFile reads it (one open, within `limit`) and checked to be text: a byte below 32 other than a
+// tab, a line end or a form feed, or a DEL, is kNotText; DOS end marks (1A) that close the file are no
+// text of it. The lines end at CR LF, LF or CR (the last one need not end); after a UTF-8 byte-order
+// mark the text is UTF-8 when it is valid UTF-8, else Windows-1252, as FileTable's Encoding::UserText
+// reads it. An empty file is no lines.
+std::vector<std::string> ReadTextLines(const std::string& resolvedPath, int64_t limit = kWholeFileLimit,
+                                       seam::Site site = seam::Site::current());
+// The same from the bytes of a file already read (one opened under a sharing request); `path` names it.
+std::vector<std::string> TextLines(std::string bytes, const std::string& path);
 
 // A number with its thousands marked ("68,719,476,736"), for the texts of this layer.
 std::string ThousandsText(int64_t n);

@@ -249,6 +249,9 @@ std::string Int32Bytes(int32_t v) {
     return b;
 }
 
+std::string ReasonFor(const rt::RuntimeError& e, const std::string& path);
+std::string IndexProblem(const FileHandle& x);
+
 void ReadJournal(RegisterState& st, bool forVoid) {
     NumberingRecord& n = st.Numbering;
     const int slot = JournalSlot(n.PastSequence);
@@ -258,12 +261,16 @@ void ReadJournal(RegisterState& st, bool forVoid) {
     }
     const std::string tvyPath = st.Station.DataPath + suite::JournalFile(n.PastBlock);
     const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(n.PastBlock);
+    const std::string cannot = "The transaction cannot be recalled from the journal.";
+    std::string opening = tvyPath;  // the file whose open or read failed
     try {
         FileHandle tvy, ndx;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+            opening = tvyPath;
             FileHandle t = FileHandle::Open(tvyPath, Access::Read, Share::Exclusive, Create::MustExist);
             FileHandle x;
             try {
+                opening = ndxPath;
                 x = FileHandle::Open(ndxPath, Access::Read, Share::Exclusive, Create::MustExist);
             } catch (const rt::RuntimeError& e) {
                 if (e.number() != rt::err::kFileNotFound) throw;  // no index: nothing journalled
@@ -275,14 +282,36 @@ void ReadJournal(RegisterState& st, bool forVoid) {
             st.DialogExchange.DialogResult = -1;
             return;
         }
+        if (ndx.isOpen()) {
+            opening = ndxPath;
+            if (const std::string problem = IndexProblem(ndx); !problem.empty()) {
+                suite::ReportDamagedFile(ndxPath, problem, cannot, RegisterTitle(st));
+                st.DialogExchange.DialogResult = -1;
+                return;
+            }
+        }
         const int32_t at = ndx.isOpen() ? GetInt32(ndx, static_cast<int64_t>(slot - 1) * 4) : 0;
-        if (at <= 0 || at >= tvy.size()) {
+        opening = tvyPath;
+        if (at > 0 && at >= tvy.size()) {
+            // The index points past the journal's end: the journal was cut short or saved over.
+            suite::ReportDamagedFile(tvyPath,
+                                     "the record of transaction " + TransNumber(n.PastBlock, n.PastSequence) +
+                                         " lies past its end (at byte " + std::to_string(at) + " of " +
+                                         std::to_string(tvy.size()) + ")",
+                                     cannot, RegisterTitle(st));
+            st.DialogExchange.DialogResult = -1;
+            return;
+        }
+        if (at <= 0) {
             st.DialogExchange.DialogResult = at < 0 ? -2 : -1;
             return;
         }
         LineReader in(tvy, at - 1);
         ReadRecord(st, in, forVoid);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        // No journal: nothing journalled in the block, which the caller tells.
+        if (e.number() != rt::err::kFileNotFound)
+            suite::ReportUnusableFile(opening, e.number(), ReasonFor(e, opening), cannot, RegisterTitle(st));
         st.DialogExchange.DialogResult = -1;
     } catch (const BadRecord&) {
         suite::ReportDamagedFile(suite::JournalFile(n.PastBlock),
@@ -460,6 +489,25 @@ std::string IndexHeld(const std::string& ndxPath) {
     return suite::ShownPath(ndxPath) + " was in use by another station.";
 }
 
+// What is wrong with an open index ("" when nothing): an index is its records and nothing else, each a
+// place in the journal, 0 (none) or -1 (voided); a file of another length or with another record (cut,
+// saved over, random bytes) is not read or written by position.
+std::string IndexProblem(const FileHandle& x) {
+    const int64_t size = x.size();
+    if (size != kIndexRecords * 4)
+        return "it holds " + std::to_string(size) + " bytes where a journal index holds " + std::to_string(kIndexRecords * 4);
+    std::string records(static_cast<size_t>(size), '\0');
+    if (x.readAt(0, records.data(), records.size()) != records.size()) return "it could not be read whole";
+    for (int r = 0; r < kIndexRecords; ++r) {
+        int32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) |
+                                     static_cast<unsigned char>(records[static_cast<size_t>(r * 4 + i)]));
+        if (v < -1) return "its record " + std::to_string(r + 1) + " holds " + std::to_string(v);
+    }
+    return {};
+}
+
 // Writes an index record under the journal's own hold of the index. `onlyWhile`: written only while the
 // record holds that value. True when settled (written, or nothing to write); else `failure` says why.
 bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value, std::optional<int32_t> onlyWhile,
@@ -474,25 +522,8 @@ bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value,
             failure = IndexHeld(ndxPath);
             return false;
         }
-        // An index is its records and nothing else, each a place in the journal, 0 (none) or -1 (voided): a
-        // file of another length or with another record (cut, saved over) is not written into by position;
-        // it is left as it is, and at start-up the person is told.
-        const int64_t size = x.size();
-        std::string problem;
-        if (size != kIndexRecords * 4) {
-            problem = "it holds " + std::to_string(size) + " bytes where a journal index holds " +
-                      std::to_string(kIndexRecords * 4);
-        } else {
-            std::string records(static_cast<size_t>(size), '\0');
-            x.readAt(0, records.data(), records.size());
-            for (int r = 0; r < kIndexRecords && problem.empty(); ++r) {
-                int32_t v = 0;
-                for (int i = 3; i >= 0; --i)
-                    v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) |
-                                             static_cast<unsigned char>(records[static_cast<size_t>(r * 4 + i)]));
-                if (v < -1) problem = "its record " + std::to_string(r + 1) + " holds " + std::to_string(v);
-            }
-        }
+        // A damaged index is left as it is, and at start-up the person is told.
+        const std::string problem = IndexProblem(x);
         if (!problem.empty()) {
             failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
             if (onlyWhile)
@@ -653,9 +684,13 @@ JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const
             e.Failure = "The journal index was in use by another station.";
             return e;
         }
+        if (const std::string problem = IndexProblem(x); !problem.empty()) {
+            e.Failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
+            return e;
+        }
         e.Before = GetInt32(x, static_cast<int64_t>(JournalSlot(sequence) - 1) * 4);
     } catch (const rt::RuntimeError& err) {
-        e.Failure = err.description() + " (Error " + std::to_string(err.number()) + ")";
+        e.Failure = IndexFailure(ndxPath, err);
         return e;
     }
     NoteEntry(st, e);
@@ -732,10 +767,14 @@ bool MarkJournalVoided(RegisterState& st, int block, int sequence, std::string& 
         // index exclusively for a moment: wait for it as the journal itself does.
         FileHandle x;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            x = FileHandle::Open(ndxPath, Access::Write, Share::Default, Create::MustExist);
+            x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Default, Create::MustExist);
         });
         if (opened == suite::RetryOutcome::Cancelled) {
             failure = IndexHeld(ndxPath);
+            return false;
+        }
+        if (const std::string problem = IndexProblem(x); !problem.empty()) {
+            failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
             return false;
         }
         x.writeAt(static_cast<int64_t>(JournalSlot(sequence) - 1) * 4, Int32Bytes(-1));

@@ -311,6 +311,14 @@ struct RegisterState : suite::SuiteState {
     // filed in the receipt store inside the transaction's recording or storing (putreceipt), so that the row
     // stands or falls with it; 0 when none waits.
     int16_t ReceiptToFile = 0;
+    // The statement text that the receipts of the transaction under way end with, read once as its tenders
+    // are accepted (SaleStatement), so that every printed copy and the filed receipt end with the same
+    // text: the file's resolved name and its lines. An empty name: none read for it (the composition then
+    // reads the file itself).
+    struct {
+        std::string path;
+        std::vector<std::string> lines;
+    } SaleStatement;
     // The receipt printed for the transaction under way while it is not recorded (a recording that failed
     // after it): the transaction as printed (ReceiptPrintedFingerprint) and the time it showed. An OK again
     // for the transaction unchanged does not print a second receipt. Cleared with the transaction's lines.

@@ -112,15 +112,22 @@ CardSendMark MarkCardSend() {
 }
 
 std::optional<std::string> TakeCardAnswer(const std::string& path, int64_t least, int64_t most,
-                                          const CardSendMark& sent) {
+                                          const CardSendMark& sent, std::string* refused) {
     const std::string p = Resolved(path);
+    const auto refuse = [&](const std::string& why) {
+        if (refused) *refused = p + why;
+        return std::nullopt;
+    };
     struct stat named;
     if (p.empty() || ::lstat(p.c_str(), &named) != 0) return std::nullopt;
     if (!S_ISREG(named.st_mode)) {
         if (!S_ISDIR(named.st_mode)) ::unlink(p.c_str());
-        return std::nullopt;
+        return refuse(" was not a plain file (a link, a FIFO, a folder or a device stood at its name): it was not "
+                      "taken as the card program's answer.");
     }
-    if (named.st_size < least) return std::nullopt;  // still being written
+    if (named.st_size < least)  // still being written, or cut short
+        return refuse(" holds " + std::to_string(named.st_size) + " bytes, fewer than the " + std::to_string(least) +
+                      " of an answer: it was not taken as the card program's answer.");
     int fd = -1;
     try {
         fd = files::OpenForReading(p);
@@ -149,5 +156,11 @@ std::optional<std::string> TakeCardAnswer(const std::string& path, int64_t least
     ::close(fd);
     if (static_cast<int64_t>(done) < least) return std::nullopt;
     bytes.resize(done);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
+            return refuse(" holds a byte no answer holds (" + std::to_string(c) + " at byte " + std::to_string(i + 1) +
+                          "): it is damaged, and was not taken as the card program's answer.");
+    }
     return bytes;
 }

@@ -54,6 +54,8 @@ CardSendMark MarkCardSend();
 
 // The answer at `path` when a regular file of at least `least` bytes made after `sent` is there: its first
 // `most` bytes. Nothing while there is none; what stands at the name otherwise (a link, a FIFO, an older
-// file) is removed as a name.
+// file) is removed as a name. An answer that holds bytes no answer holds (a zero byte, a control character:
+// random bytes, a file damaged on its way) is not taken. `refused`, where given, gets why what stood at the
+// name was not taken, naming the file, for the box of an answer that never came.
 std::optional<std::string> TakeCardAnswer(const std::string& path, int64_t least, int64_t most,
-                                          const CardSendMark& sent);
+                                          const CardSendMark& sent, std::string* refused = nullptr);

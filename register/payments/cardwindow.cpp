@@ -547,9 +547,10 @@ int16_t Transaction::fixedRecordExchange() {
         return 0;
     }
     std::string bytes;
+    std::string refused;  // why what stood at the answer's name was not taken
     const bool answered = waitForAnswer(
         [&] {
-            std::optional<std::string> taken = TakeCardAnswer(out, kChargeAnswerLength, kChargeAnswerLength, sent);
+            std::optional<std::string> taken = TakeCardAnswer(out, kChargeAnswerLength, kChargeAnswerLength, sent, &refused);
             if (taken) bytes = std::move(*taken);
             return taken.has_value();
         },
@@ -557,7 +558,8 @@ int16_t Transaction::fixedRecordExchange() {
     Remove(inp);
     if (!answered) {
         ui::Beep();
-        ui::MsgBox("Charge system timed Out!", ui::vbExclamation, "Charge Card");
+        ui::MsgBox("Charge system timed Out!" + (refused.empty() ? std::string() : "\n\n" + refused),
+                   ui::vbExclamation, "Charge Card");
         return 0;
     }
     Remove(out);
@@ -593,9 +595,10 @@ int16_t Transaction::LineExchange() {
         return 0;
     }
     std::string bytes;
+    std::string refused;  // why what stood at the answer's name was not taken
     const bool answered = waitForAnswer(
         [&] {
-            std::optional<std::string> taken = TakeCardAnswer(ans, 1, kChargeAnswerLineBound, sent);
+            std::optional<std::string> taken = TakeCardAnswer(ans, 1, kChargeAnswerLineBound, sent, &refused);
             if (taken) bytes = std::move(*taken);
             return taken.has_value();
         },
@@ -603,7 +606,8 @@ int16_t Transaction::LineExchange() {
     Remove(req);
     if (!answered) {
         ui::Beep();
-        ui::MsgBox("Charge system timed Out!", ui::vbExclamation, "Charge Card");
+        ui::MsgBox("Charge system timed Out!" + (refused.empty() ? std::string() : "\n\n" + refused),
+                   ui::vbExclamation, "Charge Card");
         return 0;
     }
     Remove(ans);

@@ -22,6 +22,7 @@
 #include "register/core/lockretry.h"
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
+#include "register/core/settingsfiles.h"
 #include "register/payments/mastersr.h"
 #include "register/receipts/devices.h"
 #include "register/receipts/printer.h"
@@ -359,6 +360,15 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
                        ui::vbOKOnly + ui::vbInformation, "Close Registers");
             break;
         }
+    }
+    // The close puts the drawer's starting cash of misc32.tvy in every drawer: a file found damaged is
+    // read again (it may have been repaired since), and while it stays so the registers stay open.
+    if (st.SettingsHealth.MiscUnread && (!InMiscInfo(st) || st.SettingsHealth.MiscUnread)) {
+        ui::MsgBox("Registers Were NOT Closed: " + suite::DataFilePath(st, suite::fn::Misc) +
+                       " does not read whole, and the drawer's starting cash it holds, which the close puts in "
+                       "every drawer, is not known.  Repair it, then close the registers again.",
+                   ui::vbOKOnly + ui::vbExclamation, "Close Registers");
+        return CloseOutcome::NotClosed;
     }
     if (ui::MsgBox("Closing the register will clear (return to zero) the daily sales totals.  ",
                    ui::vbOKCancel + ui::vbExclamation, "Closing Register") != ui::vbOK)

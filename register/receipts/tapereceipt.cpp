@@ -12,6 +12,7 @@
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/files/reading.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -229,6 +230,54 @@ std::string ReceiptLine::Text() const {
 }
 
 namespace {
+
+// The statement file a layout's cells name on this station ("" where they name none).
+std::string StatementPath(RegisterState& st, const CellGroup& cells, const ReceiptColumns& columns) {
+    const auto letter = static_cast<int>(st.Settings.cell(cells.statementFile));
+    if (letter < 1 || letter > 26) return {};
+    return suite::DataFilePath(st, suite::ReceiptStatement(columns.statementWidth, static_cast<char>(64 + letter)));
+}
+
+// The lines of the statement file `path`, each step run through `run` (the rule for a file in use). The
+// station's text is read as it stands; only a missing one is made (empty), so that a statement file the
+// station may not write (laid read-only, a full disk) still ends every receipt. It is read whole, within
+// kStatementFileLimit, and must be text (files::ReadTextLines). A failure names the file (once: the file
+// layer's own words may name it already); a file in use keeps its own words for the lock-retry box.
+std::vector<std::string> StatementLines(const std::string& path,
+                                        const std::function<void(const std::function<void()>&)>& run) {
+    const auto named = [&](const std::function<void()>& statement) {
+        return [&, statement] {
+            try {
+                statement();
+            } catch (const rt::RuntimeError& e) {
+                if (e.number() == rt::err::kPermissionDenied) throw;
+                std::string shown = path;
+                try {
+                    shown = files::ResolvePath(path);
+                } catch (const rt::RuntimeError&) {
+                }
+                if (e.description().find(shown) != std::string::npos) throw;
+                throw rt::RuntimeError(e.number(), e.description() + ": " + shown);
+            }
+        };
+    };
+    run(named([&] {
+        if (files::FileExists(path)) return;
+        files::FileTable t;
+        const int n = t.FreeFile();
+        t.Open(path, files::Mode::Append, n);
+        t.Close(n);
+    }));
+    std::vector<std::string> lines;
+    run(named([&] {
+        // Opened as the station's other readers open it: one that holds it (another station writing it)
+        // is waited for and asked about.
+        const files::FileHandle h =
+            files::FileHandle::Open(path, files::Access::Read, files::Share::Default, files::Create::MustExist);
+        lines = files::TextLines(files::ReadWholeDescriptor(h.fd(), h.path(), kStatementFileLimit), h.path());
+    }));
+    return lines;
+}
 
 // One receipt composed in one layout. The sections run in the receipt's order; where an item stands,
 // how wide it is and what it says come from the layout's tables (receiptlayout.h).
@@ -801,62 +850,27 @@ private:
         }
     }
 
-    // The statement file's lines (the file made empty when it is missing).
+    // The statement file's lines (the file made empty when it is missing): those read for the transaction
+    // under way (SaleStatement), else read here.
     void StatementFile() {
-        const int letter = cell(G_.statementFile);
-        if (letter < 1 || letter > 26) return;
-        const std::string path =
-            suite::DataFilePath(st_, suite::ReceiptStatement(K_.statementWidth, static_cast<char>(64 + letter)));
-        files::FileTable t;
-        const int n = t.FreeFile();
-        // A failure names the file (once: the file layer's own words may name it already); a file in use keeps
-        // its own words for the lock-retry box.
-        const auto named = [&](const std::function<void()>& statement) {
-            return [&, statement] {
-                try {
-                    statement();
-                } catch (const rt::RuntimeError& e) {
-                    if (e.number() == rt::err::kPermissionDenied) throw;
-                    std::string shown = path;
-                    try {
-                        shown = files::ResolvePath(path);
-                    } catch (const rt::RuntimeError&) {
-                    }
-                    if (e.description().find(shown) != std::string::npos) throw;
-                    throw rt::RuntimeError(e.number(), e.description() + ": " + shown);
-                }
-            };
-        };
-        // The station's text is read as it stands; only a missing one is made (empty), so that a statement
-        // file the station may not write (laid read-only, a full disk) still ends every receipt.
-        files::OpenOptions userText;
-        userText.encoding = files::Encoding::UserText;
-        sink_.Statement(named([&] {
-            if (files::FileExists(path)) return;
-            t.Open(path, files::Mode::Append, n);
-            t.Close(n);
-        }));
-        sink_.Statement(named([&] { t.Open(path, files::Mode::Input, n, userText); }));
-        if (t.Lof(n) > 0) {
-            blank();
-            std::string text;
-            for (;;) {
-                bool more = false;
-                sink_.Statement(named([&] {
-                    more = !t.Eof(n);
-                    if (more) text = t.LineInput(n);
-                }));
-                if (!more) break;
-                if (L_.statementCut == 0)
-                    out_.verbatim(text);
-                else if (text.empty())
-                    out_.blank();
-                else
-                    out_.verbatim(LeftChars(text, L_.statementCut));
-            }
-            if (L_.blockClosingBlanks) blank();
+        const std::string path = StatementPath(st_, G_, K_);
+        if (path.empty()) return;
+        std::vector<std::string> lines;
+        if (!st_.SaleStatement.path.empty() && st_.SaleStatement.path == path)
+            lines = st_.SaleStatement.lines;
+        else
+            lines = StatementLines(path, [&](const std::function<void()>& statement) { sink_.Statement(statement); });
+        if (lines.empty()) return;
+        blank();
+        for (const std::string& text : lines) {
+            if (L_.statementCut == 0)
+                out_.verbatim(text);
+            else if (text.empty())
+                out_.blank();
+            else
+                out_.verbatim(LeftChars(text, L_.statementCut));
         }
-        t.Close(n);
+        if (L_.blockClosingBlanks) blank();
     }
 
     void Footer() {
@@ -895,6 +909,31 @@ private:
 
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout) {
     Composer(st, sink, layout).Run();
+}
+
+bool SaleStatement::Read(int type) {
+    st_.SaleStatement = {};
+    if (type < 0 || type > 2) return true;
+    const TapeLayout& layout = type == 0 ? kFiledTape : type == 1 ? kFiledTractor : kFiledLaser;
+    const std::string path = StatementPath(st_, layout.cells, layout.columns);
+    if (path.empty()) return true;
+    try {
+        bool cancelled = false;
+        std::vector<std::string> lines = StatementLines(path, [&](const std::function<void()>& statement) {
+            if (!cancelled && RetryFileStatement(st_, "", statement) == suite::RetryOutcome::Cancelled)
+                cancelled = true;
+        });
+        if (cancelled) return false;
+        st_.SaleStatement.path = path;
+        st_.SaleStatement.lines = std::move(lines);
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox("The receipt's statement text could not be read: " + e.description() +
+                       "\n\nThe transaction was not recorded.  Mend the statement file, or choose another "
+                       "statement or none (Modify Receipt), then accept the tenders again.",
+                   ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+        return false;
+    }
 }
 
 void ReceiptFileSink::Line(const ReceiptLine& line) { lines_.push_back(line.Text()); }

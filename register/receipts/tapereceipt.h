@@ -62,6 +62,30 @@ public:
 // the statement file when it is missing. Errors pass to the caller.
 void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& layout = kFiledTape);
 
+// The statement text that the receipts of one transaction end with (the station's file of the letter its
+// layout's cell names), read once before anything of the transaction is printed, charged or recorded,
+// and held (RegisterState::SaleStatement) until this object goes, for every copy printed and the receipt
+// filed. A statement file that is not a plain text file of a statement's length (a FIFO, a device, a
+// file grown huge, bytes no text holds) is no statement: Read tells so in a box that names the file and
+// returns false, and the transaction is not recorded (its cashier mends the file, or chooses another
+// statement or none under Modify Receipt).
+class SaleStatement {
+public:
+    explicit SaleStatement(RegisterState& st) : st_(st) {}
+    ~SaleStatement() { st_.SaleStatement = {}; }
+    SaleStatement(const SaleStatement&) = delete;
+    SaleStatement& operator=(const SaleStatement&) = delete;
+
+    // The statement of the receipt layout `type` (0 tape, 1 tractor-fed, 2 page; any other: none).
+    bool Read(int type);
+
+private:
+    RegisterState& st_;
+};
+
+// The longest statement file read: far above any statement a receipt ends with.
+inline constexpr int64_t kStatementFileLimit = 64 * 1024;
+
 // A recording time in the medium time format ("10:30 AM"); a text that is no time stays as it is.
 std::string ReceiptMediumTime(const std::string& recordTime);
 

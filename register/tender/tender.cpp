@@ -828,6 +828,10 @@ void Tender::command1_Click() {
     }
     DropLastReceipt(st_);  // a receipt an earlier try composed and did not record
     if (!RecordingChecks(st_, m_)) return backToTender();
+    // The statement text every receipt of this sale ends with, read once before anything is charged,
+    // printed or recorded.
+    SaleStatement statement(st_);
+    if (!statement.Read(cell(SysDefCell::DefaultReceiptType))) return backToTender();
     st_.TransHeader.RecordTime = rt::Format(rt::Now(), "hh:mm:ss");
     if (!cardStep()) return backToTender();
     // The tenders are final from here: the change that the pole, the drawer, the receipt, the journal and

@@ -77,7 +77,7 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
     if (!mark.Failure.empty()) {
         st.DialogExchange.PostFailed = 1;
         ui::MsgBox("Transaction " + TransNumber(block, sequence) +
-                       " could not be marked voided in the journal index; nothing was voided.",
+                       " could not be marked voided in the journal index; nothing was voided.\n\n" + mark.Failure,
                    ui::vbOKOnly + ui::vbCritical, RegisterTitle(st));
         return false;
     }

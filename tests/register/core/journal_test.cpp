@@ -192,6 +192,11 @@ TEST_F(Journal, MissingNeverWrittenAndVoidedNumbersReadAsNotFoundOrVoided) {
     std::string ndx = f.read("TF0.NDX");
     ndx.replace(19 * 4, 4, std::string("\xff\xff\x00\x00", 4));
     f.write("TF0.NDX", ndx);
+    prompts.ExpectBox()
+        .text(st.Station.DataPath + "TF0.TVY is damaged: the record of transaction 000020 lies past its end (at byte "
+                                    "65535 of 485).  It has been left as it is.\n\nThe transaction cannot be "
+                                    "recalled from the journal.")
+        .icon(ui::Icon::Exclamation);
     EXPECT_EQ(Read(0, 20, false).DialogExchange.DialogResult, -1);
 }
 

@@ -452,7 +452,11 @@ TEST_F(Card, AnAnswerStoppedAt127BytesTimesOutAnd130AreReadAs128) {
         .icon(ui::Icon::Question)
         .buttons(ui::vbYesNo)
         .answer(ui::vbNo);
-    prompts.ExpectBox("Charge system timed Out!").title("Charge Card").icon(ui::Icon::Exclamation);
+    prompts.ExpectBox("Charge system timed Out!\n\n" + (tmp.path() / "card" / "POS1.OUT").string() +
+                      " holds 127 bytes, fewer than the 128 of an answer: it was not taken as the card program's "
+                      "answer.")
+        .title("Charge Card")
+        .icon(ui::Icon::Exclamation);
     EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
                   key(w, kCard, kExpiry);
                   process(w);

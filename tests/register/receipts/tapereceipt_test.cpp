@@ -103,6 +103,34 @@ TEST_F(TapeReceipt, AnInvoiceOnAccountWithCommentsAndAWiderLine) {
     EXPECT_EQ(Filed("000777"), receipt);
 }
 
+// The statement of a sale is read once, as its tenders are accepted: the receipts composed after it end
+// with that text whatever becomes of the file meanwhile; one that holds no text is refused in a box naming
+// it, before anything of the sale is done.
+TEST_F(TapeReceipt, TheSalesStatementIsReadOnceAndOneOfBytesNoTextHoldsIsRefused) {
+    WithStatementFile();
+    {
+        SaleStatement statement(st);
+        ASSERT_TRUE(statement.Read(0));
+        testsupport::WriteBytes(f.dataFile("RCPT40C.TXT"), "SAVED OVER\r\n");
+        File40(st, station.devices);
+        EXPECT_NE(LastReceipt().find("NO REFUNDS AFTER 30 DAYS\r\n"), std::string::npos) << LastReceipt();
+        EXPECT_EQ(LastReceipt().find("SAVED OVER"), std::string::npos);
+    }
+    EXPECT_TRUE(st.SaleStatement.path.empty());  // held for that sale only
+    testsupport::WriteBytes(f.dataFile("RCPT40C.TXT"), std::string("NO REFUNDS\0\x13\r\n", 14));
+    prompts.ExpectBox("The receipt's statement text could not be read: " + f.dataFile("RCPT40C.TXT") +
+                      " is not a text file: it holds the byte 00 (hex) at byte 11, which no text holds.  It is "
+                      "damaged, or not the file its name says.\n\nThe transaction was not recorded.  Mend the "
+                      "statement file, or choose another statement or none (Modify Receipt), then accept the "
+                      "tenders again.")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    SaleStatement statement(st);
+    EXPECT_FALSE(statement.Read(0));
+    EXPECT_EQ(prompts.shown().size(), 1u);
+}
+
 TEST_F(TapeReceipt, AStatementFileThatCannotBeOpenedEndsTheCompositionUnfiled) {
     station.cell(SysDefCell::TapeStatementFile, 3);
     std::filesystem::create_directories(f.dataFile("RCPT40C.TXT"));

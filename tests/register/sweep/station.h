@@ -123,12 +123,31 @@ inline bool CellsOverAnotherSave(const std::string& what, const std::string& lef
            left.size() > clean.size() && left.compare(0, clean.size(), clean) == 0;
 }
 
+// The log without the blocks of a tender window closed unrecorded ("Canceled Tender Window"): the way
+// out of a sale that a fault stopped before anything was recorded, which its box told.
+inline std::string WithoutCanceledTenders(const std::string& log) {
+    static const std::string kCanceled = "Canceled Tender Window\r\n";
+    static const std::string kBlock = " \r\nDate: ";
+    std::string out;
+    for (size_t at = 0; at < log.size();) {
+        size_t next = log.find(kBlock, at + 1);
+        if (next == std::string::npos) next = log.size();
+        const std::string_view block(log.data() + at, next - at);
+        if (!(block.starts_with(kBlock) && block.ends_with(kCanceled))) out.append(block);
+        at = next;
+    }
+    return out;
+}
+
 // The audit log is the store's history: the work run again after a fault signs the cashier on (and so on) a
-// second time, a true event the log keeps; a block the log could not take is given up, which its box tells.
-// Accepted: what is left and the clean run's log are whole lines, the lines of one all among the other's in
+// second time, a true event the log keeps; a block the log could not take is given up, which its box tells;
+// a tender window that a fault closed unrecorded leaves its true cancel. Accepted: what is left (less its
+// cancelled tenders) and the clean run's log are whole lines, the lines of one all among the other's in
 // their order.
-inline bool AuditLogHistory(const std::string& what, const std::string& left, const std::string& clean) {
-    if (what != "app/posdata/auditlog.txt" || left == clean) return false;
+inline bool AuditLogHistory(const std::string& what, const std::string& logLeft, const std::string& clean) {
+    if (what != "app/posdata/auditlog.txt" || logLeft == clean) return false;
+    const std::string left = WithoutCanceledTenders(logLeft);
+    if (left == clean) return true;
     const auto whole = [](const std::string& s) { return s.empty() || s.back() == '\n'; };
     if (!whole(left) || !whole(clean)) return false;
     // Whether every line of `part` stands in `all`, in order.

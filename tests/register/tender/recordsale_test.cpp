@@ -246,10 +246,12 @@ TEST_P(RecordingFails, EveryTableStaysAsBefore) {
     const std::string before = Dump();
     const std::string audit = AuditText();
     const int32_t index = IndexRecord(12);
-    if (c.box.empty())
+    std::string box = c.box;  // "{data}": the data folder
+    if (const size_t at = box.find("{data}"); at != std::string::npos) box.replace(at, 6, dataFolder());
+    if (box.empty())
         prompts.ExpectBox();
     else
-        prompts.ExpectBox(c.box);
+        prompts.ExpectBox(box);
     const bool posted = c.voidMode != 0 ? VoidTransaction(st, screen) : Post();
     EXPECT_FALSE(posted);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
@@ -292,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kGiftRedeemedText},
         FailureCase{"VoidJournalIndexMissing", 1, 0,
                     [](Recording& t) { std::filesystem::remove(t.dataFolder() + "/TF4.NDX"); },
-                    "Transaction 004012 could not be marked voided in the journal index; nothing was voided."}),
+                    "Transaction 004012 could not be marked voided in the journal index; nothing was voided.\n\n"
+                    "{data}/TF4.NDX: File not found (Error 53)"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

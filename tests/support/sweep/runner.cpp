@@ -969,11 +969,34 @@ Figures SweepFiles(const Flow& flow) {
             for (const std::string& pattern : flow.chosen) input = input || PathMatches(oddPath, pattern);
         Verdict whole = Whole(flow, before, clean.after, history, run.after, oddPath, recorder.oddContent(),
                               armed.variant == Variant::Empty, input);
+        bool freeText = false;
+        for (const std::string& pattern : flow.freeText) freeText = freeText || (!oddPath.empty() && PathMatches(oddPath, pattern));
+        // A free text (Flow::freeText) found at the run's first open of it emptied or cut short is another
+        // text, which the work takes as it is: the run ends as the work ends on that text from the start
+        // (a fresh clean run with the file laid so), and then nothing else is asked of it.
+        bool asText = false;
+        if (freeText && event.event == seam::Event::Open && !event.openedBefore &&
+            (armed.variant == Variant::Empty || armed.variant == Variant::CutHalf)) {
+            testsupport::TempDir textRoot;
+            Places textAt = PlacesIn(textRoot.path());
+            Lay(flow, textAt);
+            {
+                std::ofstream(textAt.root / oddPath, std::ios::binary | std::ios::trunc) << recorder.oddContent();
+            }
+            RunResult onText;
+            {
+                Watchdog dog("sweep files " + flow.name + ": the clean run on the text served at " + what);
+                Work(flow, textAt, nullptr, onText);
+            }
+            onText.after = SnapshotOf(flow, textAt.root);
+            asText = onText.problems.empty() && SameOutcome(run.after, onText.after, std::string(), &flow);
+            if (asText) whole.faults.clear();
+        }
         faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
 
         // Told: an outcome that is not the clean run's is told in a box of its own, naming the file (for
         // the store's own files, the box says why), and no box says the work was done.
-        const bool asClean = SameOutcome(run.after, clean.after, oddPath);
+        const bool asClean = asText || SameOutcome(run.after, clean.after, oddPath);
         std::multiset<std::string> boxes = cleanBoxes;
         std::vector<std::string> newBoxes;
         for (const ui::ShownPrompt& p : run.shown) {
@@ -981,8 +1004,6 @@ Figures SweepFiles(const Flow& flow) {
             if (const auto it = boxes.find(p.text); it != boxes.end()) boxes.erase(it);
             else newBoxes.push_back(p.text);
         }
-        bool freeText = false;
-        for (const std::string& pattern : flow.freeText) freeText = freeText || (!oddPath.empty() && PathMatches(oddPath, pattern));
         if (!asClean && input) {
             if (newBoxes.empty())
                 faults.push_back("the outcome differs from the clean run's, and no box told the person what became of "
