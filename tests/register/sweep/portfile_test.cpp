@@ -97,11 +97,18 @@ const sweep::Flow kSaleOnAPortFile{
     // empty) names another device or none, which the print's own box tells.
     .chosen = {"app/posdata/platform.ini"},
     // The receipt's date and time are those of the run: a receipt is the clean run's when the rest of it is.
+    // The file is the printer's paper: a receipt printed before a recording that failed stays printed, and
+    // the sale rung again from a fresh start prints its own after it (the register that goes on prints it
+    // once; a new one does not know it was printed).
     .allows = register_sweep::WithAuditLog(
         [](const std::string& what, const std::string& left, const std::string& clean) {
             if (what != "out/receipts.prn") return false;
             static const std::regex stamp("DATE: [^ ]+ +TIME: [0-9:]+ [AP]M");
-            return std::regex_replace(left, stamp, "DATE TIME") == std::regex_replace(clean, stamp, "DATE TIME");
+            const std::string l = std::regex_replace(left, stamp, "DATE TIME");
+            const std::string c = std::regex_replace(clean, stamp, "DATE TIME");
+            static const std::string earlier = "EARLIER RECEIPT\r\n";
+            const std::string receipt = c.starts_with(earlier) ? c.substr(earlier.size()) : std::string();
+            return l == c || (!receipt.empty() && l == c + receipt);
         }),
 };
 
