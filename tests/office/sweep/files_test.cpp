@@ -173,7 +173,37 @@ const sweep::Flow kMonitorSetup{
         },
 };
 
+// Monitor.tvy as an earlier setup left it: its own colours, a still message, the slide show all the time.
+constexpr const char* kMonitorKept =
+    "Summer sale\r\n 255 \r\n 65280 \r\n 16777215 \r\n 0 \r\n 1 \r\n 0 \r\n 4 \r\n 0 \r\n";
+
+// Second Monitor Setup over the station's own settings: the message changed, OK; the rest kept as read. A
+// person told that the file could not be used, and that OK saves the usual settings over it, keeps it with
+// Cancel.
+const sweep::Flow kMonitorSetupOverItsFile{
+    .name = "MonitorSetupOverItsFile",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "Monitor.tvy").string(), kMonitorKept);
+        },
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("multiops", [&person](QDialog& d) {
+                auto& w = static_cast<multiops&>(d);
+                for (const ui::ShownPrompt& p : person.shown())
+                    if (p.kind == ui::PromptKind::MessageBox && p.text.find("Monitor.tvy") != std::string::npos)
+                        return w.Command3_Click();
+                Type(w.Text1, "Thank you for shopping with us");
+                w.Command2_Click();
+            });
+            o.choose("&Setup", "Second &Monitor Setup");
+        },
+};
+
 SWEEP_FILES(kStartUp, kSystemSetup, kTaxSetup, kReceiptSetup, kEquipmentSetup, kChargeSetup, kPasswordSetup,
-            kMonitorSetup);
+            kMonitorSetup, kMonitorSetupOverItsFile);
 
 }  // namespace
