@@ -136,6 +136,39 @@ const sweep::Flow kChargeSetup{
         },
 };
 
+// charge.tvy as an earlier setup left it: the receipt printer, the processor NB, a merchant number, two
+// slip copies, a result test and the card number masked.
+constexpr const char* kChargeKept =
+    "Default to Receipt Printer\r\nN/A\r\n/srv/old/\\\r\nUser1\r\n3\r\nNB\r\nBaker's Hardware\r\n\r\n\r\n"
+    "\r\n\r\n4450012\r\n 2 \r\nAPPROVED\r\n 1 \r\n 1 \r\n";
+
+// Charge Card Setup over the station's card settings: the card program's folder typed, OK; the rest kept as
+// read. A person told that the file could not be used, and that OK saves the usual settings over it (the
+// merchant number gone), keeps it with Cancel.
+const sweep::Flow kChargeSetupOverItsFile{
+    .name = "ChargeSetupOverItsFile",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "charge.tvy").string(), kChargeKept);
+        },
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("pccharge", [&person](QDialog& d) {
+                auto& w = static_cast<pccharge&>(d);
+                for (const ui::ShownPrompt& p : person.shown())
+                    if (p.kind == ui::PromptKind::MessageBox && p.text.find("charge.tvy") != std::string::npos)
+                        return w.Command1_Click(2);
+                Type(w.Text1, "/srv/card/");
+                w.Text1_LostFocus();
+                w.Command1_Click(0);
+            });
+            o.choose("&Setup", "&Charge Card Setup");
+        },
+};
+
 // Password: a level changed, OK; the office ends.
 const sweep::Flow kPasswordSetup{
     .name = "PasswordSetup",
@@ -204,6 +237,6 @@ const sweep::Flow kMonitorSetupOverItsFile{
 };
 
 SWEEP_FILES(kStartUp, kSystemSetup, kTaxSetup, kReceiptSetup, kEquipmentSetup, kChargeSetup, kPasswordSetup,
-            kMonitorSetup, kMonitorSetupOverItsFile);
+            kMonitorSetup, kMonitorSetupOverItsFile, kChargeSetupOverItsFile);
 
 }  // namespace
