@@ -136,6 +136,19 @@ const sweep::Flow kChargeSetup{
         },
 };
 
+// System Setup as above, over the vendor names an earlier setup kept in QBVendor.tvy: the first changed,
+// the other two kept as they stand in the file.
+const sweep::Flow kSystemSetupOverTheVendorNames{
+    .name = "SystemSetupOverTheVendorNames",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "QBVendor.tvy").string(), "Revenue Dept\r\nCounty Tax\r\nCity Tax\r\n");
+        },
+    .run = kSystemSetup.run,
+    .allows = kSystemSetup.allows,
+};
+
 // charge.tvy as an earlier setup left it: the receipt printer, the processor NB, a merchant number, two
 // slip copies, a result test and the card number masked.
 constexpr const char* kChargeKept =
@@ -237,6 +250,7 @@ const sweep::Flow kMonitorSetupOverItsFile{
 };
 
 SWEEP_FILES(kStartUp, kSystemSetup, kTaxSetup, kReceiptSetup, kEquipmentSetup, kChargeSetup, kPasswordSetup,
-            kMonitorSetup, kMonitorSetupOverItsFile, kChargeSetupOverItsFile);
+            kMonitorSetup, kMonitorSetupOverItsFile, kChargeSetupOverItsFile,
+            kSystemSetupOverTheVendorNames);
 
 }  // namespace
