@@ -285,11 +285,6 @@ std::optional<QBVendorNamesRecord> ReadQBVendor(const OfficeState& st, int& line
         for (auto member : {&QBVendorNamesRecord::Tax1Vendor, &QBVendorNamesRecord::Tax2Vendor,
                             &QBVendorNamesRecord::Tax3Vendor}) {
             q.*member = t.LineInput(n);
-            // A name is typed: a control character (random bytes, a binary file at the name) is none.
-            for (const char c : q.*member)
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                    throw rt::RuntimeError(rt::err::kTypeMismatch, "its line " + std::to_string(linesRead + 1) +
-                                                                       " holds a control character, which no name holds");
             ++linesRead;
         }
         t.Close(n);
@@ -305,7 +300,6 @@ std::string VendorProblem(const rt::RuntimeError& e, int linesRead) {
     if (e.number() == rt::err::kInputPastEnd)
         return linesRead == 0 ? "it is empty"
                               : "it ends before its 3 lines (at line " + std::to_string(linesRead + 1) + ")";
-    if (e.number() == rt::err::kTypeMismatch) return e.description();
     return rt::WithNumber(e);
 }
 

@@ -215,8 +215,6 @@ TEST_F(OfficeSettings, QBVendorNamesAreNoneUnlessAllThreeLinesAreThere) {
         {nullptr, "NONE", ""},
         {"Tax Office\r\nCounty\r\n", "NONE", " is damaged: it ends before its 3 lines (at line 3)"},
         {"", "NONE", " is damaged: it is empty"},
-        {"Tax\x01Office\r\nCounty\r\nCity\r\n", "NONE",
-         " is damaged: its line 1 holds a control character, which no name holds"},
         {"Tax Office\r\nCounty\r\nCity\r\n", "Tax Office", ""},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The back office's flows under the files sweep (tests/support/sweep/sweep.h): each write, sync, rename
 // and close failed in turn with a full disk and a failing one, each read served an odd file.
 #include <QLineEdit>
+#include <string>
+#include <vector>
 
 #include "office/setup/equipment.h"
 #include "office/setup/multiops.h"
@@ -146,7 +148,17 @@ const sweep::Flow kSystemSetupOverTheVendorNames{
             testsupport::WriteBytes((at.data / "QBVendor.tvy").string(), "Revenue Dept\r\nCounty Tax\r\nCity Tax\r\n");
         },
     .run = kSystemSetup.run,
-    .allows = kSystemSetup.allows,
+    // Any text is a name: the first changed, and the other two as a file of three lines gave them (random
+    // bytes saved over it), never the NONE the office shows for names it could not read.
+    .allows = [](const std::string& what, const std::string& left, const std::string& clean) {
+        if (what != "app/posdata/QBVendor.tvy") return kSystemSetup.allows(what, left, clean);
+        std::vector<std::string> lines;
+        size_t at = 0;
+        for (size_t end; (end = left.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(left.substr(at, end - at));
+        return at == left.size() && lines.size() == 3 && lines[0] == "State Revenue" && lines[1] != "NONE" &&
+               lines[2] != "NONE";
+    },
 };
 
 // charge.tvy as an earlier setup left it: the receipt printer, the processor NB, a merchant number, two
