@@ -3,9 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
+#include "common/damagedfile.h"
 #include "common/settingsfiles.h"
 #include "platform/files/filetable.h"
+#include "platform/files/handle.h"
+#include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
@@ -31,43 +35,78 @@ std::optional<int64_t> NumberLine(const std::string& line, int64_t low, int64_t 
     return static_cast<int64_t>(r);
 }
 
+// An error of the file layer as the box's problem: without the file's name, which the box says first.
+std::string Said(const rt::RuntimeError& e, const std::string& path) {
+    std::string resolved;
+    try {
+        resolved = files::ResolvePath(path);
+    } catch (const rt::RuntimeError&) {
+        return e.description();
+    }
+    const std::string reason = files::Reason(e, resolved);
+    if (reason.size() > resolved.size() && reason.compare(0, resolved.size() + 1, resolved + " ") == 0)
+        return "it" + reason.substr(resolved.size());
+    return reason;
+}
+
 std::string NumberText(int64_t v) { return (v >= 0 ? " " : "") + std::to_string(v) + " "; }
 
 }  // namespace
 
-bool ReadMonitorFile(const std::string& path, MonitorFile& m) {
+bool ReadMonitorFile(const std::string& path, MonitorFile& m, const std::string& consequence,
+                     const std::string& title) {
     files::FileTable t;
     const int n = 1;
     MonitorFile read;
-    bool ok = true;
+    int error = 0;
+    std::string problem;
+    int64_t lineNumber = 0;
     try {
         t.Open(path, files::Mode::Input, n);
         read.MessageText = rt::LTrim(t.LineInput(n));
-        auto i32 = [&](int32_t& out) {
-            auto v = NumberLine(t.LineInput(n), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-            if (!v) ok = false;
-            else out = static_cast<int32_t>(*v);
+        lineNumber = 1;
+        auto item = [&](auto& out) {
+            using Item = std::remove_reference_t<decltype(out)>;
+            const std::string line = t.LineInput(n);
+            ++lineNumber;
+            auto v = NumberLine(line, std::numeric_limits<Item>::min(), std::numeric_limits<Item>::max());
+            if (!v) {
+                if (problem.empty())
+                    problem = "its line " + std::to_string(lineNumber) + " holds no number from " +
+                              std::to_string(std::numeric_limits<Item>::min()) + " to " +
+                              std::to_string(std::numeric_limits<Item>::max());
+            } else {
+                out = static_cast<Item>(*v);
+            }
         };
-        auto i16 = [&](int16_t& out) {
-            auto v = NumberLine(t.LineInput(n), std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
-            if (!v) ok = false;
-            else out = static_cast<int16_t>(*v);
-        };
-        i32(read.TextColour);
-        i32(read.MessageColour);
-        i32(read.BackColour);
-        i16(read.ScrollMessage);
-        i16(read.SlideShowOnly);
-        i16(read.FoodStampTitle);
-        i16(read.SlideInterval);
-        i16(read.LastItem);
+        item(read.TextColour);
+        item(read.MessageColour);
+        item(read.BackColour);
+        item(read.ScrollMessage);
+        item(read.SlideShowOnly);
+        item(read.FoodStampTitle);
+        item(read.SlideInterval);
+        item(read.LastItem);
         t.Close(n);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
-        ok = false;
+        // A station that never set its display has no file: the defaults, said by no one.
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) {
+            m = MonitorFile{};
+            return false;
+        }
+        error = e.number();
+        problem = e.number() == rt::err::kInputPastEnd
+                      ? "it ends after " + std::to_string(lineNumber) + " of its nine lines"
+                      : Said(e, path);
     }
-    m = ok ? read : MonitorFile{};
-    return ok;
+    if (problem.empty()) {
+        m = read;
+        return true;
+    }
+    m = MonitorFile{};
+    ReportUnusableFile(path, error, problem, consequence, title);
+    return false;
 }
 
 void WriteMonitorFile(const std::string& path, const MonitorFile& m) {

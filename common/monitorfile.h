@@ -3,7 +3,7 @@
 // window loads; the back office's second-monitor setup reads it and writes it back.
 //
 //   suite::MonitorFile m;                              // the defaults
-//   if (!suite::ReadMonitorFile(path, m)) { ... }      // missing or damaged: m keeps the defaults
+//   if (!suite::ReadMonitorFile(path, m)) { ... }      // missing, or damaged and told: m keeps the defaults
 //   suite::WriteMonitorFile(path, m);
 //
 // Line 1 is the message, taken whole less its leading blanks (commas and quotation marks are part of
@@ -34,9 +34,17 @@ struct MonitorFile {
     bool operator==(const MonitorFile&) const = default;
 };
 
-// Reads the file into `m`. False, with every item at its default, when the file is missing or cannot
-// be read, holds fewer than nine lines, or gives a number outside its item's range.
-bool ReadMonitorFile(const std::string& path, MonitorFile& m);
+// What the register's customer display does with a file it cannot use.
+inline constexpr const char* kMonitorDefaultsShown = "The customer display shows the usual settings.";
+
+// Reads the file into `m`. False, with every item at its default, when the file is missing (said by no
+// one: a station that never set its display has none), or when it is there but cannot be used: it cannot
+// be read (a FIFO, a device, an error of the disk), holds fewer than nine lines, or gives a number outside
+// its item's range; that is told in a box naming the file and why ("… is damaged: its line 5 holds no
+// number from -32768 to 32767.  It has been left as it is."), then `consequence`, under `title` (the
+// program's own where it is empty).
+bool ReadMonitorFile(const std::string& path, MonitorFile& m, const std::string& consequence = kMonitorDefaultsShown,
+                     const std::string& title = "");
 // Replaces the file whole (a failure leaves what it held and throws rt::RuntimeError).
 void WriteMonitorFile(const std::string& path, const MonitorFile& m);
 

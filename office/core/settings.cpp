@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/damagedfile.h"
@@ -270,19 +271,56 @@ int16_t ReadPoCounter(OfficeState& st) {
     return counter;
 }
 
-void InQBVendor(OfficeState& st) {
+namespace {
+
+// QBVendor.tvy's three names; nullopt when the file is not there. One there that does not give its three
+// lines throws (rt::RuntimeError), and VendorProblem says why.
+std::optional<QBVendorNamesRecord> ReadQBVendor(const OfficeState& st, int& linesRead) {
     files::FileTable t;
     const int n = 1;
-    auto& q = st.QBVendorNames;
+    linesRead = 0;
+    QBVendorNamesRecord q;
     try {
         t.Open(suite::DataFilePath(st, suite::fn::QBVendor), files::Mode::Input, n);
-        q.Tax1Vendor = t.LineInput(n);
-        q.Tax2Vendor = t.LineInput(n);
-        q.Tax3Vendor = t.LineInput(n);
+        for (auto member : {&QBVendorNamesRecord::Tax1Vendor, &QBVendorNamesRecord::Tax2Vendor,
+                            &QBVendorNamesRecord::Tax3Vendor}) {
+            q.*member = t.LineInput(n);
+            ++linesRead;
+        }
         t.Close(n);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
-        q.Tax1Vendor = q.Tax2Vendor = q.Tax3Vendor = "NONE";
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) return std::nullopt;
+        throw;
+    }
+    return q;
+}
+
+std::string VendorProblem(const rt::RuntimeError& e, int linesRead) {
+    if (e.number() == rt::err::kInputPastEnd)
+        return linesRead == 0 ? "it is empty"
+                              : "it ends before its 3 lines (at line " + std::to_string(linesRead + 1) + ")";
+    return rt::WithNumber(e);
+}
+
+QBVendorNamesRecord NoVendors() {
+    QBVendorNamesRecord q;
+    q.Tax1Vendor = q.Tax2Vendor = q.Tax3Vendor = "NONE";
+    return q;
+}
+
+}  // namespace
+
+void InQBVendor(OfficeState& st) {
+    auto& q = st.QBVendorNames;
+    int linesRead = 0;
+    try {
+        q = ReadQBVendor(st, linesRead).value_or(NoVendors());
+    } catch (const rt::RuntimeError& e) {
+        q = NoVendors();
+        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), suite::IsDamage(e.number()) ? 0 : e.number(),
+                                  VendorProblem(e, linesRead),
+                                  "The tax vendors show as NONE, and System Setup saves none over it.", Title(st));
     }
     st.Saved.QBVendorNames = q;
 }
@@ -296,8 +334,20 @@ bool OutQBVendor(OfficeState& st) {
         return true;
     const QBVendorNamesRecord was = st.Saved.QBVendorNames;
     const QBVendorNamesRecord now = q;
-    InQBVendor(st);
-    QBVendorNamesRecord disk = st.QBVendorNames;
+    // The file as it stands now; one that does not give its three names is not written over: the names
+    // kept nowhere else would go.
+    QBVendorNamesRecord disk;
+    int linesRead = 0;
+    try {
+        disk = ReadQBVendor(st, linesRead).value_or(NoVendors());
+    } catch (const rt::RuntimeError& e) {
+        suite::ReportUnusableFile(suite::DataFilePath(st, suite::fn::QBVendor), suite::IsDamage(e.number()) ? 0 : e.number(),
+                                  VendorProblem(e, linesRead),
+                                  "The tax vendors changed in System Setup are not saved: repair it, or remove it "
+                                  "to begin it anew, and save them again.",
+                                  Title(st));
+        return false;
+    }
     for (auto member : {&QBVendorNamesRecord::Tax1Vendor, &QBVendorNamesRecord::Tax2Vendor,
                         &QBVendorNamesRecord::Tax3Vendor})
         if (now.*member != was.*member) disk.*member = now.*member;

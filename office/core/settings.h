@@ -44,7 +44,9 @@ int16_t ReadPoCounter(OfficeState& st);
 // file could not be written (said), and `take` then has not run or its result is not written.
 bool TakeSptCounter(OfficeState& st, const std::function<int16_t(int16_t onDisk)>& take);
 
-// QBVendor.tvy: three lines; "NONE" three times when the file does not give them.
+// QBVendor.tvy: three lines; "NONE" three times when the file is not there, or does not give them (told
+// in a box naming it). OutQBVendor writes the names changed since over the file as it stands, and never
+// over one that does not give its three names (told, false).
 void InQBVendor(OfficeState& st);
 bool OutQBVendor(OfficeState& st);
 

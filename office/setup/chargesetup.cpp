@@ -61,35 +61,60 @@ void ReadChargeFile(OfficeState& st, std::string& processorIndex) {
     auto& c = st.ChargeSettings;
     files::FileTable t;
     const int n = 1;
+    const std::string path = suite::StationFilePath(st, suite::fn::Charge);
     int stage = 0;  // 0 lines 1 to 13, 1 lines 14 and 15, 2 line 16
+    int itemsRead = 0;
     try {
-        t.Open(suite::StationFilePath(st, suite::fn::Charge), files::Mode::Input, n);
+        t.Open(path, files::Mode::Input, n);
         ChargeSettingsRecord read = c;
         std::string index;
-        read.SlipPrinter = t.LineInput(n);
-        read.SlipPort = t.LineInput(n);
-        read.ProgramFolder = t.LineInput(n);
-        read.BaseName = t.LineInput(n);
-        index = t.LineInput(n);
-        read.ProcessorCode = t.LineInput(n);
-        for (auto& h : read.SlipHeadings) h = t.LineInput(n);
-        read.MerchantNumber = t.LineInput(n);
+        const auto line = [&](std::string& place) {
+            place = t.LineInput(n);
+            ++itemsRead;
+        };
+        line(read.SlipPrinter);
+        line(read.SlipPort);
+        line(read.ProgramFolder);
+        line(read.BaseName);
+        line(index);
+        line(read.ProcessorCode);
+        for (auto& h : read.SlipHeadings) line(h);
+        line(read.MerchantNumber);
         read.SlipCopies = t.InputInt16(n);
+        ++itemsRead;
         c = read;
         processorIndex = index;
         stage = 1;
-        c.ResultText = t.LineInput(n);
+        line(c.ResultText);
         c.ResultTest = t.InputInt16(n);
+        ++itemsRead;
         stage = 2;
         c.SlipMasking = t.InputInt16(n);
         t.Close(n);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
         if (stage == 0) ChargeDefaults(c, processorIndex);
         if (stage < 2) {
             c.ResultText.clear();
             c.ResultTest = 0;
         }
+        // A station without card settings has no file; an older file ends before its masking line.
+        if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound || stage == 2) return;
+        // One there that does not read whole is told, as the register tells it: OK in the window would
+        // save what it shows over it.
+        std::string problem;
+        if (e.number() == rt::err::kInputPastEnd)
+            problem = itemsRead == 0 ? "it is empty"
+                                     : "it ends before its 15 items (at item " + std::to_string(itemsRead + 1) + ")";
+        else if (suite::IsDamage(e.number()))
+            problem = "item " + std::to_string(itemsRead + 1) + " is not of its kind";
+        else
+            problem = rt::WithNumber(e);
+        suite::ReportUnusableFile(path, suite::IsDamage(e.number()) ? 0 : e.number(), problem,
+                                  std::string(stage == 0 ? "The window shows the usual card settings"
+                                                         : "The window shows its first 13 items and no result test") +
+                                      ": OK saves them over it, Cancel leaves it as it is.",
+                                  suite::BoxTitle(st));
     }
 }
 

@@ -78,7 +78,7 @@ int SlipPrinterIndex(const std::vector<SlipPrinterEntry>& list, const std::strin
 // Reads the station's charge.tvy into ChargeSettings and the processor index ("0" to "25"); a file that
 // is missing or unreadable in its first thirteen items gives the defaults, one that fails at its
 // fourteenth or fifteenth clears the result test, one without its sixteenth keeps the masking in memory.
-// Nothing is reported.
+// A file that is there but does not read to its fifteenth item is told in a box naming it and why.
 void ReadChargeFile(OfficeState& st, std::string& processorIndex);
 // The processor button a stored index selects: 0 to 25, or -1 for a hand-edited index outside the buttons
 // (OK then keeps the stored index and code).

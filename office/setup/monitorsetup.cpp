@@ -20,7 +20,9 @@ std::string MonitorFilePath(const OfficeState& st) { return suite::StationFilePa
 
 MonitorSetup InMonitorFile(const OfficeState& st) {
     MonitorSetup m;
-    if (!suite::ReadMonitorFile(MonitorFilePath(st), m.Values)) {
+    if (!suite::ReadMonitorFile(MonitorFilePath(st), m.Values,
+                                "The window shows the usual settings: OK saves them over it, Cancel leaves it as it is.",
+                                suite::BoxTitle(st))) {
         m.Values = suite::MonitorFile{};
         m.Values.MessageText = DefaultMonitorMessage();
         return m;

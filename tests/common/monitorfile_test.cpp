@@ -1,6 +1,9 @@
 #include "common/monitorfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "common/filenames.h"
 #include "tests/common/fixture.h"
@@ -41,30 +44,50 @@ TEST_F(MonitorFileTest, IsWrittenAsTheSetupWindowWritesIt) {
     EXPECT_EQ(back, m);
 }
 
-// Anything short of nine readable items gives every default, not a mix.
+// Anything short of nine readable items gives every default, not a mix; a file that is there but cannot be
+// used is told, naming it and why, and left as it is. A station without the file is not told.
 TEST_F(MonitorFileTest, AMissingShortOrOutOfRangeFileGivesEveryDefault) {
     const suite::MonitorFile defaults;
     EXPECT_EQ(defaults.MessageText, "Welcome . . . . . .Thanks for Shopping With Us!");
     EXPECT_EQ(defaults.BackColour, static_cast<int32_t>(0x8000000F));
+    const std::string shown = folders.dataFile("Monitor.tvy");
+    const std::string kept = ".  It has been left as it is.\n\nThe customer display shows the usual settings.";
     struct Case {
         const char* name;
-        const char* bytes;  // nullptr: no file
+        const char* bytes;  // nullptr: no file; "fifo": a FIFO at the name
+        std::string box;    // "": none
     } cases[] = {
-        {"missing", nullptr},
-        {"eight items", "Hi\r\n 255 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 2 \r\n"},
-        {"a 16-bit item out of range", "Hi\r\n 255 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 40000 \r\n 0 \r\n"},
-        {"a colour out of range", "Hi\r\n 4294967296 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 2 \r\n 0 \r\n"},
-        {"empty", ""},
+        {"missing", nullptr, ""},
+        {"eight items", "Hi\r\n 255 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 2 \r\n",
+         shown + " is damaged: it ends after 8 of its nine lines" + kept},
+        {"a 16-bit item out of range", "Hi\r\n 255 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 40000 \r\n 0 \r\n",
+         shown + " is damaged: its line 8 holds no number from -32768 to 32767" + kept},
+        {"a colour out of range", "Hi\r\n 4294967296 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 1 \r\n 2 \r\n 0 \r\n",
+         shown + " is damaged: its line 2 holds no number from -2147483648 to 2147483647" + kept},
+        {"empty", "", shown + " is damaged: it ends after 0 of its nine lines" + kept},
+        {"fifo", "fifo", "?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folders.dataFile("Monitor.tvy"));
-        if (c.bytes) write(c.bytes);
+        if (c.bytes && std::string(c.bytes) == "fifo") ASSERT_EQ(::mkfifo(folders.dataFile("Monitor.tvy").c_str(), 0600), 0);
+        else if (c.bytes) write(c.bytes);
+        if (!c.box.empty() && c.box != "?") prompts.ExpectBox(c.box).icon(ui::Icon::Exclamation);
+        if (c.box == "?") prompts.ExpectBox().icon(ui::Icon::Exclamation);
         suite::MonitorFile m;
         m.TextColour = 77;
         EXPECT_FALSE(suite::ReadMonitorFile(path(), m));
         EXPECT_EQ(m, defaults);
+        prompts.verify();
+        if (c.box == "?") {
+            const std::string& text = prompts.shown().back().text;
+            EXPECT_EQ(text.rfind(shown + " is damaged: ", 0), 0u) << text;
+            EXPECT_EQ(text, shown + " is damaged: it is not a plain file (a FIFO, a device or a socket): only a plain "
+                            "file is opened" + kept) << text;
+        }
+        if (c.bytes && std::string(c.bytes) != "fifo") EXPECT_EQ(folders.read("Monitor.tvy"), c.bytes);
     }
+    EXPECT_EQ(prompts.shown().size(), 5u);
 }
 
 TEST_F(MonitorFileTest, ALineWithoutANumberReadsZero) {

@@ -203,22 +203,52 @@ TEST_F(OfficeSettings, MiscWritesOnlyWhatThisOfficeChangedOverTheFile) {
                                           "", "", "User defined:", "User defined:", "User defined:"}));
 }
 
+// NONE three times unless the file gives its three names; a file there that does not is told, naming it.
 TEST_F(OfficeSettings, QBVendorNamesAreNoneUnlessAllThreeLinesAreThere) {
+    const std::string kept = ".  It has been left as it is.\n\nThe tax vendors show as NONE, and System Setup saves "
+                             "none over it.";
     const struct {
         const char* bytes;  // nullptr: no file
         const char* first;
-    } cases[] = {{nullptr, "NONE"}, {"Tax Office\r\nCounty\r\n", "NONE"}, {"Tax Office\r\nCounty\r\nCity\r\n", "Tax Office"}};
+        std::string box;  // "": none
+    } cases[] = {
+        {nullptr, "NONE", ""},
+        {"Tax Office\r\nCounty\r\n", "NONE", " is damaged: it ends before its 3 lines (at line 3)"},
+        {"", "NONE", " is damaged: it is empty"},
+        {"Tax Office\r\nCounty\r\nCity\r\n", "Tax Office", ""},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes ? c.bytes : "no file");
         std::filesystem::remove(file("QBVendor.tvy"));
         if (c.bytes) write("QBVendor.tvy", c.bytes);
+        if (!c.box.empty()) prompts.ExpectBox(file("QBVendor.tvy") + c.box + kept).icon(ui::Icon::Exclamation);
         st.QBVendorNames = {};
         office::InQBVendor(st);
+        prompts.verify();
         EXPECT_EQ(st.QBVendorNames.Tax1Vendor, c.first);
         if (std::string(c.first) == "NONE") {
             EXPECT_EQ(st.QBVendorNames.Tax2Vendor, "NONE");
             EXPECT_EQ(st.QBVendorNames.Tax3Vendor, "NONE");
         }
+        if (c.bytes) EXPECT_EQ(read("QBVendor.tvy"), c.bytes);
     }
+}
+
+// A vendor changed in System Setup is not saved over a file that no longer gives its three names (cut short
+// by another station meanwhile): the other two names it held would go.
+TEST_F(OfficeSettings, AVendorIsNotSavedOverAFileThatNoLongerGivesItsNames) {
+    write("QBVendor.tvy", "Tax Office\r\nCounty\r\nCity\r\n");
+    office::InQBVendor(st);
+    write("QBVendor.tvy", "Tax Office\r\nCou");
+    st.QBVendorNames.Tax1Vendor = "State";
+    prompts.ExpectBox(file("QBVendor.tvy") +
+                      " is damaged: it ends before its 3 lines (at line 3).  It has been left as it is.\n\nThe tax "
+                      "vendors changed in System Setup are not saved: repair it, or remove it to begin it anew, and "
+                      "save them again.")
+        .icon(ui::Icon::Exclamation);
+    EXPECT_FALSE(office::OutQBVendor(st));
+    prompts.verify();
+    EXPECT_EQ(read("QBVendor.tvy"), "Tax Office\r\nCou");
 }
 
 // Another station names the county's vendor while this office has the names in memory: a save here

@@ -139,16 +139,37 @@ TEST_F(SecondMonitor, AMessageWithCommasOrQuotesComesBackWholeWithTheValuesAfter
     }
 }
 
+// A file that is there but cannot be used is told as the window opens, naming it and why; the window shows
+// the usual settings, and Cancel leaves the file as it was.
+TEST_F(SecondMonitor, ADamagedFileIsToldAndCancelLeavesIt) {
+    const std::string bytes = MonitorBytes("Summer sale", {" 255 ", " 65280 ", " 16777215 ", " 0 ", " 1 ", " 11 ", " 3 "});
+    write("Monitor.tvy", bytes);
+    prompts.ExpectBox(file("Monitor.tvy") +
+                      " is damaged: it ends after 8 of its nine lines.  It has been left as it is.\n\nThe window shows "
+                      "the usual settings: OK saves them over it, Cancel leaves it as it is.")
+        .icon(ui::Icon::Exclamation)
+        .title("Selvo\u00ae Point-of-Sale Office");
+    multiops w(st);
+    ASSERT_TRUE(ui::ShowActive(w));
+    prompts.verify();
+    EXPECT_EQ(w.Text1->text().toStdString(), std::string(18, ' ') + kWelcome);
+    EXPECT_TRUE(w.Check1->isChecked());
+    ui::Click(w.Command3);
+    EXPECT_EQ(read("Monitor.tvy"), bytes);
+}
+
 TEST_F(SecondMonitor, AFailedWriteIsReportedAndTheWindowStays) {
     std::filesystem::create_directory(file("Monitor.tvy"));  // a file cannot replace it
+    // The folder at its name is told as the window opens, and again when OK cannot save over it.
+    prompts.ExpectBox().icon(ui::Icon::Exclamation).title("Selvo\u00ae Point-of-Sale Office");
     multiops w(st);
     ASSERT_TRUE(ui::ShowActive(w));
     w.Text1->setText("Changed");
     prompts.ExpectBox().icon(ui::Icon::Exclamation).title("Selvo\u00ae Point-of-Sale Office");
     ui::Click(w.Command2);
     prompts.verify();
-    EXPECT_NE(prompts.shown().at(0).text.find("The second monitor settings were not saved."), std::string::npos)
-        << prompts.shown().at(0).text;
+    EXPECT_NE(prompts.shown().at(1).text.find("The second monitor settings were not saved."), std::string::npos)
+        << prompts.shown().at(1).text;
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.Text1->text().toStdString(), "Changed");
 }

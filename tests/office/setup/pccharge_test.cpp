@@ -292,7 +292,13 @@ TEST_F(OfficeCharge, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     write("charge.tvy", ChargeFile({"Default to Receipt Printer", "N/A", "\\", "User1", "0", "CES"}));
     const std::string before = read("charge.tvy");
     pccharge w(st, *printer);
+    // Six items of fifteen: told as the window opens.
+    prompts.ExpectBox(file("charge.tvy") +
+                      " is damaged: it ends before its 15 items (at item 7).  It has been left as it is.\n\nThe window "
+                      "shows the usual card settings: OK saves them over it, Cancel leaves it as it is.")
+        .icon(ui::Icon::Exclamation);
     w.Form_Load();
+    prompts.verify();
     w.Option1[3]->click();
     {
         // Held by another program: waited for, then asked about.

@@ -1,6 +1,8 @@
 // The back office's flows under the files sweep (tests/support/sweep/sweep.h): each write, sync, rename
 // and close failed in turn with a full disk and a failing one, each read served an odd file.
 #include <QLineEdit>
+#include <string>
+#include <vector>
 
 #include "office/setup/equipment.h"
 #include "office/setup/multiops.h"
@@ -136,6 +138,62 @@ const sweep::Flow kChargeSetup{
         },
 };
 
+// System Setup as above, over the vendor names an earlier setup kept in QBVendor.tvy: the first changed,
+// the other two kept as they stand in the file.
+const sweep::Flow kSystemSetupOverTheVendorNames{
+    .name = "SystemSetupOverTheVendorNames",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "QBVendor.tvy").string(), "Revenue Dept\r\nCounty Tax\r\nCity Tax\r\n");
+        },
+    .run = kSystemSetup.run,
+    // Any text is a name: the first changed, and the other two as a file of three lines gave them (random
+    // bytes saved over it), never the NONE the office shows for names it could not read.
+    .allows = [](const std::string& what, const std::string& left, const std::string& clean) {
+        if (what != "app/posdata/QBVendor.tvy") return kSystemSetup.allows(what, left, clean);
+        std::vector<std::string> lines;
+        size_t at = 0;
+        for (size_t end; (end = left.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(left.substr(at, end - at));
+        return at == left.size() && lines.size() == 3 && lines[0] == "State Revenue" && lines[1] != "NONE" &&
+               lines[2] != "NONE";
+    },
+};
+
+// charge.tvy as an earlier setup left it: the receipt printer, the processor NB, a merchant number, two
+// slip copies, a result test and the card number masked.
+constexpr const char* kChargeKept =
+    "Default to Receipt Printer\r\nN/A\r\n/srv/old/\\\r\nUser1\r\n3\r\nNB\r\nBaker's Hardware\r\n\r\n\r\n"
+    "\r\n\r\n4450012\r\n 2 \r\nAPPROVED\r\n 1 \r\n 1 \r\n";
+
+// Charge Card Setup over the station's card settings: the card program's folder typed, OK; the rest kept as
+// read. A person told that the file could not be used, and that OK saves the usual settings over it (the
+// merchant number gone), keeps it with Cancel.
+const sweep::Flow kChargeSetupOverItsFile{
+    .name = "ChargeSetupOverItsFile",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "charge.tvy").string(), kChargeKept);
+        },
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("pccharge", [&person](QDialog& d) {
+                auto& w = static_cast<pccharge&>(d);
+                for (const ui::ShownPrompt& p : person.shown())
+                    if (p.kind == ui::PromptKind::MessageBox && p.text.find("charge.tvy") != std::string::npos)
+                        return w.Command1_Click(2);
+                Type(w.Text1, "/srv/card/");
+                w.Text1_LostFocus();
+                w.Command1_Click(0);
+            });
+            o.choose("&Setup", "&Charge Card Setup");
+        },
+};
+
 // Password: a level changed, OK; the office ends.
 const sweep::Flow kPasswordSetup{
     .name = "PasswordSetup",
@@ -173,7 +231,38 @@ const sweep::Flow kMonitorSetup{
         },
 };
 
+// Monitor.tvy as an earlier setup left it: its own colours, a still message, the slide show all the time.
+constexpr const char* kMonitorKept =
+    "Summer sale\r\n 255 \r\n 65280 \r\n 16777215 \r\n 0 \r\n 1 \r\n 0 \r\n 4 \r\n 0 \r\n";
+
+// Second Monitor Setup over the station's own settings: the message changed, OK; the rest kept as read. A
+// person told that the file could not be used, and that OK saves the usual settings over it, keeps it with
+// Cancel.
+const sweep::Flow kMonitorSetupOverItsFile{
+    .name = "MonitorSetupOverItsFile",
+    .lay =
+        [](sweep::Places& at) {
+            Lay(at);
+            testsupport::WriteBytes((at.data / "Monitor.tvy").string(), kMonitorKept);
+        },
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("multiops", [&person](QDialog& d) {
+                auto& w = static_cast<multiops&>(d);
+                for (const ui::ShownPrompt& p : person.shown())
+                    if (p.kind == ui::PromptKind::MessageBox && p.text.find("Monitor.tvy") != std::string::npos)
+                        return w.Command3_Click();
+                Type(w.Text1, "Thank you for shopping with us");
+                w.Command2_Click();
+            });
+            o.choose("&Setup", "Second &Monitor Setup");
+        },
+};
+
 SWEEP_FILES(kStartUp, kSystemSetup, kTaxSetup, kReceiptSetup, kEquipmentSetup, kChargeSetup, kPasswordSetup,
-            kMonitorSetup);
+            kMonitorSetup, kMonitorSetupOverItsFile, kChargeSetupOverItsFile,
+            kSystemSetupOverTheVendorNames);
 
 }  // namespace

@@ -93,7 +93,14 @@ TEST_F(CustomerDisplay, AMessageWithCommasShowsWholeAndTheItemsAfterItReadRight)
 
 TEST_F(CustomerDisplay, EightItemsGiveTheDefaultsAndTheWelcomeScrollsOneCharacterATick) {
     monitorFile("Hi\r\n 255 \r\n 255 \r\n 255 \r\n 0 \r\n 1 \r\n 11 \r\n 2 \r\n");
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
     load();
+    prompts.verify();
+    const std::string told = prompts.shown().at(0).text;
+    EXPECT_NE(told.find("Monitor.tvy is damaged: it ends after 8 of its nine lines.  It has been left as it is.\n\n"
+                        "The customer display shows the usual settings."),
+              std::string::npos)
+        << told;
     EXPECT_EQ(w->Settings.TextColour, 0);
     EXPECT_EQ(st.MonitorSettings.SlideShowOnly, 0);
     EXPECT_EQ(st.MonitorSettings.TitleFromReceipt, 0);
