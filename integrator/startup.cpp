@@ -1,5 +1,6 @@
 #include "integrator/startup.h"
 
+#include "common/damagedfile.h"
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/sysdef.h"
@@ -23,17 +24,31 @@ void SetDataPath(IntegratorState& st, std::string programFolder) {
 
 void InQtyFormat(IntegratorState& st) {
     st.QtyDecimals = 0;
+    const std::string path = st.Station.DataPath + std::string(suite::fn::SysDef);
+    std::string problem;
+    int error = 0;
     try {
         files::FileTable t;
-        t.Open(st.Station.DataPath + std::string(suite::fn::SysDef), files::Mode::Binary, 1,
-               {.access = files::Access::Read});
-        const bool marked = t.Lof(1) >= suite::SysDefFile::MarkerPosition + 1 &&
+        t.Open(path, files::Mode::Binary, 1, {.access = files::Access::Read});
+        const int64_t length = t.Lof(1);
+        const bool marked = length >= suite::SysDefFile::MarkerPosition + 1 &&
                             t.GetInt16(1, suite::SysDefFile::MarkerPosition) == suite::SysDefFile::Marker;
         if (marked) st.QtyDecimals = t.GetByte(1, SysDefCell::QtyDecimals);
+        else
+            problem = length < suite::SysDefFile::Size ? "it is " + std::to_string(length) + " bytes long instead of 30000"
+                                                       : "its marker is missing";
         t.Close(1);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        // None yet (a store whose settings were never saved): the usual format, nothing to tell.
+        if (e.number() == rt::err::kFileNotFound) return;
         st.QtyDecimals = 0;
+        problem = rt::WithNumber(e);
+        error = e.number();
     }
+    if (!problem.empty())
+        suite::ReportUnusableFile(path, error, problem,
+                                  "The store's quantity format is not known: quantities are shown with two decimals.",
+                                  kBoxTitle);
 }
 
 std::string QtyFormatFor(int16_t qtyDecimals) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "common/damagedfile.h"
 #include "common/sysdef.h"
 #include "integrator/importwin.h"
 #include "integrator/mainwin.h"
@@ -42,10 +43,12 @@ TEST_F(Startup, TheDataFolderIsPosdataUnderTheProgramFolder) {
     EXPECT_EQ(s.Station.DataPath, "/opt/pos\\posdata\\");
 }
 
+// The format from cell three; a file there that is damaged is told (none there is not) and left as it was.
 TEST_F(Startup, QuantityFormatFromCellThreeLeavesTheFileAsItWas) {
     struct Case {
         std::string bytes;  // "" for no file
         const char* format;
+        const char* problem;  // the box's, or none
     };
     auto cells = [](uint8_t cell3, uint8_t cell4 = 0) {
         std::string f = suite::SysDefFile::Blank();
@@ -56,13 +59,24 @@ TEST_F(Startup, QuantityFormatFromCellThreeLeavesTheFileAsItWas) {
     std::string unmarked = cells(3);
     unmarked[29998] = 0;
     const Case cases[] = {
-        {cells(0), "#####0.00"},    {cells(1), "########0"},       {cells(2), "######0.0"},
-        {cells(3), "####0.000"},    {cells(3, 1), "####0.000"},    {cells(3).substr(0, 29999), "#####0.00"},
-        {unmarked, "#####0.00"},    {"", "#####0.00"},
+        {cells(0), "#####0.00", nullptr},
+        {cells(1), "########0", nullptr},
+        {cells(2), "######0.0", nullptr},
+        {cells(3), "####0.000", nullptr},
+        {cells(3, 1), "####0.000", nullptr},
+        {cells(3).substr(0, 29999), "#####0.00", "it is 29999 bytes long instead of 30000"},
+        {unmarked, "#####0.00", "its marker is missing"},
+        {"", "#####0.00", nullptr},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(data + "sysdef.tvy");
         if (!c.bytes.empty()) testsupport::WriteBytes(data + "sysdef.tvy", c.bytes);
+        if (c.problem)
+            prompts.ExpectBox(suite::ShownPath(data + "sysdef.tvy") + " is damaged: " + c.problem +
+                              ".  It has been left as it is.\n\nThe store's quantity format is not known: quantities "
+                              "are shown with two decimals.")
+                .title("Selvo 2000")
+                .icon(ui::Icon::Exclamation);
         integrator::InQtyFormat(st);
         EXPECT_EQ(integrator::QtyFormatFor(st.QtyDecimals), c.format) << c.bytes.size();
         if (c.bytes.empty())
@@ -70,6 +84,7 @@ TEST_F(Startup, QuantityFormatFromCellThreeLeavesTheFileAsItWas) {
         else
             EXPECT_EQ(testsupport::ReadBytes(data + "sysdef.tvy"), c.bytes);
     }
+    EXPECT_EQ(prompts.shown().size(), 2u);
 }
 
 TEST_F(Startup, BackupCopiesTheProductsAndReplacesAnEarlierCopy) {
