@@ -530,17 +530,9 @@ int16_t Transaction::fixedRecordExchange() {
     // The request is made afresh in the card folder, never written through a link planted at its name.
     try {
         WriteCardRequest(inp, ChargeRequestBytes(ChargeRequest));
-        files::FileTable t;
-        const int n = t.FreeFile();
-        t.Open(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy), files::Mode::Random, n,
-               {.recordLength = kChargeRequestLength});
-        try {
-            t.PutBytes(n, 1, ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
-        } catch (...) {
-            t.Close(n);
-            throw;
-        }
-        t.Close(n);
+        // The copy of the last request is that request alone, whatever the file held before.
+        files::ReplaceFile(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy),
+                           ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
     } catch (const std::exception& e) {
         Remove(inp);  // the request carries the card: it does not wait for the next opening
         RequestNotWritten(e, inp, folder);
