@@ -498,8 +498,10 @@ void InChargeFile(SuiteState& st) {
         c.ResultText.clear();
         c.ResultTest = 0;
         // A file that is not there is a station without card settings; one there that does not read whole
-        // is told.
+        // is told, and names no card folder: no request is sent on settings read in part (the exchange
+        // refuses a station without one, naming the file).
         if (e.number() == rt::err::kFileNotFound) return;
+        c.ProgramFolder.clear();
         ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(), UnreadProblem(e, 15, itemsRead, empty),
                            "No card payment is approved until it is repaired.", BoxTitle(st));
     };

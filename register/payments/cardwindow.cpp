@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <exception>
 
+#include "common/damagedfile.h"
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/posboth.h"
@@ -46,14 +47,20 @@ bool AnswerNameFreed(const std::string& answer) {
 }
 
 // Says why a request was not written: a name held by what cannot be removed, or a folder not reached.
-void RequestNotWritten(const std::exception& e, const std::string& request, const std::string& folder) {
+// A card request (or the data folder's copy of it) that could not be written: nothing was sent, and the box
+// names the file, or the folder that holds it where that is not there.
+void RequestNotWritten(const std::exception& e, const std::string& file, const std::string& folder) {
     const auto* error = dynamic_cast<const rt::RuntimeError*>(&e);
     if (error && error->number() == rt::err::kFileAlreadyExists)
-        ui::MsgBox("Unable to write the card request " + request +
+        ui::MsgBox("Unable to write the card request " + file +
                        ": something of that name is in the way and cannot be removed.",
                    ui::vbCritical, "Path Error");
-    else
+    else if (!error || error->number() == rt::err::kPathNotFound || !suite::FolderReachable(folder))
         ui::MsgBox("Unable to find path: " + folder, ui::vbCritical, "Path Error");
+    else
+        ui::MsgBox("Unable to write " + suite::ShownPath(file) + ": " + files::Reason(*error, files::ResolvePath(file)) +
+                       ".  The card was not charged.",
+                   ui::vbCritical, "Path Error");
 }
 
 QLineEdit* Box(QWidget* parent, int left, int top, int width) {
@@ -528,14 +535,17 @@ int16_t Transaction::fixedRecordExchange() {
     if (RefuseCardFolder(folder) || !AnswerNameFreed(out)) return 0;
     const CardSendMark sent = MarkCardSend();
     // The request is made afresh in the card folder, never written through a link planted at its name.
+    const std::string copy = st_.Station.DataPath + std::string(suite::fn::CardRequestCopy);
+    bool copying = false;
     try {
         WriteCardRequest(inp, ChargeRequestBytes(ChargeRequest));
+        copying = true;
         // The copy of the last request is that request alone, whatever the file held before.
-        files::ReplaceFile(st_.Station.DataPath + std::string(suite::fn::CardRequestCopy),
-                           ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
+        files::ReplaceFile(copy, ChargeRequestBytes(MaskedChargeRequest(ChargeRequest)));
     } catch (const std::exception& e) {
         Remove(inp);  // the request carries the card: it does not wait for the next opening
-        RequestNotWritten(e, inp, folder);
+        if (copying) RequestNotWritten(e, copy, st_.Station.DataPath);
+        else RequestNotWritten(e, inp, folder);
         return 0;
     }
     std::string bytes;

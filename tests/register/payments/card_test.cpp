@@ -491,9 +491,9 @@ TEST_F(Card, AStandAloneChargeSendsNoTransactionNumberInTheRecord) {
 }
 
 TEST_F(Card, APathErrorLeavesNoRequestBehind) {
-    // The card folder is there but the data folder's copy cannot be written.
+    // The card folder is there but the data folder's copy cannot be written: the box names the data folder.
     st.Station.DataPath = (tmp.path() / "nowhere").string() + "/";
-    prompts.ExpectBox("Unable to find path: " + folder).title("Path Error").icon(ui::Icon::Critical);
+    prompts.ExpectBox("Unable to find path: " + st.Station.DataPath).title("Path Error").icon(ui::Icon::Critical);
     EXPECT_EQ(open(0, Money::fromCents(1250), [&](Transaction& w) {
                   key(w, kCard, kExpiry);
                   process(w);
