@@ -473,13 +473,29 @@ void InFontsFile(SuiteState& st) {
     files::FileTable t;
     const int n = 1;
     auto& f = st.FontSettings;
+    const std::string path = StationFilePath(st, suite::fn::Fonts);
+    FontSettingsRecord read = f;
+    int itemsRead = 0;
     try {
-        t.Open(StationFilePath(st, suite::fn::Fonts), files::Mode::Input, n);
-        f.FontName = t.LineInput(n);
-        f.FontSize = t.InputSingle(n);
+        t.Open(path, files::Mode::Input, n);
+        read.FontName = t.LineInput(n);
+        ++itemsRead;
+        read.FontSize = t.InputSingle(n);
+        ++itemsRead;
         t.Close(n);
-    } catch (const rt::RuntimeError&) {
+        f = read;
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
+        // A file that is not there is a station with the usual font; one there that does not read whole
+        // (unreadable, cut short, a size that is no number, not a plain file) is told, and taken in no part.
+        f.FontName.clear();
+        f.FontSize = 0;
+        if (e.number() != rt::err::kFileNotFound && e.number() != rt::err::kPathNotFound) {
+            const bool empty = e.number() == rt::err::kInputPastEnd && itemsRead == 0;
+            ReportUnusableFile(path, IsDamage(e.number()) ? 0 : e.number(), UnreadProblem(e, 2, itemsRead, empty),
+                               "Receipts and reports print in Courier New, size 12, until it is repaired.",
+                               BoxTitle(st));
+        }
     }
     f.FontName = rt::Trim(f.FontName);
     if (f.FontName.empty()) f.FontName = "Courier New";

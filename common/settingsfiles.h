@@ -66,7 +66,8 @@ bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread);
 // The registers' read: a file there that does not give its nine lines whole is told with `unreadConsequence`
 // (once while it stays so: SettingsHealth.CaptionsUnread) and the lines in effect stay.
 bool InInvoiceLines(SuiteState& st, const RetryLimits& limits, bool keepUnread, const std::string& unreadConsequence);
-// Reads Fonts.tvy: "Courier New" and size 12 where the file gives nothing usable.
+// Reads Fonts.tvy: "Courier New" and size 12 where the file is not there, names no font or gives a size out
+// of 2 to 20. One there that does not read whole is told (naming it and why) and taken in no part.
 void InFontsFile(SuiteState& st);
 // Reads charge.tvy into ChargeSettings.
 void InChargeFile(SuiteState& st);

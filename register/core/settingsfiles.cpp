@@ -77,4 +77,9 @@ bool InMiscInfo(RegisterState& st) {
     return read;
 }
 
+bool StartingCashKnown(RegisterState& st) {
+    if (!st.SettingsHealth.MiscUnread) return true;
+    return InMiscInfo(st) && !st.SettingsHealth.MiscUnread;
+}
+
 bool InInvoiceLines(RegisterState& st) { return suite::InInvoiceLines(st, RegisterRetryLimits(st)); }

@@ -37,4 +37,9 @@ bool TestTaxFile(RegisterState& st);
 suite::TaxFileRead InTaxFile(RegisterState& st);
 // ... and names the three user-defined tenders after their captions.
 bool InMiscInfo(RegisterState& st);
+// Whether the drawer's starting cash of misc32.tvy is known: true while the file read whole; one found
+// not to read whole is read again (it may have been repaired since, and its own box tells it when it still
+// does not read whole). Work that puts the starting cash in a drawer (the close, the drawer window's Zero
+// All) is refused while it is not known.
+bool StartingCashKnown(RegisterState& st);
 bool InInvoiceLines(RegisterState& st);

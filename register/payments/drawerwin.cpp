@@ -17,6 +17,7 @@
 #include "register/core/enums.h"
 #include "register/core/opendb.h"
 #include "register/core/rights.h"
+#include "register/core/settingsfiles.h"
 #include "register/receipts/printer.h"
 #include "register/sales/adjustpad.h"
 
@@ -196,6 +197,14 @@ void Drawer::command4_Click() {
 
 void Drawer::ZeroAll() {
     if (CheckAuthorization(st_, AuthFunction::ChangeDrawerTotals, 0) != 0) return;
+    // Zero All leaves the drawer's starting cash of misc32.tvy in the cash box: not while it is not known.
+    if (!StartingCashKnown(st_)) {
+        ui::MsgBox("The drawer totals were not zeroed: " + suite::DataFilePath(st_, suite::fn::Misc) +
+                       " does not read whole, and the drawer's starting cash it holds, which Zero All leaves in the "
+                       "cash box, is not known.  Repair it, then zero the drawer again.",
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+        return;
+    }
     Amounts.ZeroAll(st_.MiscText.DrawerCash);
     showAmounts();
     command3->setEnabled(false);

@@ -363,7 +363,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
     }
     // The close puts the drawer's starting cash of misc32.tvy in every drawer: a file found damaged is
     // read again (it may have been repaired since), and while it stays so the registers stay open.
-    if (st.SettingsHealth.MiscUnread && (!InMiscInfo(st) || st.SettingsHealth.MiscUnread)) {
+    if (!StartingCashKnown(st)) {
         ui::MsgBox("Registers Were NOT Closed: " + suite::DataFilePath(st, suite::fn::Misc) +
                        " does not read whole, and the drawer's starting cash it holds, which the close puts in "
                        "every drawer, is not known.  Repair it, then close the registers again.",

@@ -911,7 +911,7 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
     Composer(st, sink, layout).Run();
 }
 
-bool SaleStatement::Read(int type) {
+bool SaleStatement::Read(int type, Work work) {
     st_.SaleStatement = {};
     if (type < 0 || type > 2) return true;
     const TapeLayout& layout = type == 0 ? kFiledTape : type == 1 ? kFiledTractor : kFiledLaser;
@@ -928,9 +928,11 @@ bool SaleStatement::Read(int type) {
         st_.SaleStatement.lines = std::move(lines);
         return true;
     } catch (const rt::RuntimeError& e) {
+        const bool storing = work == Work::Storing;
         ui::MsgBox("The receipt's statement text could not be read: " + e.description() +
-                       "\n\nThe transaction was not recorded.  Mend the statement file, or choose another "
-                       "statement or none (Modify Receipt), then accept the tenders again.",
+                       "\n\nThe transaction was not " + (storing ? "stored" : "recorded") +
+                       ".  Mend the statement file, or choose another statement or none (Modify Receipt), then " +
+                       (storing ? "store it again." : "accept the tenders again."),
                    ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
         return false;
     }

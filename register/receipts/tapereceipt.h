@@ -67,8 +67,8 @@ void ComposeTapeReceipt(RegisterState& st, ReceiptSink& sink, const TapeLayout& 
 // and held (RegisterState::SaleStatement) until this object goes, for every copy printed and the receipt
 // filed. A statement file that is not a plain text file of a statement's length (a FIFO, a device, a
 // file grown huge, bytes no text holds) is no statement: Read tells so in a box that names the file and
-// returns false, and the transaction is not recorded (its cashier mends the file, or chooses another
-// statement or none under Modify Receipt).
+// returns false, and the transaction is not recorded or stored (its cashier mends the file, or chooses
+// another statement or none under Modify Receipt).
 class SaleStatement {
 public:
     explicit SaleStatement(RegisterState& st) : st_(st) {}
@@ -76,8 +76,10 @@ public:
     SaleStatement(const SaleStatement&) = delete;
     SaleStatement& operator=(const SaleStatement&) = delete;
 
-    // The statement of the receipt layout `type` (0 tape, 1 tractor-fed, 2 page; any other: none).
-    bool Read(int type);
+    // The statement of the receipt layout `type` (0 tape, 1 tractor-fed, 2 page; any other: none), for a
+    // transaction being recorded, or stored (`work`): its box says which was not done.
+    enum class Work { Recording, Storing };
+    bool Read(int type, Work work = Work::Recording);
 
 private:
     RegisterState& st_;

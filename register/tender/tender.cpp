@@ -1053,6 +1053,13 @@ void Tender::storeTransaction(int& KeyCode) {
         return;
     }
     const int receiptType = cell(SysDefCell::DefaultReceiptType);
+    // The statement text the stored receipt ends with, read before anything is stored, as OK reads it: one
+    // that cannot be read stores nothing, and the transaction stays in the tender window.
+    SaleStatement statement(st_);
+    if (!statement.Read(receiptType, SaleStatement::Work::Storing)) {
+        Text1[static_cast<size_t>(m_.CurrentSlot)]->setFocus();
+        return;
+    }
     if (choice == 2 && receiptType == 1) t.PrinterFailed = 0;
     if (receiptType >= 0 && receiptType <= 2) fileReceipt(receiptType, true);
     if (choice == 3 && receiptType == 1) t.PrinterFailed = 1;

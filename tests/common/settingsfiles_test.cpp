@@ -212,7 +212,6 @@ TEST_F(SettingsFiles, Fonts) {
         {"Arial\r\n1.5\r\n", "Arial", 12},
         {"Arial\r\n24\r\n", "Arial", 12},
         {"   \r\n10\r\n", "Courier New", 10},
-        {"Lucida Console\r\nbig\r\n", "Lucida Console", 12},
     };
     for (const auto& c : cases) {
         suite::SuiteState s;
@@ -226,6 +225,37 @@ TEST_F(SettingsFiles, Fonts) {
     suite::InFontsFile(st);
     EXPECT_EQ(st.FontSettings.FontName, "Courier New");
     EXPECT_EQ(st.FontSettings.FontSize, 12);
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
+// A Fonts.tvy that is there but does not read whole is told naming it and why, and taken in no part: the
+// receipts print in the usual font, never in half of what it held.
+TEST_F(SettingsFiles, FontsFileThatDoesNotReadWholeIsToldAndTakenInNoPart) {
+    const std::string path = folders.dataFile("Fonts.tvy");
+    const std::string after = ".  It has been left as it is.\n\nReceipts and reports print in Courier New, size 12, "
+                              "until it is repaired.";
+    struct Case {
+        std::string file;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"Lucida Console\r\nbig\r\n", "item 2 is not of its kind"},
+        {"Lucida Console\r\n", "it ends before its 2 items (at item 2)"},
+        {"", "it is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        suite::SuiteState s;
+        folders.prepare(s);
+        s.FontSettings = {"Arial", 14};
+        folders.write("Fonts.tvy", c.file);
+        prompts.ExpectBox(path + " is damaged: " + c.problem + after).icon(ui::Icon::Exclamation);
+        suite::InFontsFile(s);
+        prompts.verify();
+        EXPECT_EQ(s.FontSettings.FontName, "Courier New");
+        EXPECT_EQ(s.FontSettings.FontSize, 12);
+        EXPECT_EQ(folders.read("Fonts.tvy"), c.file);
+    }
 }
 
 TEST_F(SettingsFiles, ChargeFile) {

@@ -180,6 +180,43 @@ TEST_F(DrawerWindow, ZeroAllThenUndoSavesNothingAndThenOKLeavesOnlyTheCashInTheD
     EXPECT_EQ(drawer("OTHER")[0], M("10"));
 }
 
+// Zero All with a misc32.tvy found not to read whole: the file is read again; while it stays cut short the
+// drawer is not zeroed (its starting cash is not known), once repaired its starting cash goes in the cash box.
+TEST_F(DrawerWindow, ZeroAllWhileTheStartingCashDoesNotReadWholeIsRefusedUntilRepaired) {
+    const std::string misc = data + "/misc32.tvy";
+    testsupport::WriteBytes(misc, " 150 \r\n 500.25 \r\nSpringfield\r\n");
+    st.SettingsHealth.MiscUnread = true;
+    prompts.ExpectBox(misc +
+                      " is damaged: it ends before its 12 items (at item 4).  It has been left as it is.\n\nWhat it "
+                      "holds (the drawer's starting cash, the credit limit of new customers, the store's city, state "
+                      "and zip, the pole display's lines, the open text captions and the names of the user defined "
+                      "tenders) is not in effect until it is repaired.");
+    prompts.ExpectBox("The drawer totals were not zeroed: " + misc +
+                      " does not read whole, and the drawer's starting cash it holds, which Zero All leaves in the "
+                      "cash box, is not known.  Repair it, then zero the drawer again.")
+        .title("Selvo\u00ae Cash Register")
+        .icon(ui::Icon::Exclamation);
+    show([](Drawer& w) {
+        ui::SendKeys("{F5}");
+        EXPECT_EQ(w.Text1[0]->text(), "330.00");
+        EXPECT_TRUE(w.command3->isEnabled());
+        ui::SendKeys("~");
+    });
+    prompts.verify();
+    EXPECT_EQ(drawer()[0], M("350.00"));
+    EXPECT_EQ(drawer()[12], M("20.00"));
+    EXPECT_EQ(auditEvents(kChanged), 0);
+
+    testsupport::WriteBytes(misc, " 150 \r\n 500.25 \r\nSpringfield\r\nIL\r\n62701\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    show([](Drawer& w) {
+        ui::SendKeys("{F5}");
+        EXPECT_EQ(w.Text1[0]->text(), "150.00");
+        ui::SendKeys("~");
+    });
+    EXPECT_FALSE(st.SettingsHealth.MiscUnread);
+    EXPECT_EQ(drawer()[0], M("150.00"));
+}
+
 // ---- two stations ----
 
 

@@ -255,6 +255,36 @@ TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
     EXPECT_EQ(exportRows(), 1);
 }
 
+// A misc32.tvy found not to read whole is read again at the close: while it stays cut short nothing is
+// closed (the drawer's starting cash the close puts in every drawer is not known); once repaired the close
+// puts its starting cash in every drawer.
+TEST_F(RegClose, ACloseWhileTheStartingCashDoesNotReadWholeIsRefusedUntilRepaired) {
+    const std::string misc = data + "/misc32.tvy";
+    testsupport::WriteBytes(misc, " 150 \r\n 500.25 \r\nSpringfield\r\n");
+    st.SettingsHealth.MiscUnread = true;
+    const std::string before = storeState();
+    prompts.ExpectBox(misc + " is damaged: it ends before its 12 items (at item 4).  It has been left as it is.\n\n"
+                             "What it holds (the drawer's starting cash, the credit limit of new customers, the "
+                             "store's city, state and zip, the pole display's lines, the open text captions and the "
+                             "names of the user defined tenders) is not in effect until it is repaired.");
+    prompts.ExpectBox("Registers Were NOT Closed: " + misc +
+                      " does not read whole, and the drawer's starting cash it holds, which the close puts in every "
+                      "drawer, is not known.  Repair it, then close the registers again.")
+        .title("Close Registers")
+        .icon(ui::Icon::Exclamation);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::NotClosed);
+    prompts.verify();
+    EXPECT_EQ(storeState(), before);
+    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
+
+    testsupport::WriteBytes(misc, " 150 \r\n 500.25 \r\nSpringfield\r\nIL\r\n62701\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed).title("Close Register");
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    for (const char* till : {"TILL1", "TILL2"}) EXPECT_EQ(drawer(till)[0], M("150.00")) << till;
+}
+
 // A close whose save is not known is told so (never "NOT Closed", which asks for another close); the next
 // close asks the server first, and as the server had saved it, finishes it without clearing the day twice.
 TEST_F(RegClose, ACloseWhoseSaveIsNotKnownIsAskedAboutBeforeTheNextAndNeverClosesTwice) {

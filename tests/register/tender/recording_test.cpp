@@ -1120,6 +1120,50 @@ TEST_F(RecordingTill, F7FilesTheTapeReceiptAsAnOpenTransaction) {
     EXPECT_EQ(filedReceipt(number), receipt);
 }
 
+// A statement text that is no text (a byte no text holds) is read before anything is stored, as OK reads it:
+// the transaction is not stored (no open row, no receipt row), the cashier told naming the file, and the
+// transaction stays in the tender window; stored again once the file is mended, with its receipt's row.
+TEST_F(RecordingTill, F7WithAStatementFileOfNoTextStoresNothing) {
+    cells({{SysDefCell::DefaultReceiptType, 0}, {SysDefCell::TapeStatementFile, 3}});
+    t->realFiling = true;
+    const std::string statement = data + "/RCPT40C.TXT";
+    testsupport::WriteBytes(statement, std::string("NO REFUNDS\0\x13\r\n", 14));
+    auto openRows = [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file(std::string(suite::fn::OpenTran)));
+        db::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM [OpenTran]", db::dbOpenSnapshot);
+        const int64_t n = rs("n").toLong();
+        rs.Close();
+        d.Close();
+        return n;
+    };
+    sale("10.80");
+    const int64_t before = openRows();
+    tender([&](RecordingTender& w) {
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        prompts.ExpectBox("The receipt's statement text could not be read: " + statement +
+                          " is not a text file: it holds the byte 00 (hex) at byte 11, which no text holds.  It is "
+                          "damaged, or not the file its name says.\n\nThe transaction was not stored.  Mend the "
+                          "statement file, or choose another statement or none (Modify Receipt), then store it "
+                          "again.")
+            .title(RegisterTitle(st))
+            .icon(ui::Icon::Exclamation);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+        EXPECT_TRUE(w.isVisible());
+        prompts.verify();
+        EXPECT_EQ(openRows(), before);
+        EXPECT_EQ(filedReceipt(number), "<none>");
+
+        testsupport::WriteBytes(statement, "NO REFUNDS\r\n");
+        Shown shown;
+        modals.Expect("WO", [](QDialog& d) { ui::SendKey(static_cast<WO&>(d).vaBtn1[0], ui::vbKeyF3); });
+        expectRecorded(shown);
+        ui::SendKey(w.Text1[0], ui::vbKeyF7);
+        EXPECT_EQ(shown.message, "Transaction Stored");
+    });
+    EXPECT_EQ(openRows(), before + 1);
+    EXPECT_NE(filedReceipt(number).find("NO REFUNDS\r\n"), std::string::npos) << filedReceipt(number);
+}
+
 // The work order printed from the receipt window: it opens on the receipt just filed under the
 // transaction's own number; leaving it unprinted counts as a printer failure (no paper reversed).
 TEST_F(RecordingTill, F7WithPrintOpensTheFiledReceiptInTheReceiptWindow) {
