@@ -566,7 +566,8 @@ bool StoreHolds(RegisterState& st, const JournalEntryRecord& e) {
 
 // Opens a block's journal file and index, each denying every other opener (a station holding them is
 // waited for under the file form of the lock-retry rule), the index filled with zeros when new. False
-// after Cancel in that rule's box.
+// after Cancel in that rule's box. An index that is damaged (emptied under a journal that holds records
+// among them: its pointers are gone) is left as it is and refused with 75, its text naming it.
 bool OpenJournalFiles(RegisterState& st, int block, FileHandle& tvy, FileHandle& ndx) {
     const std::string tvyPath = st.Station.DataPath + suite::JournalFile(block);
     const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
@@ -577,7 +578,9 @@ bool OpenJournalFiles(RegisterState& st, int block, FileHandle& tvy, FileHandle&
         tvy = std::move(t);
     });
     if (opened == suite::RetryOutcome::Cancelled) return false;
-    if (ndx.size() == 0) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
+    if (ndx.size() == 0 && (ndx.made() || tvy.size() == 0)) ndx.writeAt(0, std::string(kIndexRecords * 4, '\0'));
+    if (const std::string problem = IndexProblem(ndx); !problem.empty())
+        throw rt::RuntimeError(rt::err::kPathFileAccess, suite::ShownPath(ndxPath) + " is damaged: " + problem + ".");
     return true;
 }
 

@@ -956,7 +956,9 @@ void ReceiptFileSink::FileReceipt(StationDevices& devices, const std::function<v
     } catch (const CompositionCancelled&) {
         return;
     } catch (const rt::RuntimeError& e) {
-        ui::MsgBox("The receipt was not filed: " + e.description() + ". (ERROR:  " + std::to_string(e.number()) + ")",
+        std::string why = e.description();
+        if (!why.empty() && why.back() == '.') why.pop_back();
+        ui::MsgBox("The receipt was not filed: " + why + ". (ERROR:  " + std::to_string(e.number()) + ")",
                    ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st_));
         return;
     }

@@ -286,6 +286,27 @@ TEST_F(Journal, AWriteThatFailsWarnsTheCashier) {
     EXPECT_NE(prompts.shown()[0].text.find("000001"), std::string::npos);
 }
 
+// An index emptied under a journal that holds records has lost its pointers: the next write is told,
+// naming it, and neither it nor the journal is written; a new block's index is laid as before.
+TEST_F(Journal, AnIndexEmptiedUnderItsRecordsIsToldAndNotLaidAgain) {
+    Fill(st, 3);
+    st.Numbering.Sequence = 1;
+    TFILE(st, 1);
+    const std::string journal = f.read("TF0.TVY");
+    ASSERT_FALSE(journal.empty());
+    f.write("TF0.NDX", "");
+    st.Numbering.Sequence = 2;
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    TFILE(st, 1);
+    EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_NE(prompts.shown()[0].text.find("TF0.NDX is damaged: it holds 0 bytes where a journal index holds 4000."),
+              std::string::npos)
+        << prompts.shown()[0].text;
+    EXPECT_EQ(f.read("TF0.NDX"), "");
+    EXPECT_EQ(f.read("TF0.TVY"), journal);
+}
+
 }  // namespace
 
 namespace {
