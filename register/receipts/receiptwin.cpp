@@ -316,7 +316,11 @@ void receipt::command2_Click() { closeWith(-12); }
 void receipt::reject() { closeWith(-12); }
 
 void receipt::closeWith(int16_t result) {
-    saveEdit();
+    // An edit the store did not take (its box said why) is not lost unasked: No keeps the window open.
+    if (!saveEdit() &&
+        ui::MsgBox("The changes to this receipt were not saved.  Close the window and lose them?",
+                   ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, RegisterTitle(st_)) != ui::vbYes)
+        return;
     st_.DialogExchange.DialogResult = result;
     done(result == 0 ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -2,6 +2,7 @@
 // the right and writing the edit back, the printer line, printing in the window's receipt type through
 // the recording printer, and the ways it closes without showing a receipt.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -253,6 +254,41 @@ TEST_F(ReceiptWindow, AnEditIsFiledWhenTheWindowClosesWithoutPrinting) {
     EXPECT_EQ(st.DialogExchange.DialogResult, -12);
     EXPECT_EQ(Filed("003012"), Fixture("tape/sale_format_a.txt") + "VOID");
     EXPECT_TRUE(station.recording->jobs.empty());
+}
+
+// An edit the store refuses is told, and the window is not closed over it unasked: No keeps it open and
+// the edit on screen, and once the store takes it again the close files it.
+TEST_F(ReceiptWindow, AnEditTheStoreRefusesIsNotLostAtTheClose) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a trigger of the store file";
+    auto refuse = [&](bool on) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(f.dataFile("store.db").c_str(), &h), SQLITE_OK);
+        const char* sql = on ? "CREATE TRIGGER refuse_receipt BEFORE UPDATE ON [Receipt] "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                             : "DROP TRIGGER refuse_receipt;";
+        EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    };
+    prompts.ExpectBox("All changes made to past receipts will be saved!");
+    Open([&](receipt& w) {
+        w.mnuAllowEditing->trigger();
+        w.Text1->setFocus();
+        w.Text1->moveCursor(QTextCursor::End);
+        ui::TypeText(w.Text1, "VOID");
+        refuse(true);
+        prompts.ExpectBox().icon(ui::Icon::Exclamation);
+        prompts.ExpectBox("The changes to this receipt were not saved.  Close the window and lose them?")
+            .title(kReceiptWinTitle)
+            .buttons(ui::vbYesNo)
+            .answer(ui::vbNo);
+        w.mnuExit->trigger();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.ReceiptText(), Fixture("tape/sale_format_a.txt") + "VOID");
+        refuse(false);
+        w.mnuExit->trigger();
+    });
+    EXPECT_EQ(st.DialogExchange.DialogResult, -12);
+    EXPECT_EQ(Filed("003012"), Fixture("tape/sale_format_a.txt") + "VOID");
 }
 
 TEST_F(ReceiptWindow, PrinterNotSelectedShowsTheDeviceAlone) {
