@@ -711,7 +711,17 @@ bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry, std::st
 }
 
 void DropJournal(RegisterState& st, const JournalEntryRecord& entry) {
-    if (entry.Kind == JournalEntryRecord::None || !entry.Failure.empty()) return;
+    if (entry.Kind == JournalEntryRecord::None) return;
+    if (!entry.Failure.empty()) {
+        // Laid for nothing, and not laid at that: the journal's files may not stand as they stood, and the
+        // person hears why (a void's mark tells its own failure).
+        if (entry.Kind != JournalEntryRecord::Voided)
+            ui::MsgBox("The past-transaction journal could not be written:\n" + entry.Failure +
+                           "\n\nTransactions recorded while it cannot be written cannot be reprinted, voided or "
+                           "returned from the journal.",
+                       ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+        return;
+    }
     // A record laid for nothing is cut off again while it is still the journal's last; the journal is
     // not waited for (a record left unreferenced does no harm).
     if (entry.Kind != JournalEntryRecord::Voided) {

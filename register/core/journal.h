@@ -52,7 +52,7 @@ JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const
 // be written, with `failure` naming the index and why; the note stays, and the next start-up completes it.
 [[nodiscard]] bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry, std::string& failure);
 // After a rollback: the entry is forgotten, and its record cut off again while it is still the last in
-// its journal file (otherwise it stays there unreferenced).
+// its journal file (otherwise it stays there unreferenced). An entry that could not be laid is told.
 void DropJournal(RegisterState& st, const JournalEntryRecord& entry);
 // Completes or forgets this station's noted entries (see above). Quiet but for the lock-retry box of a
 // held index; an entry that cannot be settled now stays noted.

@@ -286,6 +286,20 @@ TEST_F(Journal, AWriteThatFailsWarnsTheCashier) {
     EXPECT_NE(prompts.shown()[0].text.find("000001"), std::string::npos);
 }
 
+// An entry that could not be laid (its folder gone) and is then dropped, the transaction not recorded, is
+// told: the journal's files may not stand as they stood.
+TEST_F(Journal, AnEntryThatCouldNotBeLaidIsToldWhenItIsDropped) {
+    st.Station.DataPath = f.data + "/missing/";
+    st.Numbering.Sequence = 1;
+    const JournalEntryRecord e = LayJournal(st, JournalEntryRecord::Recorded, "000001");
+    ASSERT_FALSE(e.Failure.empty());
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    DropJournal(st, e);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_TRUE(prompts.shown()[0].text.starts_with("The past-transaction journal could not be written:\n" + e.Failure))
+        << prompts.shown()[0].text;
+}
+
 // An index emptied under a journal that holds records has lost its pointers: the next write is told,
 // naming it, and neither it nor the journal is written; a new block's index is laid as before.
 TEST_F(Journal, AnIndexEmptiedUnderItsRecordsIsToldAndNotLaidAgain) {

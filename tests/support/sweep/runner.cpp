@@ -1018,7 +1018,8 @@ Figures SweepFiles(const Flow& flow) {
                 else named = named || Holds(box, name);
             }
             if (newBoxes.empty())
-                faults.push_back("the outcome differs from the clean run's, and no box told the person");
+                faults.push_back("the outcome differs from the clean run's, and no box told the person:" +
+                                 Differences(run.after, clean.after));
             else if (!named)
                 faults.push_back(store ? "the outcome differs from the clean run's, and no box says why"
                                        : "the outcome differs from the clean run's, and no box names " + name);
