@@ -93,7 +93,7 @@ const sweep::Flow kSaleStoreHeld{
         },
     .answers = CancelHeld,
     .boxes = {"currently locked by user", "Transaction was NOT RECORDED!"},
-    .allows = register_sweep::AuditLogHistory,
+    .allows = register_sweep::WithAuditLog(register_sweep::NumberSkipped),
 };
 
 // The close of the registers while another station reads the store in a long read: the master sales report is

@@ -170,6 +170,23 @@ inline bool AuditLogHistory(const std::string& what, const std::string& logLeft,
     return left.size() > clean.size() ? among(clean, left) : among(left, clean);
 }
 
+// The transaction-number file one number on from the clean run's, as the take left it (its sequence at
+// bytes 1-2 one more, the day's open mark at bytes 13-14 set): a number the disk would not take back (the
+// give-back's write refused after a sale not recorded) is skipped, never handed out twice; the register
+// stops, told, and the run again takes the next one.
+inline bool NumberSkipped(const std::string& what, const std::string& left, const std::string& clean) {
+    if (what != "app/posdata/Ndata.tvy" || left.size() != clean.size() || left.size() < 14) return false;
+    const auto cell = [](const std::string& b, size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+    };
+    std::string taken = clean;
+    taken[0] = static_cast<char>((cell(clean, 0) + 1) & 0xFF);
+    taken[1] = static_cast<char>(((cell(clean, 0) + 1) >> 8) & 0xFF);
+    taken[12] = 1;
+    taken[13] = 0;
+    return left == taken;
+}
+
 // A flow's own Flow::allows with the audit log's history.
 template <class Allows>
 auto WithAuditLog(Allows allows) {
