@@ -36,6 +36,12 @@ void InStationFile(RegisterState& st, const CurrentPrinterFn& currentPrinter) {
                                  "The register runs with default station settings and will not write this file "
                                  "back.",
                                  RegisterTitle(st));
+    } else if (read.Error == rt::err::kInputPastEnd) {
+        // There, but empty: nothing of it to keep, and not a station without its file either.
+        suite::ReportDamagedFile(path, "it is empty",
+                                 "The register runs with default station settings, and writes them into it when it "
+                                 "ends.",
+                                 RegisterTitle(st));
     }
     st.StationSettingsAsRead = s;
 }

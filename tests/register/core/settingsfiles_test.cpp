@@ -111,6 +111,21 @@ TEST_F(SettingsFiles, MissingStationFileGivesDefaultsQuietly) {
     EXPECT_TRUE(std::filesystem::exists(folders.dataFile("Sdata.tvy")));
 }
 
+// An empty station file is there, not missing: told, and the defaults are written into it at shutdown.
+TEST_F(SettingsFiles, AnEmptyStationFileIsToldAndLaidWithTheDefaults) {
+    folders.write("Sdata.tvy", "");
+    prompts.ExpectBox().icon(ui::Icon::Exclamation);
+    InStationFile(st, TestPrinter);
+    ASSERT_EQ(prompts.shown().size(), 1u);
+    EXPECT_NE(prompts.shown()[0].text.find("Sdata.tvy is damaged: it is empty.  It has been left as it is."),
+              std::string::npos)
+        << prompts.shown()[0].text;
+    EXPECT_EQ(st.StationSettings.PrinterDevice, "Receipts");
+    st.Numbering.JournalBlocks = 3;
+    OutStationFile(st);
+    EXPECT_FALSE(folders.read("Sdata.tvy").empty());
+}
+
 TEST_F(SettingsFiles, UnreadableStationFileIsNotWrittenBack) {
     const std::string partial = "0\r\n\"\\\\SERVER\\posdata\\\"\r\n5\r\nblue\r\n";
     folders.write("Sdata.tvy", partial);

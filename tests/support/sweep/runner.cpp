@@ -153,7 +153,7 @@ std::string Shape(const std::string& path, const std::string& root) {
     static const std::regex superJournal(R"(-mj[0-9A-Fa-f]+)");
     s = std::regex_replace(s, superJournal, "-mj#");
     // The store layer's private folders and its checks' names take digits of their own in each run.
-    static const std::regex privateName(R"((~copy-|~backup-check-|~making-)[0-9]+)");
+    static const std::regex privateName(R"((~copy-|~backup-check-|~backup-|~making-)[0-9]+)");
     return std::regex_replace(s, privateName, "$1#");
 }
 
