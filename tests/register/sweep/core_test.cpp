@@ -8,20 +8,11 @@
 namespace {
 
 using register_sweep::Lay;
+using register_sweep::LaySale;
 using register_sweep::Station;
 
 // A sale made before (laid), then the recall menu's "void a past transaction" given its number: the
-// journal read back
-// (its notes reconciled first), the void's mark laid and written into the index.
-void LaySale(sweep::Places& at) {
-    Lay(at);
-    sweep::Person person;
-    Station r(at, person);
-    if (!r.up()) return;
-    r.enter("1002");
-    r.tender(person, "4.00");
-}
-
+// journal read back (its notes reconciled first), the void's mark laid and written into the index.
 const sweep::Flow kVoidPast{
     .name = "VoidPast",
     .lay = LaySale,

@@ -33,6 +33,7 @@ POS_TEST_CHILD(more_index_reader) {
 namespace {
 
 using register_sweep::Lay;
+using register_sweep::LaySale;
 using register_sweep::Station;
 
 // Another station for the life of a run: a child holding what `child` holds of `path`, let go at the end;
@@ -122,14 +123,7 @@ const sweep::Flow kCloseStoreHeld{
 // A sale made before (000001), then a stop that left two entries noted: that sale's (its index mark still
 // to be written) and one of a sale 000002 whose recording never reached the store.
 void LayTwoNotes(sweep::Places& at) {
-    Lay(at);
-    {
-        sweep::Person person;
-        Station r(at, person);
-        if (!r.up()) return;
-        r.enter("1002");
-        r.tender(person, "4.00");
-    }
+    LaySale(at);
     const std::string index = testsupport::ReadBytes(at.data / "TF0.NDX");
     int32_t first = 0;
     std::memcpy(&first, index.data(), 4);

@@ -195,6 +195,16 @@ auto WithAuditLog(Allows allows) {
     };
 }
 
+// The installed sample store with one sale made before the flow (000001: 1002 tendered in cash).
+inline void LaySale(sweep::Places& at) {
+    Lay(at);
+    sweep::Person person;
+    Station r(at, person);
+    if (!r.up()) return;
+    r.enter("1002");
+    r.tender(person, "4.00");
+}
+
 // ------------------------------------------------------------------------------------ the card exchange
 
 // The card folder of a run: root/card, the register's user's alone.
