@@ -52,5 +52,6 @@ const sweep::Flow kTouchDefs{
 };
 
 SWEEP_FILES(kVoidPast, kTouchDefs);
+SWEEP_STATIONS(kVoidPast);
 
 }  // namespace

@@ -21,5 +21,6 @@ const sweep::Flow kSale{
 };
 
 SWEEP_FILES(kSale);
+SWEEP_STATIONS(kSale);
 
 }  // namespace

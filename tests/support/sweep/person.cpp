@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "tests/support/sweep/runner_internal.h"
 #include "tests/support/sweep/sweep.h"
 
 namespace sweep {
@@ -49,6 +50,7 @@ Person& Person::window(std::string name, std::function<void(QDialog&)> act) {
 }
 
 int Person::doMsgBox(const BoxRequest& box) {
+    detail::Gap("the box \"" + box.text + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::MessageBox;
     shown.text = box.text;
@@ -86,6 +88,7 @@ int Person::doMsgBox(const BoxRequest& box) {
 
 std::optional<std::string> Person::doInputBox(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText) {
+    detail::Gap("the input box \"" + prompt + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::InputBox;
     shown.text = prompt;
@@ -106,6 +109,7 @@ std::optional<std::string> Person::doInputBox(const std::string& prompt, const s
 }
 
 std::optional<std::string> Person::file(ui::PromptKind kind, const ui::FileDialogRequest& request) {
+    detail::Gap("the file dialog \"" + request.title + "\"");
     ui::ShownPrompt shown;
     shown.kind = kind;
     shown.text = request.title;
@@ -135,6 +139,7 @@ std::optional<std::string> Person::doSave(const ui::FileDialogRequest& request) 
 }
 
 std::optional<ui::PrinterChoice> Person::doPrinter(const ui::PrinterChoice&) {
+    detail::Gap("the printer dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Printer;
     shown.cancelled = !printer_;
@@ -143,6 +148,7 @@ std::optional<ui::PrinterChoice> Person::doPrinter(const ui::PrinterChoice&) {
 }
 
 std::optional<ui::FontChoice> Person::doFont(const ui::FontChoice&) {
+    detail::Gap("the font dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Font;
     shown.cancelled = true;
@@ -151,6 +157,7 @@ std::optional<ui::FontChoice> Person::doFont(const ui::FontChoice&) {
 }
 
 std::optional<long> Person::doColor(long) {
+    detail::Gap("the colour dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Color;
     shown.cancelled = true;
@@ -159,6 +166,7 @@ std::optional<long> Person::doColor(long) {
 }
 
 std::optional<std::string> Person::doFolder(const std::string& title, const std::string&) {
+    detail::Gap("the folder dialog \"" + title + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Folder;
     shown.text = title;
@@ -181,6 +189,7 @@ void Person::opened(QDialog& dialog) {
     const std::string name = ui::WindowName(dialog);
     windows_.push_back(name);
     ui::ShowActive(dialog);
+    detail::Gap("the window " + name);
     if (const auto act = windowActs_.find(name); act != windowActs_.end() && act->second) act->second(dialog);
     if (guard && guard->isVisible()) guard->reject();
 }

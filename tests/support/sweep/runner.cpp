@@ -869,6 +869,25 @@ void SweepFolders(const Flow& flow, const Snapshot& before, const Snapshot& clea
 
 fs::path ReachedFolder() { return fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites"; }
 
+namespace detail {
+
+Places PlacesIn(const fs::path& root) { return sweep::PlacesIn(root); }
+void Lay(const Flow& flow, Places& at) { sweep::Lay(flow, at); }
+void Guarded(const std::string& what, const std::function<void()>& work) {
+    Watchdog dog(what);
+    work();
+}
+std::vector<std::string> LeftOpen(const Places& at) {
+    RunResult result;
+    Usable(at, result);
+    return result.problems;
+}
+int64_t EnvNumber(const char* name, int64_t otherwise) { return sweep::EnvNumber(name, otherwise); }
+bool Holds(const std::string& text, const std::string& part) { return sweep::Holds(text, part); }
+std::string Boxes(const std::vector<ui::ShownPrompt>& shown) { return sweep::Boxes(shown); }
+
+}  // namespace detail
+
 Figures SweepFiles(const Flow& flow) {
     LimitWrites();
     detail::InstallStoreSeam();

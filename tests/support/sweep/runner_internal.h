@@ -1,7 +1,33 @@
 // Inside the sweeps' runner: not for flows.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/sweep/sweep.h"
+
 namespace sweep::detail {
+
+// The folders of a run under `root` (the chosen folder made).
+Places PlacesIn(const std::filesystem::path& root);
+// Lays the flow's start at the runner's fixed time.
+void Lay(const Flow& flow, Places& at);
+// Runs `work`; a run that does not end within the runner's bound stops the program, naming `what`.
+void Guarded(const std::string& what, const std::function<void()>& work);
+// What the work left behind: a transaction, a hold of the store, a file under the root still open.
+std::vector<std::string> LeftOpen(const Places& at);
+// A number from the environment (POS_SWEEP_SEED ...), else `otherwise`.
+int64_t EnvNumber(const char* name, int64_t otherwise);
+// Whether `text` holds `part`, ignoring case.
+bool Holds(const std::string& text, const std::string& part);
+// The boxes of a run, one a line, for a fault's report.
+std::string Boxes(const std::vector<ui::ShownPrompt>& shown);
+
+// A person met a gap (a box, an input box, a dialog, a window): the stations sweep's seam. `what` names it.
+void Gap(const std::string& what);
 
 // Puts the store's file system in front of SQLite's default one (once for the process), so that the
 // databases opened from then on report their writes, syncs and truncations to the file layer's seam.

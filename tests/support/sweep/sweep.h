@@ -168,6 +168,11 @@ struct Flow {
     // The flow's work needs the test server of tools/pgtest.sh (a store laid on it, moved onto it): it runs
     // as pg.<folder>.Files.<flow name> only, and is skipped elsewhere.
     bool needsServer = false;
+    // The stations sweep: fields ("<table>|<field>") the flow sets to a value of its own whatever the row
+    // held (a price typed, a date stamped), so that another station's change before the write may give
+    // way to it; a number field the flow changes is otherwise taken as moved by the flow from what the row
+    // holds (stock less what was sold), which must keep what another station moved it by.
+    std::vector<std::string> setFields{};
 };
 
 // ----------------------------------------------------------------------------------------- the runner
@@ -195,6 +200,30 @@ Figures SweepFiles(const Flow& flow);
 // Registers one GoogleTest case a flow, in the suite `Files`, for the flows of a table.
 bool RegisterFileSweeps(const std::vector<Flow>& flows, const char* file, int line);
 
+// The figures of one flow's stations sweep ("sweep stations <flow>: ...").
+struct StationFigures {
+    int64_t gaps = 0;     // boxes, input boxes, dialogs and windows of the clean run
+    int64_t rows = 0;     // rows of the store read before the last gap
+    int64_t actions = 0;  // what another station could do at a gap to a row read by then
+    int64_t runs = 0;     // runs with one of them done
+    int64_t faults = 0;
+};
+
+// Runs a flow's stations sweep (design/SWEEPS.md, class 9 of design/HOSTILE.md). The clean run lists its
+// gaps (every box, input box, dialog and window a person answers: seconds pass there) and, at each, the
+// rows of the store the flow has read so far (every row a statement of the store gave back, through the
+// engine's trace of rows). A run then lets another station, on a connection of its own, act at one gap
+// on one row read by then: delete it, change one of its fields, or add a copy of it under the same key;
+// and the flow goes on. After it: the other station's change survives (a deleted row does not come back;
+// a changed field holds the change, moved on by what the flow moves it by, unless the flow sets it to a
+// value of its own (Flow::setFields); an added row is there), or the flow showed a box the clean run did
+// not and wrote nothing on that row after the change; nothing is left open. Every action at every gap
+// under POS_SWEEP=full; otherwise the first and last gap and a few drawn (POS_SWEEP_SEED), with the rows
+// the flow writes after the gap first.
+StationFigures SweepStations(const Flow& flow);
+
+bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int line);
+
 }  // namespace sweep
 
 // One test for each flow of a table: <folder>.Files.<flow name>. Several tables may stand in one test
@@ -204,3 +233,7 @@ bool RegisterFileSweeps(const std::vector<Flow>& flows, const char* file, int li
 #define SWEEP_FILES(...)                                                                                  \
     static const bool SWEEP_CAT(sweepFilesRegistered_, __COUNTER__) =                                     \
         ::sweep::RegisterFileSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
+// One test for each flow of a table under the stations sweep: <folder>.Stations.<flow name>.
+#define SWEEP_STATIONS(...)                                                                               \
+    static const bool SWEEP_CAT(sweepStationsRegistered_, __COUNTER__) =                                  \
+        ::sweep::RegisterStationSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)

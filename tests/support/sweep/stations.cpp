@@ -1,0 +1,720 @@
+// The stations sweep (sweep.h): another station acts, at each gap a person answers, on a row the flow has
+// read by then; the flow's writes keep that change or say why not.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "platform/db/dao.h"
+#include "platform/runtime/dates.h"
+#include "tests/support/support.h"
+#include "tests/support/sweep/runner_internal.h"
+#include "tests/support/sweep/sweep.h"
+
+namespace sweep {
+
+namespace {
+
+// ------------------------------------------------------------------------------------------- values
+
+// A stored value as the comparisons take it: its storage class and its text.
+struct Cell {
+    int type = SQLITE_NULL;
+    std::string text;
+    bool operator==(const Cell& o) const { return type == o.type && text == o.text; }
+    bool operator!=(const Cell& o) const { return !(*this == o); }
+    bool numeric() const { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
+    std::string shown() const { return type == SQLITE_NULL ? "Null" : type == SQLITE_TEXT ? "\"" + text + "\"" : text; }
+};
+
+Cell CellOf(sqlite3_value* v) {
+    Cell c;
+    c.type = sqlite3_value_type(v);
+    if (c.type == SQLITE_BLOB)
+        c.text = std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+    else if (c.type != SQLITE_NULL)
+        c.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return c;
+}
+
+using Row = std::vector<Cell>;
+
+std::string Quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return out + "\"";
+}
+
+// ------------------------------------------------------------------------------- the other station
+
+// A connection of its own on the store, as another register or the office has.
+class Other {
+public:
+    explicit Other(const fs::path& store) {
+        if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("the other station cannot open " + store.string());
+        sqlite3_busy_timeout(db_, 20000);
+    }
+    ~Other() { sqlite3_close_v2(db_); }
+    Other(const Other&) = delete;
+    Other& operator=(const Other&) = delete;
+    sqlite3* db() const { return db_; }
+
+    const std::vector<std::string>& columns(const std::string& table) {
+        auto it = columns_.find(table);
+        if (it != columns_.end()) return it->second;
+        std::vector<std::string>& out = columns_[table];
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + Quoted(table) + ")").c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // The columns of the table's first unique key (its primary key, else its first unique index); none
+    // when it has no such key.
+    std::vector<std::string> key(const std::string& table) {
+        auto it = keys_.find(table);
+        if (it != keys_.end()) return it->second;
+        std::vector<std::string>& out = keys_[table];
+        std::vector<std::string> indexes;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, ("PRAGMA index_list(" + Quoted(table) + ")").c_str(), -1, &st, nullptr);
+        std::string primary;
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_int(st, 2) == 0) continue;
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const std::string origin = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+            if (origin == "pk") primary = name;
+            indexes.push_back(name);
+        }
+        sqlite3_finalize(st);
+        if (indexes.empty()) return out;
+        const std::string chosen = primary.empty() ? indexes.back() : primary;  // index_list lists the newest first
+        sqlite3_prepare_v2(db_, ("PRAGMA index_info(" + Quoted(chosen) + ")").c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(st, 2);
+            if (name) out.emplace_back(reinterpret_cast<const char*>(name));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    std::optional<Row> row(const std::string& table, int64_t rowid) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT * FROM " + Quoted(table) + " WHERE rowid = ?";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+        sqlite3_bind_int64(st, 1, rowid);
+        std::optional<Row> out;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            Row r;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) r.push_back(CellOf(sqlite3_column_value(st, i)));
+            out = std::move(r);
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+    // Runs one statement with its values; the engine's message when it fails.
+    std::optional<std::string> run(const std::string& sql, const std::vector<sqlite3_value*>& values,
+                                   int64_t* lastRowid = nullptr) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::string(sqlite3_errmsg(db_));
+        for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), values[i]);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db_));
+        if (lastRowid) *lastRowid = sqlite3_last_insert_rowid(db_);
+        return std::nullopt;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, std::vector<std::string>> columns_;
+    std::map<std::string, std::vector<std::string>> keys_;
+};
+
+// Every table of the store as it stands, by row id (the store's own catalogue left out).
+using Tables = std::map<std::string, std::map<int64_t, Row>>;
+
+Tables ReadStore(Other& o) {
+    Tables out;
+    std::vector<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(o.db(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& name : names) {
+        if (name.rfind("sqlite_", 0) == 0 || name.rfind("~", 0) == 0) continue;
+        auto& rows = out[name];
+        sqlite3_prepare_v2(o.db(), ("SELECT rowid, * FROM " + Quoted(name)).c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            Row r;
+            for (int i = 1; i < sqlite3_column_count(st); ++i) r.push_back(CellOf(sqlite3_column_value(st, i)));
+            rows[sqlite3_column_int64(st, 0)] = std::move(r);
+        }
+        sqlite3_finalize(st);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------ the reads
+
+// A row a statement of the store gave back: its table and either its row id or the values it came with.
+struct Read {
+    std::string table;
+    int64_t rowid = -1;
+    std::vector<std::pair<std::string, sqlite3_value*>> values;  // owned
+    int gap = 0;                                                 // the gaps passed before it was read
+};
+
+struct Tracing {
+    std::string store;  // the store's file, as SQLite names it
+    bool on = false;
+    int gaps = 0;
+    std::map<std::string, Read> reads;  // by table and what names the row
+    std::function<void(int gap, const std::string& what)> atGap;
+    ~Tracing() {
+        for (auto& [k, r] : reads)
+            for (auto& v : r.values) sqlite3_value_free(v.second);
+    }
+};
+Tracing* g_tracing = nullptr;
+
+int OnTrace(unsigned type, void*, void* p, void*) {
+    Tracing* t = g_tracing;
+    if (type != SQLITE_TRACE_ROW || !t || !t->on) return 0;
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    sqlite3* db = sqlite3_db_handle(st);
+    // The values of each table the row holds columns of, with the row id where the statement gave it.
+    std::map<std::string, Read> rows;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* schema = sqlite3_column_database_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        // The store's own catalogue of its tables and fields is not a station's work.
+        if (!table || !schema || !origin || table[0] == '~' || std::string(table).rfind("sqlite_", 0) == 0) continue;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || t->store != file) continue;
+        Read& r = rows[table];
+        r.table = table;
+        const std::string o = origin;
+        if (o == "rowid" && sqlite3_column_type(st, i) == SQLITE_INTEGER) r.rowid = sqlite3_column_int64(st, i);
+        else r.values.emplace_back(o, sqlite3_value_dup(sqlite3_column_value(st, i)));
+    }
+    for (auto& [table, r] : rows) {
+        std::string name = table + "\x1f";
+        if (r.rowid >= 0) {
+            name += std::to_string(r.rowid);
+            for (auto& v : r.values) sqlite3_value_free(v.second);
+            r.values.clear();
+        } else {
+            for (const auto& [col, v] : r.values) name += col + "=" + CellOf(v).shown() + "\x1f";
+        }
+        r.gap = t->gaps;
+        if (t->reads.count(name)) {
+            for (auto& v : r.values) sqlite3_value_free(v.second);
+            continue;
+        }
+        t->reads.emplace(name, std::move(r));
+    }
+    return 0;
+}
+
+int TraceConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &OnTrace, nullptr);
+    return SQLITE_OK;
+}
+
+void InstallTrace() {
+    static const bool installed = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&TraceConnection));
+        return true;
+    }();
+    (void)installed;
+}
+
+// A row read, found in the store as it stands: its row id, or none when no row holds it now.
+std::optional<int64_t> Locate(Other& o, const Read& r) {
+    if (r.rowid >= 0) {
+        if (o.row(r.table, r.rowid)) return r.rowid;
+        return std::nullopt;
+    }
+    if (r.values.empty()) return std::nullopt;
+    std::string sql = "SELECT rowid FROM " + Quoted(r.table) + " WHERE ";
+    std::vector<sqlite3_value*> values;
+    for (size_t i = 0; i < r.values.size(); ++i) {
+        if (i) sql += " AND ";
+        sql += Quoted(r.values[i].first) + " IS ?";
+        values.push_back(r.values[i].second);
+    }
+    sql += " LIMIT 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+    for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), values[i]);
+    std::optional<int64_t> out;
+    if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
+}
+
+// ------------------------------------------------------------------------------------------ actions
+
+struct Target {
+    std::string table;
+    int64_t rowid = 0;
+    bool operator<(const Target& o) const { return std::tie(table, rowid) < std::tie(o.table, o.rowid); }
+};
+
+enum class Kind { Delete, Change, Add };
+
+struct Action {
+    int gap = 0;
+    Target row;
+    Kind kind = Kind::Change;
+    int field = -1;  // Change: the column
+    std::string text(const std::vector<std::string>& gaps, Other& o) const {
+        std::string out = "at gap " + std::to_string(gap + 1) + " (" + gaps[static_cast<size_t>(gap)] + "), ";
+        const std::string named = "row " + std::to_string(row.rowid) + " of " + row.table;
+        switch (kind) {
+            case Kind::Delete: return out + "another station deleted " + named;
+            case Kind::Add: return out + "another station added a copy of " + named;
+            case Kind::Change:
+                return out + "another station changed [" + o.columns(row.table)[static_cast<size_t>(field)] + "] of " +
+                       named;
+        }
+        return out;
+    }
+};
+
+// The value another station writes in place of `c`: a number one more, a text with a letter more, a Null
+// a one or a letter (by the column's kind where the value says none).
+Cell ChangedValue(const Cell& c) {
+    Cell out = c;
+    switch (c.type) {
+        case SQLITE_INTEGER: out.text = std::to_string(std::strtoll(c.text.c_str(), nullptr, 10) + 1); break;
+        case SQLITE_FLOAT: {
+            std::ostringstream s;
+            s.precision(17);
+            s << std::strtod(c.text.c_str(), nullptr) + 1.0;
+            out.text = s.str();
+            break;
+        }
+        case SQLITE_TEXT: out.text = c.text.empty() ? "Q" : c.text.substr(0, c.text.size() - 1) + (c.text.back() == 'Q' ? "R" : "Q"); break;
+        case SQLITE_NULL: out.type = SQLITE_INTEGER; out.text = "1"; break;
+        default: break;
+    }
+    return out;
+}
+
+// Does one action on the store; false when the store refuses it (a copy a unique key will not take).
+bool Act(Other& o, const Action& a, int64_t* added) {
+    const std::string table = Quoted(a.row.table);
+    if (a.kind == Kind::Delete) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(o.db(), ("DELETE FROM " + table + " WHERE rowid = ?").c_str(), -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int64(st, 1, a.row.rowid);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE && sqlite3_changes(o.db()) == 1;
+    }
+    const std::vector<std::string>& cols = o.columns(a.row.table);
+    if (a.kind == Kind::Add) {
+        std::string names;
+        for (size_t i = 0; i < cols.size(); ++i) names += (i ? ", " : "") + Quoted(cols[i]);
+        const std::string sql = "INSERT INTO " + table + " (" + names + ") SELECT " + names + " FROM " + table +
+                                " WHERE rowid = " + std::to_string(a.row.rowid);
+        return !o.run(sql, {}, added).has_value();
+    }
+    const std::optional<Row> now = o.row(a.row.table, a.row.rowid);
+    if (!now) return false;
+    const Cell next = ChangedValue((*now)[static_cast<size_t>(a.field)]);
+    if (next == (*now)[static_cast<size_t>(a.field)]) return false;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "UPDATE " + table + " SET " + Quoted(cols[static_cast<size_t>(a.field)]) + " = ? WHERE rowid = ?";
+    if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+    if (next.type == SQLITE_INTEGER) sqlite3_bind_int64(st, 1, std::strtoll(next.text.c_str(), nullptr, 10));
+    else if (next.type == SQLITE_FLOAT) sqlite3_bind_double(st, 1, std::strtod(next.text.c_str(), nullptr));
+    else sqlite3_bind_text(st, 1, next.text.c_str(), static_cast<int>(next.text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, a.row.rowid);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE && sqlite3_changes(o.db()) == 1;
+}
+
+// ------------------------------------------------------------------------------------------ a run
+
+struct StationRun {
+    std::vector<std::string> gaps;                     // what each gap was
+    std::vector<std::vector<Target>> readBefore;       // the clean run: rows read before each gap
+    std::vector<std::map<Target, Row>> atGap;          // the clean run: those rows as they stood at the gap
+    std::vector<ui::ShownPrompt> shown;
+    std::vector<std::string> problems;
+    // An armed run: the row before and after the other station's action, and a copy's row id.
+    bool acted = false;
+    bool refused = false;
+    std::optional<Row> before, after;
+    int64_t added = -1;
+};
+
+void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, bool listing, StationRun& out,
+             const std::string& what) {
+    Tracing tracing;
+    tracing.store = (at.data / "store.db").string();
+    {
+        // SQLite names a file by the path it was opened with, made absolute.
+        char resolved[PATH_MAX];
+        if (::realpath(tracing.store.c_str(), resolved)) tracing.store = resolved;
+    }
+    std::unique_ptr<Other> other;
+    auto otherStation = [&]() -> Other& {
+        if (!other) other = std::make_unique<Other>(tracing.store);
+        return *other;
+    };
+    tracing.atGap = [&](int gap, const std::string& text) {
+        out.gaps.push_back(text);
+        tracing.on = false;
+        if (listing) {
+            std::vector<Target> rows;
+            std::map<Target, Row> values;
+            for (const auto& [name, r] : tracing.reads) {
+                const std::optional<int64_t> id = Locate(otherStation(), r);
+                if (!id) continue;
+                const Target t{r.table, *id};
+                if (values.count(t)) continue;
+                if (std::optional<Row> row = otherStation().row(t.table, t.rowid)) {
+                    rows.push_back(t);
+                    values[t] = *row;
+                }
+            }
+            out.readBefore.push_back(std::move(rows));
+            out.atGap.push_back(std::move(values));
+        }
+        if (armed && armed->gap == gap && !out.acted) {
+            out.acted = true;
+            Other& o = otherStation();
+            out.before = o.row(armed->row.table, armed->row.rowid);
+            out.refused = !Act(o, *armed, &out.added);
+            out.after = o.row(armed->row.table, armed->row.rowid);
+        }
+        tracing.on = true;
+    };
+    g_tracing = &tracing;
+    struct Off {
+        ~Off() { g_tracing = nullptr; }
+    } off;
+    (void)what;
+    Person person;
+    if (flow.answers) flow.answers(at, person);
+    tracing.on = true;
+    try {
+        flow.run(at, person);
+    } catch (const std::exception& e) {
+        out.problems.push_back(std::string("the flow ended with an exception: ") + e.what());
+    } catch (...) {
+        out.problems.push_back("the flow ended with an exception of an unknown kind");
+    }
+    tracing.on = false;
+    out.shown = person.shown();
+    for (const std::string& p : person.problems()) out.problems.push_back(p);
+    other.reset();
+    g_tracing = nullptr;
+    for (const std::string& p : detail::LeftOpen(at)) out.problems.push_back(p);
+}
+
+std::string Cells(const std::vector<std::string>& cols, const Row& r) {
+    std::string out;
+    for (size_t i = 0; i < r.size() && i < cols.size(); ++i) out += (i ? ", " : "") + cols[i] + "=" + r[i].shown();
+    return out;
+}
+
+bool NearlyEqual(long double a, long double b) { return std::fabs(static_cast<double>(a - b)) < 1e-6; }
+
+long double Number(const Cell& c) { return c.type == SQLITE_NULL ? 0 : std::strtold(c.text.c_str(), nullptr); }
+
+// The oracle of one armed run: what is wrong with `end`, the store as the run left it.
+std::vector<std::string> Judge(const Flow& flow, const Action& a, const StationRun& run, const Tables& cleanEnd,
+                               const std::multiset<std::string>& cleanBoxes, Other& o, const Tables& end) {
+    std::vector<std::string> faults = run.problems;
+    bool told = false;
+    {
+        std::multiset<std::string> left = cleanBoxes;
+        for (const ui::ShownPrompt& p : run.shown) {
+            if (p.kind != ui::PromptKind::MessageBox) continue;
+            auto it = left.find(p.text);
+            if (it != left.end()) left.erase(it);
+            else told = true;
+        }
+    }
+    const std::vector<std::string>& cols = o.columns(a.row.table);
+    auto findRow = [&](const Tables& t, const Target& r) -> const Row* {
+        auto table = t.find(r.table);
+        if (table == t.end()) return nullptr;
+        auto row = table->second.find(r.rowid);
+        return row == table->second.end() ? nullptr : &row->second;
+    };
+    const Row* now = findRow(end, a.row);
+    const Row* clean = findRow(cleanEnd, a.row);
+    const Row& gapRow = *run.before;
+
+    if (a.kind == Kind::Delete) {
+        // Gone for good: no row under its key (or, for a table without one, at its row id) holds what it held,
+        // or what the work made of it in the clean run. A row the work lays anew under the key, from what a
+        // new row holds (a drawer laid with its starting cash), is the work's own.
+        const std::vector<std::string> key = o.key(a.row.table);
+        std::vector<size_t> keyAt;
+        for (const std::string& k : key)
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (cols[i] == k) keyAt.push_back(i);
+        auto table = end.find(a.row.table);
+        if (table != end.end())
+            for (const auto& [id, row] : table->second) {
+                bool sameKey = true;
+                if (!keyAt.empty()) {
+                    for (size_t i : keyAt) sameKey = sameKey && row[i] == gapRow[i] && gapRow[i].type != SQLITE_NULL;
+                } else {
+                    sameKey = id == a.row.rowid;
+                }
+                if (sameKey && (row == gapRow || (clean && row == *clean))) {
+                    faults.push_back("the row another station deleted came back (row " + std::to_string(id) + ": " +
+                                     Cells(cols, row) + ")");
+                    break;
+                }
+            }
+        return faults;
+    }
+    if (a.kind == Kind::Add) {
+        const Row* copy = findRow(end, Target{a.row.table, run.added});
+        if (!copy) faults.push_back("the row another station added under the same key (row " + std::to_string(run.added) +
+                                    ") is gone" + (told ? "" : ", without a word"));
+        return faults;
+    }
+
+    // A changed field.
+    const size_t f = static_cast<size_t>(a.field);
+    const Row& changed = *run.after;
+    const bool untouched = now && *now == changed;
+    if (told && untouched) return faults;
+    if (!now) {
+        if (!told)
+            faults.push_back(std::string("the row another station changed was deleted") +
+                             (clean ? "" : " (as the work deletes it)") + ", without a word; it held " +
+                             Cells(cols, changed));
+        return faults;
+    }
+    const Cell& wasAtGap = gapRow[f];
+    const Cell cleanValue = clean ? (*clean)[f] : wasAtGap;
+    const Cell& left = (*now)[f];
+    const std::string name = a.row.table + "|" + cols[f];
+    const bool sets = std::find(flow.setFields.begin(), flow.setFields.end(), name) != flow.setFields.end();
+    bool kept = false;
+    std::string wanted;
+    if (cleanValue == wasAtGap) {
+        kept = left == changed[f];
+        wanted = changed[f].shown();
+    } else if (sets || !(cleanValue.numeric() && wasAtGap.numeric() && changed[f].numeric())) {
+        kept = left == cleanValue || left == changed[f];
+        wanted = cleanValue.shown() + " (the work's own value) or " + changed[f].shown();
+    } else {
+        const long double moved = Number(cleanValue) - Number(wasAtGap);
+        kept = left.numeric() && NearlyEqual(Number(left), Number(changed[f]) + moved);
+        std::ostringstream s;
+        s.precision(15);
+        s << static_cast<double>(Number(changed[f]) + moved);
+        wanted = s.str() + " (the change, moved by the work as in the clean run)";
+    }
+    if (!kept)
+        faults.push_back("[" + cols[f] + "] was " + wasAtGap.shown() + " when another station made it " +
+                         changed[f].shown() + "; the work left " + left.shown() + " where " + wanted +
+                         " keeps that change" + (told ? "" : ", and no box said why"));
+    return faults;
+}
+
+// Which actions a sweep runs: every one in a full sweep; otherwise at the first and last gap and two drawn,
+// every row the work writes after the gap (at most four drawn) and two drawn rows it only read.
+std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEnd, Other& o, bool full, uint64_t seed,
+                                  int64_t* all) {
+    std::mt19937_64 draw(seed);
+    std::vector<Action> out;
+    *all = 0;
+    const int n = static_cast<int>(clean.readBefore.size());
+    std::set<int> gaps;
+    if (full) {
+        for (int g = 0; g < n; ++g) gaps.insert(g);
+    } else if (n > 0) {
+        gaps.insert(0);
+        gaps.insert(n - 1);
+        for (int i = 0; i < 2 && n > 2; ++i) gaps.insert(1 + static_cast<int>(draw() % static_cast<uint64_t>(n - 2)));
+    }
+    for (int g = 0; g < n; ++g) {
+        std::vector<Action> here;
+        std::vector<Target> written, read;
+        for (const Target& t : clean.readBefore[static_cast<size_t>(g)]) {
+            const Row& atGap = clean.atGap[static_cast<size_t>(g)].at(t);
+            auto table = cleanEnd.find(t.table);
+            const Row* end = nullptr;
+            if (table != cleanEnd.end()) {
+                auto r = table->second.find(t.rowid);
+                if (r != table->second.end()) end = &r->second;
+            }
+            (end && *end == atGap ? read : written).push_back(t);
+            *all += 2 + static_cast<int64_t>(atGap.size());
+        }
+        if (!gaps.count(g)) continue;
+        auto actionsOn = [&](const Target& t, bool every) {
+            const Row& atGap = clean.atGap[static_cast<size_t>(g)].at(t);
+            here.push_back({g, t, Kind::Delete, -1});
+            here.push_back({g, t, Kind::Add, -1});
+            const size_t cols = o.columns(t.table).size();
+            std::vector<int> fields;
+            for (size_t f = 0; f < atGap.size() && f < cols; ++f) {
+                if (atGap[f].type == SQLITE_BLOB) continue;
+                fields.push_back(static_cast<int>(f));
+            }
+            if (every || full) {
+                for (int f : fields) here.push_back({g, t, Kind::Change, f});
+                return;
+            }
+            // The fields the work writes, and one drawn.
+            const Row* end = nullptr;
+            if (auto table = cleanEnd.find(t.table); table != cleanEnd.end())
+                if (auto r = table->second.find(t.rowid); r != table->second.end()) end = &r->second;
+            for (int f : fields)
+                if (end && (*end)[static_cast<size_t>(f)] != atGap[static_cast<size_t>(f)]) here.push_back({g, t, Kind::Change, f});
+            if (!fields.empty()) here.push_back({g, t, Kind::Change, fields[draw() % fields.size()]});
+        };
+        if (full) {
+            for (const Target& t : written) actionsOn(t, true);
+            for (const Target& t : read) actionsOn(t, true);
+        } else {
+            std::shuffle(written.begin(), written.end(), draw);
+            std::shuffle(read.begin(), read.end(), draw);
+            for (size_t i = 0; i < written.size() && i < 4; ++i) actionsOn(written[i], false);
+            for (size_t i = 0; i < read.size() && i < 2; ++i) {
+                here.push_back({g, read[i], Kind::Delete, -1});
+                const size_t fields = clean.atGap[static_cast<size_t>(g)].at(read[i]).size();
+                if (fields) here.push_back({g, read[i], Kind::Change, static_cast<int>(draw() % fields)});
+            }
+        }
+        // Changes the same field twice over (a field the work writes that was also drawn) run once.
+        std::set<std::tuple<std::string, int64_t, int, int>> seen;
+        for (const Action& a : here)
+            if (seen.insert({a.row.table, a.row.rowid, static_cast<int>(a.kind), a.field}).second) out.push_back(a);
+    }
+    return out;
+}
+
+class StationsSweep : public ::testing::Test {
+public:
+    explicit StationsSweep(Flow flow) : flow_(std::move(flow)) {}
+    void TestBody() override {
+        const char* store = std::getenv("POS_TEST_STORE");
+        if (store && std::string(store) == "pg")
+            GTEST_SKIP() << "the stations sweep reads the rows a flow reads through SQLite's trace of rows";
+        SweepStations(flow_);
+    }
+
+private:
+    Flow flow_;
+};
+
+}  // namespace
+
+namespace detail {
+
+void Gap(const std::string& what) {
+    Tracing* t = g_tracing;
+    if (!t || !t->on) return;
+    // A box shown while the store is held is the person's problem already; another station waits.
+    if (db::HoldsStoreFromOthers()) return;
+    const int gap = t->gaps++;
+    t->atGap(gap, what);
+}
+
+}  // namespace detail
+
+StationFigures SweepStations(const Flow& flow) {
+    InstallTrace();
+    StationFigures figures;
+    const bool full = std::string(std::getenv("POS_SWEEP") ? std::getenv("POS_SWEEP") : "") == "full";
+    const uint64_t seed =
+        static_cast<uint64_t>(detail::EnvNumber("POS_SWEEP_SEED", static_cast<int64_t>(std::random_device{}() & 0x7fffffff)));
+    testsupport::SteppedSteadyClock steady(0.001);
+
+    testsupport::TempDir cleanRoot;
+    Places cleanAt = detail::PlacesIn(cleanRoot.path());
+    detail::Lay(flow, cleanAt);
+    StationRun clean;
+    detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, ""); });
+    for (const ui::ShownPrompt& p : clean.shown) {
+        if (p.kind != ui::PromptKind::MessageBox) continue;
+        bool expected = false;
+        for (const std::string& part : flow.boxes) expected = expected || detail::Holds(p.text, part);
+        if (!expected) clean.problems.push_back("the clean run showed a box the flow does not expect: " + ui::Describe(p));
+    }
+    if (!clean.problems.empty()) {
+        std::string all;
+        for (const std::string& p : clean.problems) all += "\n  " + p;
+        ADD_FAILURE() << "sweep stations " << flow.name << ": the clean run does not work as set up:" << all
+                      << "\n  boxes:" << detail::Boxes(clean.shown);
+        return figures;
+    }
+    Other cleanStore(cleanAt.data / "store.db");
+    const Tables cleanEnd = ReadStore(cleanStore);
+    std::multiset<std::string> cleanBoxes;
+    for (const ui::ShownPrompt& p : clean.shown)
+        if (p.kind == ui::PromptKind::MessageBox) cleanBoxes.insert(p.text);
+    figures.gaps = static_cast<int64_t>(clean.gaps.size());
+    if (!clean.readBefore.empty()) figures.rows = static_cast<int64_t>(clean.readBefore.back().size());
+    const std::vector<Action> actions = ChooseActions(clean, cleanEnd, cleanStore, full, seed, &figures.actions);
+
+    int reported = 0;
+    std::map<std::string, int> tally;
+    for (const Action& a : actions) {
+        const std::string what = a.text(clean.gaps, cleanStore);
+        testsupport::TempDir root;
+        Places at = detail::PlacesIn(root.path());
+        detail::Lay(flow, at);
+        StationRun run;
+        detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, what); });
+        if (!run.acted || run.refused || !run.before) continue;  // the run took another way, or the store would not take it
+        ++figures.runs;
+        Other o(at.data / "store.db");
+        const Tables end = ReadStore(o);
+        std::vector<std::string> faults = Judge(flow, a, run, cleanEnd, cleanBoxes, o, end);
+        if (faults.empty()) continue;
+        ++figures.faults;
+        ++tally[a.row.table + (a.kind == Kind::Delete ? " deleted" : a.kind == Kind::Add ? " copied" : " changed")];
+        if (reported++ < 12) {
+            std::string all;
+            for (const std::string& f : faults) all += "\n  " + f;
+            ADD_FAILURE() << "sweep stations " << flow.name << " (seed " << seed << "): " << what << ":" << all
+                          << "\n  boxes:" << detail::Boxes(run.shown);
+        }
+    }
+    std::cout << "sweep stations " << flow.name << ": " << figures.gaps << " gaps, " << figures.rows
+              << " rows read by the last, " << figures.actions << " actions, " << figures.runs << " runs, "
+              << figures.faults << " faults (seed " << seed << (full ? ", full" : ", quick") << ")\n";
+    for (const auto& [kind, n] : tally) std::cout << "  " << n << "  " << kind << "\n";
+    return figures;
+}
+
+bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int line) {
+    for (const Flow& flow : flows) {
+        ::testing::RegisterTest("Stations", flow.name.c_str(), nullptr, nullptr, file, line,
+                                [flow]() -> ::testing::Test* { return new StationsSweep(flow); });
+    }
+    return true;
+}
+
+}  // namespace sweep
