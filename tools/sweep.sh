@@ -16,7 +16,7 @@ rm -f "$sites"/*.figures
 start=$(date +%s)
 status=0
 (cd build && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 7200 \
-  -R '\.Files\.' -LE server_store "$@") || status=$?
+  -R '\.(Files|Stations)\.' -LE server_store "$@") || status=$?
 # The flows on a database server (the store's moves), on tools/pgtest.sh's throwaway cluster.
 tools/pgtest.sh --timeout 7200 -R '^pg\..*\.Files\.' "$@" || status=$?
 end=$(date +%s)
@@ -29,5 +29,13 @@ awk 'NF == 8 && $8 == "full" { printf "  %-58s %7d %7d %6d %6d %7d %6d\n", $1, $
 if grep -qs '^  ' "$sites"/*.figures; then
   echo "Faults by kind:"
   grep -h '^  ' "$sites"/*.figures | sort -k2 | sed 's/^/  /'
+fi
+if ls "$sites"/*.stations >/dev/null 2>&1; then
+  echo
+  echo "The stations sweep, every action at every gap:"
+  printf '  %-58s %6s %6s %8s %6s %6s\n' flow gaps rows actions runs faults
+  awk 'NF == 7 && $7 == "full" { printf "  %-58s %6d %6d %8d %6d %6d\n", $1, $2, $3, $4, $5, $6;
+                                   f++; g += $2; r += $3; a += $4; n += $5; x += $6 }
+       END { printf "  %-58s %6d %6d %8d %6d %6d\n", f " flows", g, r, a, n, x }' "$sites"/*.stations
 fi
 exit $status

@@ -104,6 +104,6 @@ const sweep::Flow kBackup{
 };
 
 SWEEP_FILES(kCardSale, kClose, kBackup);
-SWEEP_STATIONS(kClose);
+SWEEP_STATIONS(kCardSale, kClose);
 
 }  // namespace

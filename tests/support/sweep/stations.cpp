@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iostream>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -182,6 +185,8 @@ struct Tracing {
     bool on = false;
     int gaps = 0;
     std::map<std::string, Read> reads;  // by table and what names the row
+    // The rows of the store changed or deleted (table, row id), with the gaps passed before.
+    std::set<std::tuple<std::string, int64_t, int>> writes;
     std::function<void(int gap, const std::string& what)> atGap;
     ~Tracing() {
         for (auto& [k, r] : reads)
@@ -230,8 +235,18 @@ int OnTrace(unsigned type, void*, void* p, void*) {
     return 0;
 }
 
+void OnUpdate(void* connection, int op, const char* schema, const char* table, sqlite3_int64 rowid) {
+    auto* db = static_cast<sqlite3*>(connection);
+    Tracing* t = g_tracing;
+    if (!t || !t->on || op == SQLITE_INSERT || !table || table[0] == '~') return;
+    const char* file = sqlite3_db_filename(db, schema);
+    if (!file || t->store != file) return;
+    t->writes.emplace(table, rowid, t->gaps);
+}
+
 int TraceConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
     sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &OnTrace, nullptr);
+    sqlite3_update_hook(db, &OnUpdate, db);
     return SQLITE_OK;
 }
 
@@ -358,6 +373,7 @@ struct StationRun {
     std::vector<std::string> gaps;                     // what each gap was
     std::vector<std::vector<Target>> readBefore;       // the clean run: rows read before each gap
     std::vector<std::map<Target, Row>> atGap;          // the clean run: those rows as they stood at the gap
+    std::set<std::tuple<std::string, int64_t, int>> writes;  // the clean run: rows changed or deleted
     std::vector<ui::ShownPrompt> shown;
     std::vector<std::string> problems;
     // An armed run: the row before and after the other station's action, and a copy's row id.
@@ -425,6 +441,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
         out.problems.push_back("the flow ended with an exception of an unknown kind");
     }
     tracing.on = false;
+    out.writes = tracing.writes;
     out.shown = person.shown();
     for (const std::string& p : person.problems()) out.problems.push_back(p);
     other.reset();
@@ -567,7 +584,11 @@ std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEn
                 auto r = table->second.find(t.rowid);
                 if (r != table->second.end()) end = &r->second;
             }
-            (end && *end == atGap ? read : written).push_back(t);
+            bool writes = !end || *end != atGap;
+            for (auto w = clean.writes.lower_bound({t.table, t.rowid, g + 1});
+                 !writes && w != clean.writes.end() && std::get<0>(*w) == t.table && std::get<1>(*w) == t.rowid; ++w)
+                writes = true;
+            (writes ? written : read).push_back(t);
             *all += 2 + static_cast<int64_t>(atGap.size());
         }
         if (!gaps.count(g)) continue;
@@ -591,7 +612,12 @@ std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEn
                 if (auto r = table->second.find(t.rowid); r != table->second.end()) end = &r->second;
             for (int f : fields)
                 if (end && (*end)[static_cast<size_t>(f)] != atGap[static_cast<size_t>(f)]) here.push_back({g, t, Kind::Change, f});
-            if (!fields.empty()) here.push_back({g, t, Kind::Change, fields[draw() % fields.size()]});
+            // And two drawn, of its figures where it has any (what a row written over by a stale read loses).
+            std::vector<int> figures;
+            for (int f : fields)
+                if (atGap[static_cast<size_t>(f)].numeric()) figures.push_back(f);
+            const std::vector<int>& from = figures.empty() ? fields : figures;
+            for (int i = 0; i < 2 && !from.empty(); ++i) here.push_back({g, t, Kind::Change, from[draw() % from.size()]});
         };
         if (full) {
             for (const Target& t : written) actionsOn(t, true);
@@ -706,6 +732,17 @@ StationFigures SweepStations(const Flow& flow) {
               << " rows read by the last, " << figures.actions << " actions, " << figures.runs << " runs, "
               << figures.faults << " faults (seed " << seed << (full ? ", full" : ", quick") << ")\n";
     for (const auto& [kind, n] : tally) std::cout << "  " << n << "  " << kind << "\n";
+    std::cout.flush();
+    // The figures for tools/sweep.sh, beside the files sweep's.
+    {
+        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+        std::ofstream out(folder / (exe + "." + flow.name + ".stations"), std::ios::trunc);
+        out << exe << "." << flow.name << " " << figures.gaps << " " << figures.rows << " " << figures.actions << " "
+            << figures.runs << " " << figures.faults << " " << (full ? "full" : "quick") << "\n";
+    }
     return figures;
 }
 
