@@ -23,7 +23,11 @@
 //     redeemed too), with no balance to sum;
 //   - stock received: a receipt leaves no record of its own (a purchase order's rows are left as they were,
 //     rewritten or deleted), so a product whose order rows changed in the run is not summed; nor is stock set
-//     by hand (the product window, the quick inventory, an import), which no row records either;
+//     outright (the product window, the quick inventory, a count, an import, the integrator's updates), which
+//     no row records either: only the stock of a product the run sold (itself or in a kit) is summed, and it
+//     is summed wrongly when the same product's stock is also set outright in the run;
+//   - a customer's figures set outright (the customer window, an import): only the customers with a
+//     transaction recorded in the run are summed;
 //   - bulk products (a unit broken out of a pack moves the pack's stock), rentals (their stock is in or out,
 //     not counted) and services: their stock is not summed;
 //   - a period a close cleared in the run: its figures restart, and the sums across it are not made (nor the
@@ -473,6 +477,7 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
     std::map<std::string, Money> expected;  // stock moved by the sales
     const auto kits = KitParts(after);
     for (const auto& [code, q] : sold) {
+        if (q == 0) continue;
         const Product& p = products.at(code);
         if (!p.kit) {
             expected[code] -= q;
@@ -496,12 +501,10 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
         const auto was = productsBefore.find(code);
         if (was == productsBefore.end() || p.kit || !StockType(p.type) || bulk.count(code) || received.count(code))
             continue;
-        // Stock moved by a sale that left no quantity to count: the quantities cleared in the run.
-        if (!sold.count(code) && !expected.count(code)) {
-            bool any = false;
-            for (int k = 0; k < 4; ++k) any = any || !qtyCleared[k];
-            if (!any) continue;
-        }
+        // Stock is set outright too (the product window, the quick inventory, a count, an import, the
+        // integrator's updates), which no row records: only a product the run sold is summed.
+        const auto q = sold.find(code);
+        if ((q == sold.end() || q->second == 0) && !expected.count(code)) continue;
         const Money moved = p.stock - was->second.stock;
         const Money want = expected.count(code) ? expected[code] : 0;
         if (moved != want)
@@ -528,6 +531,11 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
             const std::string code = Key(r[0].text);
             const auto b = was.find(code);
             if (b == was.end()) continue;
+            // The figures are set outright too (the customer window, an import), which no row records: only a
+            // customer with a transaction recorded in the run is summed.
+            bool theirs = false;
+            for (const Row& l : added) theirs = theirs || Key(l[kCustomer].text) == code;
+            if (!theirs) continue;
             const Money logged = addedSum(kSales, [&](const Row& l) { return Key(l[kCustomer].text) == code; });
             for (size_t c = 0; c < 3; ++c) {
                 if (gone[c]) continue;

@@ -10,9 +10,10 @@
 //     past transaction may leave the drawer as it was: the cashier's answer), the drawers' cash paid out by
 //     the paid outs recorded;
 //   - the sales table's day, month and year figures moved alike, its item figures by the transactions recorded;
-//   - each product's day, month, year (and life, where kept) quantities and sales moved alike; its stock by its
-//     sales and those of the kits it is part of;
-//   - each customer's month, year (and life) figures moved alike, by the sales recorded for the customer;
+//   - each product's day, month, year (and life, where kept) quantities and sales moved alike; the stock of a
+//     product sold in the run by its sales and those of the kits it is part of;
+//   - each customer with a transaction recorded in the run: the month, year (and life) figures moved by the
+//     sales recorded for the customer;
 //   - each transaction's payments on account in the A/R rows as in the transaction log;
 //   - no open transaction recorded, no transaction number recorded twice (the log's key is not unique).
 // A period the run closed (its figures cleared) is left out of the sums that span it.
