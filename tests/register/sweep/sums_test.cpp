@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "register/payments/paidout.h"
+#include "register/sales/serial.h"
 #include "register/sales/tpast.h"
 #include "tests/register/sweep/station.h"
 #include "tests/support/sweep/sums.h"
@@ -110,6 +111,38 @@ TEST(Sums, TheRegistersWorkAddsUp) {
         EXPECT_EQ(run.read("SELECT [Amount] FROM PaidOut"), "7");
         EXPECT_THAT(run.sums(), IsEmpty());
     }
+    {
+        SCOPED_TRACE("a gift certificate sold, then the sale voided");
+        Laid run(register_sweep::Lay);
+        sweep::Person person;
+        person.window("serial", [](QDialog& d) {
+            auto& w = static_cast<serial&>(d);
+            ui::TypeText(w.Text1, "GC100");
+            ui::SendKey(w.Text1, ui::vbKeyReturn);
+        });
+        {
+            Station r(run.at, person);
+            ASSERT_TRUE(r.up());
+            r.enter("5001");
+            r.tender(person, "25.00");
+        }
+        EXPECT_EQ(run.read("SELECT [Certificate SN] || ' ' || [Face Value] || ' ' || [Sold Trns Number] FROM Gift"),
+                  "GC100 25 000001");
+        EXPECT_THAT(run.sums(), IsEmpty());
+        {
+            Station r(run.at, person);
+            ASSERT_TRUE(r.up());
+            person.window("TPast", [](QDialog& d) {
+                auto& w = static_cast<TPast&>(d);
+                ui::TypeText(w.Text1, "1");
+                ui::SendKey(w.Text1, ui::vbKeyReturn);
+            });
+            register_sweep::Recall(r, person, 5);
+        }
+        EXPECT_EQ(run.read("SELECT count(*) FROM Gift"), "0");
+        EXPECT_THAT(run.sums(), IsEmpty());
+        EXPECT_THAT(person.problems(), IsEmpty());
+    }
     for (int adjust : {ui::vbYes, ui::vbNo}) {
         SCOPED_TRACE(adjust == ui::vbYes ? "a past sale voided, the drawer adjusted" : "a past sale voided, the drawer not");
         Laid run(register_sweep::LaySale);
@@ -164,6 +197,11 @@ TEST(Sums, EachBreakIsFound) {
          {"Transaction Log 000001: recorded 2 times"}},
         {"an open transaction recorded", "INSERT INTO OpenTran([Transaction Number]) VALUES ('000001')",
          {"OpenTran 000001: still open, and recorded in the Transaction Log"}},
+        {"a certificate sold without its row",
+         "UPDATE [Transaction Log] SET [Sale of Gift Cert] = 3.49, [Sales Total] = 0, [Product Sales] = 0",
+         {"sales 54: Product Sales moved 3.49 but the transactions recorded total 0.00",
+          "sales 57: Sale of Gift Cert moved 0.00 but the transactions recorded total 3.49",
+          "Gift 000001: Face Value sold moved 0.00 but the transaction's Sale of Gift Cert is 3.49"}},
         {"a paid out the drawers do not hold",
          "INSERT INTO PaidOut([Employee ID], [Explanation], [Amount]) VALUES ('CASH', 'Stamps', 5)",
          {"Drawers: Cash Paid Out moved 0.00 but the paid outs recorded total 5.00"}},

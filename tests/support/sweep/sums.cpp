@@ -19,8 +19,8 @@
 //   - a transaction's tenders: the transaction log keeps its total and not its tenders; they are summed
 //     where they go, into the station's drawer and the sales table's tender rows;
 //   - a customer's balance: the store keeps none apart from the A/R rows (receive), whose sum it is;
-//   - gift certificates: a certificate is one row, sold and marked redeemed (a void of its sale marks it
-//     redeemed too), with no balance to sum;
+//   - a gift certificate's balance: a certificate is one row, sold once and redeemed whole, with no balance
+//     to sum (its sale is summed against the log's, below);
 //   - stock received: a receipt leaves no record of its own (a purchase order's rows are left as they were,
 //     rewritten or deleted), so a product whose order rows changed in the run is not summed; nor is stock set
 //     outright (the product window, the quick inventory, a count, an import, the integrator's updates), which
@@ -204,12 +204,14 @@ void LogRowSums(const std::vector<Row>& log, std::vector<std::string>& out) {
 }
 
 // The log's number is not its key in the store (its index is the date's): each sale, return and void is
-// logged once. A no-sale is logged under the number that comes next, as often as the drawer is opened.
-void LogKeys(const std::vector<Row>& log, std::vector<std::string>& out) {
+// logged once. A no-sale is logged under the number that comes next, as often as the drawer is opened. The
+// numbers come round again after 999999 (KillTFile), so only the numbers the run logged are counted.
+void LogKeys(const std::vector<Row>& log, const std::vector<Row>& added, std::vector<std::string>& out) {
     std::map<std::string, int> count;
+    for (const Row& r : added) count[Key(r[kNumber].text)] = 0;
     for (const Row& r : log) {
-        const std::string number = Trim(r[kNumber].text);
-        if (!ShortRow(number)) ++count[Key(number)];
+        const auto it = count.find(Key(r[kNumber].text));
+        if (it != count.end()) ++it->second;
     }
     for (const auto& [number, n] : count)
         if (n > 1) out.push_back("Transaction Log " + number + ": recorded " + std::to_string(n) + " times");
@@ -333,10 +335,10 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
 
     const std::vector<Row> logBefore = before.rows(kLogColumns), log = after.rows(kLogColumns);
     LogRowSums(log, out);
-    LogKeys(log, out);
     std::vector<Row> added;
     for (Row& r : Added(logBefore, log))
         if (!ShortRow(Trim(r[kNumber].text))) added.push_back(std::move(r));
+    LogKeys(log, added, out);
     auto addedSum = [&](int column, auto&& which) {
         Money sum = 0;
         for (const Row& r : added)
@@ -578,6 +580,35 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
                 out.push_back("receive " + names[n] + ": Payment moved " + Figure(m) +
                               " but the transaction's Payment on Account is " + Figure(l));
         }
+    }
+
+    // Gift certificates: a sale adds the certificate's row, its Face Value the line's price, under the sale's
+    // number (putgift Sell), as the log's Sale of Gift Cert; a void of the sale deletes it; a return of it marks
+    // it redeemed and leaves it there (its return's row is left out). Certificates are added and taken out in
+    // the office's tables too: only the transactions the run logged are summed.
+    {
+        const char* sql = "SELECT [Sold Trns Number], [Face Value] FROM [Gift]";
+        std::map<std::string, Money> sold, logged;
+        std::map<std::string, std::string> names;
+        for (const Row& r : added) {
+            const std::string number = Trim(r[kNumber].text);
+            const std::string n = Key(BaseNumber(number));
+            names.emplace(n, BaseNumber(number));
+            sold[n];
+            if (!EndsWith(number, " (Return)")) logged[n] += r[kGift].money;
+        }
+        for (const Row& r : after.rows(sql)) {
+            const auto it = sold.find(Key(r[0].text));
+            if (it != sold.end()) it->second += r[1].money;
+        }
+        for (const Row& r : before.rows(sql)) {
+            const auto it = sold.find(Key(r[0].text));
+            if (it != sold.end()) it->second -= r[1].money;
+        }
+        for (const auto& [n, m] : sold)
+            if (m != logged[n])
+                out.push_back("Gift " + names[n] + ": Face Value sold moved " + Figure(m) +
+                              " but the transaction's Sale of Gift Cert is " + Figure(logged[n]));
     }
 
     if (!before.error().empty()) out.push_back(before.error());

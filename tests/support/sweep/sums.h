@@ -14,8 +14,10 @@
 //     product sold in the run by its sales and those of the kits it is part of;
 //   - each customer with a transaction recorded in the run: the month, year (and life) figures moved by the
 //     sales recorded for the customer;
-//   - each transaction's payments on account in the A/R rows as in the transaction log;
-//   - no open transaction recorded, no transaction number recorded twice (the log's key is not unique).
+//   - each transaction's payments on account in the A/R rows, and its certificates sold in the certificates'
+//     rows, as in the transaction log;
+//   - no open transaction recorded; no transaction number the run logged held twice by
+//     the log (its key is not unique).
 // A period the run closed (its figures cleared) is left out of the sums that span it.
 #pragma once
 
