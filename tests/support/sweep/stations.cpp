@@ -149,13 +149,16 @@ private:
 // Every table of the store as it stands, by row id (the store's own catalogue left out).
 using Tables = std::map<std::string, std::map<int64_t, Row>>;
 
-Tables ReadStore(Other& o) {
+// Every table of the store, or only those named.
+Tables ReadStore(Other& o, const std::vector<std::string>& only = {}) {
     Tables out;
-    std::vector<std::string> names;
+    std::vector<std::string> names = only;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(o.db(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    if (names.empty()) {
+        sqlite3_prepare_v2(o.db(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
     for (const std::string& name : names) {
         if (name.rfind("sqlite_", 0) == 0 || name.rfind("~", 0) == 0) continue;
         auto& rows = out[name];
@@ -379,7 +382,7 @@ struct StationRun {
     // An armed run: the row before and after the other station's action, and a copy's row id.
     bool acted = false;
     bool refused = false;
-    std::optional<Row> before, after;
+    Tables before, after;  // the store as the other station found it and left it
     int64_t added = -1;
 };
 
@@ -419,9 +422,10 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
         if (armed && armed->gap == gap && !out.acted) {
             out.acted = true;
             Other& o = otherStation();
-            out.before = o.row(armed->row.table, armed->row.rowid);
+            // A row's action changes its table alone.
+            out.before = ReadStore(o, {armed->row.table});
             out.refused = !Act(o, *armed, &out.added);
-            out.after = o.row(armed->row.table, armed->row.rowid);
+            out.after = ReadStore(o, {armed->row.table});
         }
         tracing.on = true;
     };
@@ -459,8 +463,42 @@ bool NearlyEqual(long double a, long double b) { return std::fabs(static_cast<do
 
 long double Number(const Cell& c) { return c.type == SQLITE_NULL ? 0 : std::strtold(c.text.c_str(), nullptr); }
 
-// The oracle of one armed run: what is wrong with `end`, the store as the run left it.
-std::vector<std::string> Judge(const Flow& flow, const Action& a, const StationRun& run, const Tables& cleanEnd,
+// What another station's work did to the store: rows it deleted, rows it added, fields it changed.
+struct Change {
+    std::map<Target, Row> deleted, added;
+    std::map<Target, std::pair<Row, Row>> changed;  // the row before and after
+};
+
+Change Difference(const Tables& before, const Tables& after) {
+    Change out;
+    static const std::map<int64_t, Row> none;
+    std::set<std::string> names;
+    for (const auto& [t, rows] : before) names.insert(t);
+    for (const auto& [t, rows] : after) names.insert(t);
+    for (const std::string& t : names) {
+        const auto& b = before.count(t) ? before.at(t) : none;
+        const auto& a = after.count(t) ? after.at(t) : none;
+        for (const auto& [id, row] : b) {
+            auto it = a.find(id);
+            if (it == a.end()) out.deleted[{t, id}] = row;
+            else if (it->second != row) out.changed[{t, id}] = {row, it->second};
+        }
+        for (const auto& [id, row] : a)
+            if (!b.count(id)) out.added[{t, id}] = row;
+    }
+    return out;
+}
+
+const Row* Find(const Tables& tables, const Target& r) {
+    auto table = tables.find(r.table);
+    if (table == tables.end()) return nullptr;
+    auto row = table->second.find(r.rowid);
+    return row == table->second.end() ? nullptr : &row->second;
+}
+
+// The oracle of one armed run: what is wrong with `end`, the store as the run left it, given what the other
+// station did (run.before to run.after) and where the clean run ended.
+std::vector<std::string> Judge(const Flow& flow, const StationRun& run, const Tables& cleanEnd,
                                const std::multiset<std::string>& cleanBoxes, Other& o, const Tables& end) {
     std::vector<std::string> faults = run.problems;
     bool told = false;
@@ -473,87 +511,84 @@ std::vector<std::string> Judge(const Flow& flow, const Action& a, const StationR
             else told = true;
         }
     }
-    const std::vector<std::string>& cols = o.columns(a.row.table);
-    auto findRow = [&](const Tables& t, const Target& r) -> const Row* {
-        auto table = t.find(r.table);
-        if (table == t.end()) return nullptr;
-        auto row = table->second.find(r.rowid);
-        return row == table->second.end() ? nullptr : &row->second;
-    };
-    const Row* now = findRow(end, a.row);
-    const Row* clean = findRow(cleanEnd, a.row);
-    const Row& gapRow = *run.before;
+    const std::string unsaid = told ? "" : ", and no box said why";
+    const Change change = Difference(run.before, run.after);
 
-    if (a.kind == Kind::Delete) {
-        // Gone for good: no row under its key (or, for a table without one, at its row id) holds what it held,
-        // or what the work made of it in the clean run. A row the work lays anew under the key, from what a
-        // new row holds (a drawer laid with its starting cash), is the work's own.
-        const std::vector<std::string> key = o.key(a.row.table);
+    // Deleted rows are gone for good: no row under the key (or, for a table without one, at the row id) holds
+    // what it held, or what the work made of it in the clean run. A row the work lays anew under the key,
+    // from what a new row holds (a drawer laid with its starting cash), is the work's own.
+    for (const auto& [target, gone] : change.deleted) {
+        const std::vector<std::string>& cols = o.columns(target.table);
         std::vector<size_t> keyAt;
-        for (const std::string& k : key)
+        for (const std::string& k : o.key(target.table))
             for (size_t i = 0; i < cols.size(); ++i)
                 if (cols[i] == k) keyAt.push_back(i);
-        auto table = end.find(a.row.table);
-        if (table != end.end())
-            for (const auto& [id, row] : table->second) {
-                bool sameKey = true;
-                if (!keyAt.empty()) {
-                    for (size_t i : keyAt) sameKey = sameKey && row[i] == gapRow[i] && gapRow[i].type != SQLITE_NULL;
-                } else {
-                    sameKey = id == a.row.rowid;
-                }
-                if (sameKey && (row == gapRow || (clean && row == *clean))) {
-                    faults.push_back("the row another station deleted came back (row " + std::to_string(id) + ": " +
-                                     Cells(cols, row) + ")");
-                    break;
-                }
+        const Row* clean = Find(cleanEnd, target);
+        auto table = end.find(target.table);
+        if (table == end.end()) continue;
+        for (const auto& [id, row] : table->second) {
+            bool sameKey = true;
+            if (!keyAt.empty()) {
+                for (size_t i : keyAt) sameKey = sameKey && row[i] == gone[i] && gone[i].type != SQLITE_NULL;
+            } else {
+                sameKey = id == target.rowid;
             }
-        return faults;
+            if (sameKey && (row == gone || (clean && row == *clean))) {
+                faults.push_back("the row another station deleted came back (row " + std::to_string(id) + " of " +
+                                 target.table + ": " + Cells(cols, row) + ")");
+                break;
+            }
+        }
     }
-    if (a.kind == Kind::Add) {
-        const Row* copy = findRow(end, Target{a.row.table, run.added});
-        if (!copy) faults.push_back("the row another station added under the same key (row " + std::to_string(run.added) +
-                                    ") is gone" + (told ? "" : ", without a word"));
-        return faults;
+    // Rows another station added stay.
+    for (const auto& [target, row] : change.added)
+        if (!Find(end, target))
+            faults.push_back("the row another station added to " + target.table + " (row " + std::to_string(target.rowid) +
+                             ": " + Cells(o.columns(target.table), row) + ") is gone" + unsaid);
+    // Changed fields keep their change: a field the work leaves keeps the other station's value; a number the
+    // work moves keeps the other's move with its own; a field the work sets holds either. Or the work told,
+    // and left the row as the other station left it.
+    for (const auto& [target, rows] : change.changed) {
+        const auto& [wasAtGap, changed] = rows;
+        const std::vector<std::string>& cols = o.columns(target.table);
+        const Row* now = Find(end, target);
+        if (told && now && *now == changed) continue;
+        if (!now) {
+            if (!told)
+                faults.push_back("the row of " + target.table + " another station changed was deleted" +
+                                 (Find(cleanEnd, target) ? "" : " (as the work deletes it)") +
+                                 ", without a word; it held " + Cells(cols, changed));
+            continue;
+        }
+        const Row* clean = Find(cleanEnd, target);
+        for (size_t f = 0; f < cols.size() && f < changed.size(); ++f) {
+            if (changed[f] == wasAtGap[f]) continue;
+            const Cell cleanValue = clean ? (*clean)[f] : wasAtGap[f];
+            const Cell& left = (*now)[f];
+            const std::string name = target.table + "|" + cols[f];
+            const bool sets = std::find(flow.setFields.begin(), flow.setFields.end(), name) != flow.setFields.end();
+            bool kept = false;
+            std::string wanted;
+            if (cleanValue == wasAtGap[f]) {
+                kept = left == changed[f];
+                wanted = changed[f].shown();
+            } else if (sets || !(cleanValue.numeric() && wasAtGap[f].numeric() && changed[f].numeric())) {
+                kept = left == cleanValue || left == changed[f];
+                wanted = cleanValue.shown() + " (the work's own value) or " + changed[f].shown();
+            } else {
+                const long double moved = Number(cleanValue) - Number(wasAtGap[f]);
+                kept = left.numeric() && NearlyEqual(Number(left), Number(changed[f]) + moved);
+                std::ostringstream s;
+                s.precision(15);
+                s << static_cast<double>(Number(changed[f]) + moved);
+                wanted = s.str() + " (the change, moved by the work as in the clean run)";
+            }
+            if (!kept)
+                faults.push_back("[" + cols[f] + "] of row " + std::to_string(target.rowid) + " of " + target.table +
+                                 " was " + wasAtGap[f].shown() + " when another station made it " + changed[f].shown() +
+                                 "; the work left " + left.shown() + " where " + wanted + " keeps that change" + unsaid);
+        }
     }
-
-    // A changed field.
-    const size_t f = static_cast<size_t>(a.field);
-    const Row& changed = *run.after;
-    const bool untouched = now && *now == changed;
-    if (told && untouched) return faults;
-    if (!now) {
-        if (!told)
-            faults.push_back(std::string("the row another station changed was deleted") +
-                             (clean ? "" : " (as the work deletes it)") + ", without a word; it held " +
-                             Cells(cols, changed));
-        return faults;
-    }
-    const Cell& wasAtGap = gapRow[f];
-    const Cell cleanValue = clean ? (*clean)[f] : wasAtGap;
-    const Cell& left = (*now)[f];
-    const std::string name = a.row.table + "|" + cols[f];
-    const bool sets = std::find(flow.setFields.begin(), flow.setFields.end(), name) != flow.setFields.end();
-    bool kept = false;
-    std::string wanted;
-    if (cleanValue == wasAtGap) {
-        kept = left == changed[f];
-        wanted = changed[f].shown();
-    } else if (sets || !(cleanValue.numeric() && wasAtGap.numeric() && changed[f].numeric())) {
-        kept = left == cleanValue || left == changed[f];
-        wanted = cleanValue.shown() + " (the work's own value) or " + changed[f].shown();
-    } else {
-        const long double moved = Number(cleanValue) - Number(wasAtGap);
-        kept = left.numeric() && NearlyEqual(Number(left), Number(changed[f]) + moved);
-        std::ostringstream s;
-        s.precision(15);
-        s << static_cast<double>(Number(changed[f]) + moved);
-        wanted = s.str() + " (the change, moved by the work as in the clean run)";
-    }
-    if (!kept)
-        faults.push_back("[" + cols[f] + "] was " + wasAtGap.shown() + " when another station made it " +
-                         changed[f].shown() + "; the work left " + left.shown() + " where " + wanted +
-                         " keeps that change" + (told ? "" : ", and no box said why"));
     return faults;
 }
 
@@ -713,11 +748,11 @@ StationFigures SweepStations(const Flow& flow) {
         detail::Lay(flow, at);
         StationRun run;
         detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, what); });
-        if (!run.acted || run.refused || !run.before) continue;  // the run took another way, or the store would not take it
+        if (!run.acted || run.refused) continue;  // the run took another way, or the store would not take it
         ++figures.runs;
         Other o(at.data / "store.db");
         const Tables end = ReadStore(o);
-        std::vector<std::string> faults = Judge(flow, a, run, cleanEnd, cleanBoxes, o, end);
+        std::vector<std::string> faults = Judge(flow, run, cleanEnd, cleanBoxes, o, end);
         if (faults.empty()) continue;
         ++figures.faults;
         ++tally[a.row.table + (a.kind == Kind::Delete ? " deleted" : a.kind == Kind::Add ? " copied" : " changed")];
