@@ -186,7 +186,8 @@ TEST(Sums, EachBreakIsFound) {
     };
     const Case cases[] = {
         {"a tender changed", "UPDATE Drawers SET [Check] = [Check] + 1",
-         {"Drawers VM: the tenders moved 4.74 but the transactions recorded there total 3.74"}},
+         {"Drawers VM: the tenders moved 4.74 but the transactions recorded there total 3.74 (over a starting cash of "
+          "100.00 or none)"}},
         {"a stock figure changed", "UPDATE product1 SET [Inventory Qty] = [Inventory Qty] - 1 WHERE [Product Code] = '1002'",
          {"product1 1002: Inventory Qty moved -2.00 but its sales move it -1.00"}},
         {"a balance changed",

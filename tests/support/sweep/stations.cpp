@@ -21,6 +21,7 @@
 #include "platform/runtime/dates.h"
 #include "tests/support/support.h"
 #include "tests/support/sweep/runner_internal.h"
+#include "tests/support/sweep/sums.h"
 #include "tests/support/sweep/sweep.h"
 
 namespace sweep {
@@ -148,6 +149,18 @@ private:
 
 // Every table of the store as it stands, by row id (the store's own catalogue left out).
 using Tables = std::map<std::string, std::map<int64_t, Row>>;
+
+// A copy of the store as it stands, into `folder`/store.db (the store's sums start from it).
+void CopyStoreTo(Other& o, const fs::path& folder) {
+    fs::create_directories(folder);
+    sqlite3* copy = nullptr;
+    if (sqlite3_open((folder / "store.db").c_str(), &copy) == SQLITE_OK)
+        if (sqlite3_backup* b = sqlite3_backup_init(copy, "main", o.db(), "main")) {
+            sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+        }
+    sqlite3_close(copy);
+}
 
 // Every table of the store, or only those named.
 Tables ReadStore(Other& o, const std::vector<std::string>& only = {}) {
@@ -387,7 +400,7 @@ struct StationRun {
 };
 
 void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, bool listing, StationRun& out,
-             const std::string& what) {
+             const fs::path& sumsFrom) {
     Tracing tracing;
     tracing.store = (at.data / "store.db").string();
     {
@@ -426,6 +439,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
             out.before = ReadStore(o, {armed->row.table});
             out.refused = !Act(o, *armed, &out.added);
             out.after = ReadStore(o, {armed->row.table});
+            CopyStoreTo(o, sumsFrom);
         }
         tracing.on = true;
     };
@@ -433,7 +447,6 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     struct Off {
         ~Off() { g_tracing = nullptr; }
     } off;
-    (void)what;
     Person person;
     if (flow.answers) flow.answers(at, person);
     tracing.on = true;
@@ -716,7 +729,7 @@ StationFigures SweepStations(const Flow& flow) {
     Places cleanAt = detail::PlacesIn(cleanRoot.path());
     detail::Lay(flow, cleanAt);
     StationRun clean;
-    detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, ""); });
+    detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, {}); });
     for (const ui::ShownPrompt& p : clean.shown) {
         if (p.kind != ui::PromptKind::MessageBox) continue;
         bool expected = false;
@@ -747,12 +760,21 @@ StationFigures SweepStations(const Flow& flow) {
         Places at = detail::PlacesIn(root.path());
         detail::Lay(flow, at);
         StationRun run;
-        detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, what); });
+        const fs::path acted = root.path() / "acted";  // the store right after the other station's action
+        detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, acted); });
         if (!run.acted || run.refused) continue;  // the run took another way, or the store would not take it
         ++figures.runs;
         Other o(at.data / "store.db");
         const Tables end = ReadStore(o);
         std::vector<std::string> faults = Judge(flow, run, cleanEnd, cleanBoxes, o, end);
+        // The store's own sums, over the work done from the other station's action on; what did not add up
+        // right after the action (the other station's own raw change) is not the work's.
+        {
+            const std::vector<std::string> already = StoreSums(acted, acted);
+            for (const std::string& line : StoreSums(acted, at.data))
+                if (std::find(already.begin(), already.end(), line) == already.end())
+                    faults.push_back("the store does not add up: " + line);
+        }
         if (faults.empty()) continue;
         ++figures.faults;
         ++tally[a.row.table + (a.kind == Kind::Delete ? " deleted" : a.kind == Kind::Add ? " copied" : " changed")];

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -400,15 +401,30 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
     // The drawers: a sale adds its tenders less the change, a return or a void takes its tenders back
     // (putdrawertotals), so each station's tenders move by the totals it recorded; a void of a past transaction
     // leaves them as they were when the cashier says so. A paid out adds to Cash Paid Out alone. The close of
-    // the day sets them to the starting cash: not summed then.
+    // the day sets them to the starting cash: not summed then. A station's row laid during the run (none was
+    // there, or another station took it away) starts from the station's starting cash, the first line of
+    // misc32.tvy in the data folder; where that cannot be read, its tenders are not summed.
     if (!cleared[0]) {
+        std::optional<Money> startingCash;
+        if (FILE* f = std::fopen((data / "misc32.tvy").c_str(), "rb")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, f)) {
+                char* endp = nullptr;
+                const double v = std::strtod(line, &endp);
+                if (endp != line) startingCash = std::llround(v * 10000.0);
+            }
+            std::fclose(f);
+        }
         const char* sql = "SELECT [Computer Name], [Cash], [Check], [Visa], [MasterCard], [AMEX], [Novus], "
                           "[InHouse Credit], [User Defined 1], [User Defined 2], [User Defined 3], [Gift Certs], "
                           "[Food Stamps], [Cash Paid Out] FROM [Drawers]";
         std::map<std::string, std::pair<Money, Money>> drawers;  // tenders, paid out: moved
         std::map<std::string, std::string> names;
+        std::set<std::string> laid, there;
         for (int side = 0; side < 2; ++side) {
             for (const Row& r : (side ? after : before).rows(sql)) {
+                if (!side) there.insert(Key(r[0].text));
+                else if (!there.count(Key(r[0].text))) laid.insert(Key(r[0].text));
                 Money tenders = 0;
                 for (size_t c = 1; c <= 12; ++c) tenders += r[c].money;
                 auto& d = drawers[Key(r[0].text)];
@@ -426,10 +442,18 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
             auto here = [&](const Row& r) { return Key(r[kComputer].text) == computer; };
             const Money logged = addedSum(kTotal, here);
             const Money voids = addedSum(kTotal, [&](const Row& r) { return here(r) && VoidRow(Trim(r[kNumber].text)); });
-            if (d.first != logged && d.first != logged - voids)
-                out.push_back("Drawers " + names[computer] + ": the tenders moved " + Figure(d.first) +
-                              " but the transactions recorded there total " + Figure(logged));
             paidOut += d.second;
+            // A row laid during the run holds the starting cash where the station's settings were read
+            // before it was laid, and none where the row was laid first.
+            const bool isLaid = laid.count(computer) != 0;
+            if (isLaid && !startingCash) continue;
+            const Money start = isLaid ? *startingCash : 0;
+            const bool adds = d.first == logged || d.first == logged - voids || d.first == start + logged ||
+                              d.first == start + logged - voids;
+            if (!adds)
+                out.push_back("Drawers " + names[computer] + ": the tenders moved " + Figure(d.first) +
+                              " but the transactions recorded there total " + Figure(logged) +
+                              (isLaid ? " (over a starting cash of " + Figure(start) + " or none)" : std::string()));
         }
         const char* paidSql = "SELECT [Date], [Time], [Employee ID], [Explanation], [Amount] FROM [PaidOut]";
         const std::vector<Row> paidBefore = before.rows(paidSql), paid = after.rows(paidSql);
