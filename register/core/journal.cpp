@@ -253,6 +253,11 @@ std::string Int32Bytes(int32_t v) {
 std::string ReasonFor(const rt::RuntimeError& e, const std::string& path);
 std::string IndexProblem(const FileHandle& x);
 
+// A block's index as the journal holds it while it reads or points a record: denying every other opener.
+FileHandle OpenIndex(const std::string& ndxPath, Access access) {
+    return FileHandle::Open(ndxPath, access, Share::Exclusive, Create::MustExist);
+}
+
 void ReadJournal(RegisterState& st, bool forVoid) {
     NumberingRecord& n = st.Numbering;
     const int slot = JournalSlot(n.PastSequence);
@@ -272,7 +277,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
             FileHandle x;
             try {
                 opening = ndxPath;
-                x = FileHandle::Open(ndxPath, Access::Read, Share::Exclusive, Create::MustExist);
+                x = OpenIndex(ndxPath, Access::Read);
             } catch (const rt::RuntimeError& e) {
                 if (e.number() != rt::err::kFileNotFound) throw;  // no index: nothing journalled
             }
@@ -518,7 +523,7 @@ bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value,
     try {
         FileHandle x;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::MustExist);
+            x = OpenIndex(ndxPath, Access::ReadWrite);
         });
         if (opened == suite::RetryOutcome::Cancelled) {
             failure = IndexHeld(ndxPath);
@@ -823,8 +828,7 @@ RecalledPlace CheckRecalledPlace(RegisterState& st, int block, int sequence, int
             files::RetryWhileInUse(
                 count, limits.fileConflicts,
                 [&] {
-                    x = FileHandle::Open(ndxPath, claiming ? Access::ReadWrite : Access::Read, Share::Exclusive,
-                                         Create::MustExist);
+                    x = OpenIndex(ndxPath, claiming ? Access::ReadWrite : Access::Read);
                 },
                 limits.minWait, limits.maxWait);
         } catch (const rt::RuntimeError& e) {
@@ -834,7 +838,7 @@ RecalledPlace CheckRecalledPlace(RegisterState& st, int block, int sequence, int
             }
             // A block without an index has nothing journalled: as read before, unless a storing laid its
             // entry there (the index was made with it, and is gone since).
-            if (e.number() == rt::err::kFileNotFound && !claiming)
+            if ((e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) && !claiming)
                 return seen == 0 ? RecalledPlace::Same : RecalledPlace::Changed;
             throw;
         }
@@ -865,7 +869,7 @@ std::optional<int32_t> JournalPlace(RegisterState& st, int block, int sequence, 
     try {
         FileHandle x;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            x = FileHandle::Open(ndxPath, Access::Read, Share::Exclusive, Create::MustExist);
+            x = OpenIndex(ndxPath, Access::Read);
         });
         if (opened == suite::RetryOutcome::Cancelled) {
             failure = IndexHeld(ndxPath);
@@ -877,7 +881,8 @@ std::optional<int32_t> JournalPlace(RegisterState& st, int block, int sequence, 
         }
         return GetInt32(x, static_cast<int64_t>(JournalSlot(sequence) - 1) * 4);
     } catch (const rt::RuntimeError& err) {
-        if (err.number() == rt::err::kFileNotFound) return 0;
+        // No index (nor its folder): nothing journalled in the block.
+        if (err.number() == rt::err::kFileNotFound || err.number() == rt::err::kPathNotFound) return 0;
         failure = IndexFailure(ndxPath, err);
         return std::nullopt;
     }

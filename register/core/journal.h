@@ -83,5 +83,5 @@ enum class RecalledPlace { Same, Changed, Unknown };
 RecalledPlace CheckRecalledPlace(RegisterState& st, int block, int sequence, int32_t seen, JournalEntryRecord* claim,
                                  std::string& failure);
 // The index record of block/sequence now, outside any transaction (a held index follows the file form of the
-// lock-retry rule, "  (TFILE)"): 0 when the block has none. Nullopt, with `failure`, when it cannot be read.
+// lock-retry rule, "  (TFILE)"): 0 when the block has none (nor its folder). Nullopt, with `failure`, when it cannot be read.
 std::optional<int32_t> JournalPlace(RegisterState& st, int block, int sequence, std::string& failure);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -355,7 +356,7 @@ struct OpenRace {
 
 void PrintTo(const OpenRace& c, std::ostream* os) { *os << c.name; }
 
-class OpenRaces : public TwoRegisters, public ::testing::WithParamInterface<OpenRace> {
+class OpenAtTwo : public TwoRegisters {
 protected:
     // The tender's Store: the journal entry laid, the rows stored in one transaction, then journalled.
     static bool Store(RegisterState& r) {
@@ -388,6 +389,8 @@ protected:
     }
     std::uintmax_t JournalSize() { return std::filesystem::file_size(data + "/TF4.TVY"); }
 };
+
+class OpenRaces : public OpenAtTwo, public ::testing::WithParamInterface<OpenRace> {};
 
 TEST_P(OpenRaces, AnOpenTransactionStoredAgainAtOneRegisterIsNotWrittenOverFromTheOthersOlderCopy) {
     const OpenRace& c = GetParam();
@@ -431,6 +434,35 @@ TEST_P(OpenRaces, AnOpenTransactionStoredAgainAtOneRegisterIsNotWrittenOverFromT
     EXPECT_TRUE(Store(reg2.st));
     prompts.verify();
     EXPECT_EQ(OpenRows(), 1);
+}
+
+// An index that cannot be read when the storing asks it again (damaged since the recall): nothing is stored,
+// and the index is named.
+TEST_F(OpenAtTwo, ARecalledTransactionWhoseJournalIndexCannotBeAskedAgainIsNotStored) {
+    LaySale(st, 20, "1002", "1", "3.49");
+    ASSERT_TRUE(Store(st));
+    Recall(reg2.st, reg2.screen);
+    {
+        std::ofstream ndx(data + "/TF4.NDX", std::ios::binary | std::ios::app);
+        ndx << "xyz";
+    }
+    const std::string damaged = data + "/TF4.NDX is damaged: it holds 4003 bytes where a journal index holds 4000.";
+    prompts
+        .ExpectBox("Transaction 004020 was not stored: whether it was changed at another station meanwhile cannot be "
+                   "told.\n" + damaged)
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    prompts
+        .ExpectBox("The past-transaction journal could not be written:\n" + damaged +
+                   " (Error 75)\n\nTransactions recorded while it cannot be written cannot be reprinted, voided or "
+                   "returned from the journal.")
+        .title(kTitle);
+    const std::uintmax_t journal = JournalSize();
+    EXPECT_FALSE(Store(reg2.st));
+    prompts.verify();
+    EXPECT_EQ(OpenRows(), 1);
+    EXPECT_EQ(JournalSize(), journal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
