@@ -174,6 +174,27 @@ const sweep::Flow kQuickProduct{
     .setFields = {"product1|Standard Price"},
 };
 
+// Utilities > Quick Product Add/Edit: an existing product looked up, then File > Delete Record (Yes).
+const sweep::Flow kQuickProductDeleted{
+    .name = "QuickProductDeleted",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("QwikProd", [](QDialog& d) {
+                auto& w = static_cast<QwikProd&>(d);
+                w.Text1->setFocus();
+                ui::DoEvents();
+                w.Text1->setText("6001");
+                ui::SendKeys("~");
+                w.farray_Click(0);
+            });
+            o.choose("&Utilities", "&Quick Product Add/Edit");
+        },
+    .boxes = {"Delete this Product from the Database?"},
+};
+
 // The products grid: the first row's price typed into its cell.
 const sweep::Flow kGridCell{
     .name = "GridCellChanged",
@@ -251,6 +272,6 @@ const sweep::Flow kUpdateQuery{
 };
 
 SWEEP_STATIONS(kProductRecord, kCustomerRecord, kVendorRecord, kEmployeeRecord, kAccountEntries, kARMaintenance,
-               kQuickProduct, kGridCell, kGridRowAdded, kGridRowDeleted, kUpdateQuery);
+               kQuickProduct, kQuickProductDeleted, kGridCell, kGridRowAdded, kGridRowDeleted, kUpdateQuery);
 
 }  // namespace
