@@ -249,6 +249,39 @@ const sweep::Flow kGridRowDeleted{
     .boxes = {"Marked rows will be permanently deleted!"},
 };
 
+// The products grid: Records > Zero Bar Code Labels, OK to its warning.
+const sweep::Flow kGridZeroLabels{
+    .name = "GridZeroBarCodeLabels",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("DBMain", [](QDialog& d) { Grid(d).recordsarray_Click(10); });
+            o.choose("&File/&Open Database Table", "&Product 1");
+        },
+    .boxes = {"All values in the Bar Code Labels column will be returned to zero."},
+    .setFields = {"product1|Bar Code Labels"},
+};
+
+// The products grid: the cursor on the price column, Format > Round Column to one place.
+const sweep::Flow kGridRound{
+    .name = "GridRoundColumn",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("DBMain", [](QDialog& d) {
+                ui::BoundGrid& g = *Grid(d).TDBGrid1;
+                g.setCurrentIndex(g.model()->index(0, g.columnOf("Standard Price")));
+                Grid(d).formatarray_Click(7);
+            });
+            o.choose("&File/&Open Database Table", "&Product 1");
+        },
+    .answers = [](sweep::Places&, sweep::Person& person) { person.type("ROUND NUMBERS", "1"); },
+};
+
 // Query > Update Query on the products: no backup; the statement typed into the builder, OK.
 const sweep::Flow kUpdateQuery{
     .name = "UpdateQueryOverProducts",
@@ -272,6 +305,7 @@ const sweep::Flow kUpdateQuery{
 };
 
 SWEEP_STATIONS(kProductRecord, kCustomerRecord, kVendorRecord, kEmployeeRecord, kAccountEntries, kARMaintenance,
-               kQuickProduct, kQuickProductDeleted, kGridCell, kGridRowAdded, kGridRowDeleted, kUpdateQuery);
+               kQuickProduct, kQuickProductDeleted, kGridCell, kGridRowAdded, kGridRowDeleted, kGridZeroLabels,
+               kGridRound, kUpdateQuery);
 
 }  // namespace
