@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_backend.h"
 #include "platform/db/write_seam.h"
 #include "platform/runtime/dates.h"
 #include "tests/support/support.h"
@@ -68,6 +69,9 @@ public:
         if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("the other station cannot open " + store.string());
         sqlite3_busy_timeout(db_, 20000);
+        // The store's triggers call the layer's own functions (a date field's check): without them every
+        // change or copy of a row of such a table (product1, customer ...) would be refused.
+        db::detail::RegisterFunctions(db_);
     }
     ~Other() { sqlite3_close_v2(db_); }
     Other(const Other&) = delete;
