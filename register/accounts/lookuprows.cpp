@@ -4,6 +4,7 @@
 
 #include "common/filenames.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
@@ -113,7 +114,15 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     db::Recordset rs = db_.OpenRecordset(
         "SELECT * FROM " + db::SqlName(form_.Table) + " WHERE " + db::SqlName(form_.KeyField) + " = ?", {key},
         db::dbOpenSnapshot);
+    shownKey_ = key;
+    shown_.reset();
     if (rs.Eof()) return std::nullopt;
+    ShownFields row;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::Field f = rs.Fields(i);
+        row.emplace_back(f.Name(), f.Value());
+    }
+    shown_ = std::move(row);
     LookupBoxes boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (!form_.BoxFields[i]) continue;
@@ -128,7 +137,12 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     return boxes;
 }
 
-bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
+std::optional<ShownFields> LookupRows::Shown(const std::string& key) const {
+    if (key != shownKey_) return std::nullopt;
+    return shown_;
+}
+
+bool DeleteOpenTransaction(RegisterState& st, const std::string& key, const ShownFields& shown) {
     // 1, 2.
     if (key.empty()) return false;
     if (ui::MsgBox("Are you sure you want to close/delete tranaction: " + key, ui::vbYesNoCancel,
@@ -142,11 +156,41 @@ bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
     } keep{st.Numbering.NumberText, st.Numbering.NumberText};
     st.Numbering.NumberText = key;
     st.DialogExchange.PostFailed = 0;
-    // 4. OPENFILE 9.
-    if (!OpenDb(st, DbNumber::OpenTran)) return false;
-    // 5. The row goes (one already gone counts).
-    putWO(st, OpenTranMode::Delete);
-    if (st.DialogExchange.PostFailed != 0) return false;
+    // 4, 5. OPENFILE 9, and the row goes (one already gone counts) in a database transaction of its own,
+    // unless it no longer holds what the list showed.
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = form.commitTag = "  (putWO)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub putWO.  ERROR: ";
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, [&] { return OpenDb(st, DbNumber::OpenTran); },
+        [&] {
+            db::Recordset& rs = st.DbHandles.OpenTran;
+            DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", &notes);
+            bool same = true;
+            if (!rule.Step([&] {
+                    rs.Seek("=", {key});
+                    if (rs.NoMatch()) return;
+                    for (const auto& [field, value] : shown) same = same && rs(field) == value;
+                }))
+                return false;
+            if (!same) {
+                notes.Keep({"Open transaction " + key + " was changed at another station.  It was not deleted.",
+                            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+                return false;
+            }
+            st.DialogExchange.PostFailed = 0;
+            putWO(st, OpenTranMode::Delete, &notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] { suite::CloseQuietly(st.DbHandles.OpenTran); });
+    suite::CloseQuietly(st.DbHandles.OpenTran);
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
     // 7. Logged only once it is gone.
     puttransactionlog(st, TransLogKind::OpenClose);
     return st.DialogExchange.PostFailed == 0;
