@@ -115,7 +115,15 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     db::Recordset rs = db_.OpenRecordset(
         "SELECT * FROM " + db::SqlName(form_.Table) + " WHERE " + db::SqlName(form_.KeyField) + " = ?", {key},
         db::dbOpenSnapshot);
+    shownKey_ = key;
+    shown_.reset();
     if (rs.Eof()) return std::nullopt;
+    ShownFields row;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::Field f = rs.Fields(i);
+        row.emplace_back(f.Name(), f.Value());
+    }
+    shown_ = std::move(row);
     LookupBoxes boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (!form_.BoxFields[i]) continue;
@@ -130,7 +138,12 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     return boxes;
 }
 
-bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
+std::optional<ShownFields> LookupRows::Shown(const std::string& key) const {
+    if (key != shownKey_) return std::nullopt;
+    return shown_;
+}
+
+bool DeleteOpenTransaction(RegisterState& st, const std::string& key, const ShownFields& shown) {
     // 1, 2.
     if (key.empty()) return false;
     // Where the open transaction stands in the journal as it is chosen: another station that stores it again
@@ -154,8 +167,8 @@ bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
         ~KeepNumber() { number = kept; }
     } keep{st.Numbering.NumberText, st.Numbering.NumberText};
     st.Numbering.NumberText = key;
-    // 4-7. OPENFILE 9; the row goes (one already gone counts) and is logged, in one transaction: the
-    // journal place is asked again once the row is deleted.
+    // 4-7. OPENFILE 9; the row goes (one already gone counts) and is logged, in one transaction, unless it
+    // no longer holds what the list showed: the journal place is asked again once the row is deleted.
     suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         suite::TransactionForm::Tagged(RegisterTitle(st), "  (putWO)", suite::OtherErrorBox::Text, suite::box::kFailure),
@@ -165,6 +178,20 @@ bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
             return OpenDb(st, DbNumber::OpenTran);
         },
         [&] {
+            db::Recordset& rs = st.DbHandles.OpenTran;
+            DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", &notes);
+            bool same = true;
+            if (!rule.Step([&] {
+                    rs.Seek("=", {key});
+                    if (rs.NoMatch()) return;
+                    for (const auto& [field, value] : shown) same = same && rs(field) == value;
+                }))
+                return false;
+            if (!same) {
+                notes.Keep({"Open transaction " + key + " was changed at another station.  It was not deleted.",
+                            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+                return false;
+            }
             putWO(st, OpenTranMode::Delete, &notes, seen);
             if (st.DialogExchange.PostFailed != 0) return false;
             puttransactionlog(st, TransLogKind::OpenClose, &notes);

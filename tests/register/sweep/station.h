@@ -305,3 +305,32 @@ inline void EveryCloseChoice(sweep::Person& person) {
 }
 
 }  // namespace register_sweep
+
+// ------------------------------------------------------------------------------------ sales and payments
+
+#include "register/sales/tpast.h"
+#include "register/sales/wo.h"
+
+namespace register_sweep {
+
+// The past-number window given `number` and Enter, each time it opens.
+inline void PastNumber(sweep::Person& person, const std::string& number) {
+    person.window("TPast", [number](QDialog& d) {
+        auto& w = static_cast<TPast&>(d);
+        ui::TypeText(w.Text1, number);
+        ui::SendKey(w.Text1, ui::vbKeyReturn);
+    });
+}
+
+// F8, then F7 in the tender window: the open transaction stored without a printed ticket.
+inline void StoreOpen(Station& r, sweep::Person& person) {
+    person.window("WO", [](QDialog& d) { static_cast<WO&>(d).vaBtn1_Click(1); });
+    person.window("Tender", [](QDialog& d) {
+        auto& t = static_cast<Tender&>(d);
+        t.Text1[0]->setFocus();
+        ui::SendKey(t.Text1[0], ui::vbKeyF7);
+    });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF8);
+}
+
+}  // namespace register_sweep
