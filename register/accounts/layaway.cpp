@@ -182,8 +182,7 @@ void layaway::command1_Click(int index) {
                 const ui::GridValue v = DBGrid1->value(r, "Product Code");
                 const std::string code = rt::Trim(v.kind == ui::GridValue::Kind::Text ? v.text : ui::FormatGridValue(v, ""));
                 std::vector<std::pair<std::string, ui::GridValue>> shown;
-                for (const char* field : {"Product Code", "Customer Code", "Date Rented", "Time Rented"})
-                    shown.emplace_back(field, DBGrid1->value(r, field));
+                for (const std::string& field : rows_->FieldNames()) shown.emplace_back(field, DBGrid1->value(r, field));
                 if (TurnInShownRental(st_, code, shown) != ViewTurnIn::Failed) readAgain();
             } else {
                 try {

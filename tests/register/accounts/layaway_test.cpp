@@ -398,6 +398,41 @@ TEST_F(Views, ARowTurnedInOrDeletedAtAnotherStationIsToldAndNothingElseChanges) 
     EXPECT_EQ(w->DBGrid1->value(0, "Quantity").number, *Money::parse("2"));
 }
 
+// The same rental with a field changed at another station while the view showed it (a reservation made,
+// the due date moved, a name corrected): the turn-in is told and changes nothing; the rows are read again
+// and a second turn-in, of the row as it stands, is done.
+TEST_F(Views, ARentalChangedAtAnotherStationIsToldAndNotTurnedIn) {
+    const char* const changes[] = {"UPDATE [Rent] SET [Reserve For] = 'Baker' WHERE [Product Code] = 'R1'",
+                                   "UPDATE [Rent] SET [Date Due] = [Date Due] + 1 WHERE [Product Code] = 'R1'",
+                                   "UPDATE [Rent] SET [First Name] = 'Janet' WHERE [Product Code] = 'R1'"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        rent("R1", "C1001");
+        auto w = view(LayawayView::CustomerRented);
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        customers().Execute(change);
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        prompts.ExpectBox("The rental of R1 was changed at another station.  It was not turned in; look at it again "
+                          "before turning it in.")
+            .title(kLayawayTitle)
+            .icon(ui::Icon::Exclamation);
+        w->command1_Click(0);
+        prompts.verify();
+        EXPECT_TRUE(rented("R1"));
+        EXPECT_EQ(stock("R1"), Money());
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        w->command1_Click(0);
+        prompts.verify();
+        EXPECT_FALSE(rented("R1"));
+        EXPECT_EQ(stock("R1"), *Money::parse("1"));
+        db::Database p = db::DBEngine::Workspaces(0).OpenDatabase(data + "/products.mdb");
+        p.Execute("UPDATE [product1] SET [Inventory Qty] = 0 WHERE [Product Code] = 'R1'");
+    }
+}
+
 TEST_F(Views, AViewThatCannotBeOpenedShowsTheErrorAndNoWindow) {
     st.Station.DataPath = data + "/nowhere/";
     st.DialogExchange.DialogResult = LayawayView::SerialNumbers;
