@@ -150,6 +150,28 @@ const sweep::Flow kTurnIn{
     .allows = kAllows,
 };
 
+// The carpet cleaner turned in from the customer's rented list (View, Customer Rented): its row chosen,
+// Record Item Turn-In, Yes.
+const sweep::Flow kTurnInFromList{
+    .name = "TurnInFromList",
+    .lay = LayRental,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Station r(at, person);
+            if (!r.up()) return;
+            Identify(r, person, "C1001");
+            person.window("layaway", [](QDialog& d) {
+                auto& w = static_cast<layaway&>(d);
+                if (w.DBGrid1->loadedRows() > 0) w.DBGrid1->setCurrentRow(0);
+                w.command1_Click(0);
+                w.Command2_Click();
+            });
+            r.cr->menuviewarray_Click(11);
+        },
+    .boxes = {"Turn-In of this item will DELETE the current row.  Continue Anyway?"},
+    .allows = kAllows,
+};
+
 // The coffee mug charged whole to C1001's account (9.64 of the 375.00 she has left).
 const sweep::Flow kCharge{
     .name = "Charge",
@@ -236,7 +258,8 @@ const sweep::Flow kNotes{
     .allows = kAllows,
 };
 
-SWEEP_STATIONS(kNewLayaway, kLayawayPayment, kLayawayPickedUp, kLayawayCancelled, kRentOut, kTurnIn, kCharge,
+SWEEP_STATIONS(kNewLayaway, kLayawayPayment, kLayawayPickedUp, kLayawayCancelled, kRentOut, kTurnIn, kTurnInFromList,
+               kCharge,
                kPayOnAccount, kEditCustomer, kNewCustomer, kNotes);
 
 }  // namespace
