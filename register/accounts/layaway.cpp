@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -189,7 +190,7 @@ void layaway::command1_Click(int index) {
                     DBGrid1->deleteCurrentRow();
                 } catch (const rt::RuntimeError& e) {
                     // Changed or deleted at another station since it was read: told, and the rows read again.
-                    ui::MsgBox(e.description(), ui::vbCritical, title);
+                    ui::MsgBox(RowDeleteErrorText(e), ui::vbCritical, title);
                     readAgain();
                 }
                 if (form_.view == LayawayView::Account) showbalance();
@@ -198,19 +199,37 @@ void layaway::command1_Click(int index) {
     } else if (index == 1) {
         if (ui::MsgBox("Are you sure you want to DELETE all layaways for this customer?",
                        ui::vbQuestion + ui::vbYesNoCancel, title) == ui::vbYes) {
-            try {
-                DBGrid1->readAll();
-                while (DBGrid1->loadedRows() > 0) {
-                    DBGrid1->setCurrentRow(0);
-                    DBGrid1->deleteCurrentRow();
-                }
-            } catch (const rt::RuntimeError& e) {
-                ui::MsgBox(e.description(), ui::vbCritical, title);
-                readAgain();
-            }
+            // All of them or none: a row changed or deleted at another station since the view read it
+            // leaves every row, told, and the rows are read again.
+            suite::PostingNotes notes;
+            const suite::TransactionOutcome outcome = suite::RunTransaction(
+                suite::TransactionForm::Tagged(title, "  (Delete All Layaways)", suite::OtherErrorBox::Text, ui::vbCritical),
+                notes, [] { return true; },
+                [&] {
+                    try {
+                        DBGrid1->readAll();
+                        while (DBGrid1->loadedRows() > 0) {
+                            DBGrid1->setCurrentRow(0);
+                            DBGrid1->deleteCurrentRow();
+                        }
+                    } catch (const rt::RuntimeError& e) {
+                        if (e.number() != 3167) throw;
+                        notes.Keep({RowDeleteErrorText(e), ui::vbCritical, title, false, false});
+                        return false;
+                    }
+                    return true;
+                },
+                [] {});
+            if (outcome != suite::TransactionOutcome::Succeeded) readAgain();
         }
     }
     DBGrid1->setFocus();
+}
+
+std::string RowDeleteErrorText(const rt::RuntimeError& e) {
+    if (e.number() != 3167) return e.description();
+    return "This row was changed or deleted at another station.  Nothing was deleted; the rows are shown as they "
+           "stand now.";
 }
 
 void layaway::readAgain() {
