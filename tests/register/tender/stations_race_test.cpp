@@ -412,7 +412,9 @@ TEST_P(OpenRaces, AnOpenTransactionStoredAgainAtOneRegisterIsNotWrittenOverFromT
                 journal = JournalSize();
             });
         refusal();
-        written = DeleteOpenTransaction(reg2.st, "004020");
+        // No fields of the row as a list showed it: the other register's store leaves the row as it was (the
+        // same day, the same customer); the journal's place tells it.
+        written = DeleteOpenTransaction(reg2.st, "004020", ShownFields{});
     } else {
         StoreWithASecondLine();
         journal = JournalSize();
