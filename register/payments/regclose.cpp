@@ -9,6 +9,7 @@
 #include "common/sysdef.h"
 #include "common/transaction.h"
 #include "platform/db/dao.h"
+#include "platform/db/sql_text.h"
 #include "platform/files/cells.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/dates.h"
@@ -198,13 +199,13 @@ bool OpenDayDatabase(RegisterState& st, const DayTable& t, db::Database& d, suit
 
 // The rows of the table with a day figure other than 0, under the step's rule (a failure sets PostFailed).
 DayFigureRows ReadDayFigures(RegisterState& st, const DayTable& t, db::Database& d, suite::PostingNotes& notes) {
-    std::string sql = "SELECT [" + std::string(t.key) + "]";
+    std::string sql = "SELECT " + db::SqlName(t.key);
     std::string where;
     for (const std::string& c : t.columns) {
-        sql += ", [" + c + "]";
-        where += (where.empty() ? " WHERE [" : " OR [") + c + "] <> 0";
+        sql += ", " + db::SqlName(c);
+        where += (where.empty() ? " WHERE " : " OR ") + db::SqlName(c) + " <> 0";
     }
-    sql += " FROM [" + std::string(t.table) + "]" + where;
+    sql += " FROM " + db::SqlName(t.table) + where;
     DayFigureRows rows;
     DbStepRule rule(st, t.tag, t.leadIn, &notes);
     if (!rule.Step([&] {
@@ -250,13 +251,13 @@ void ClearDayFigures(RegisterState& st, const DayTable& t, db::Database& d, cons
     for (const auto& [key, figures] : read)
         if (!now.count(key)) keep(key, none, figures);
 
-    std::string zero = "UPDATE [" + std::string(t.table) + "] SET ";
+    std::string zero = "UPDATE " + db::SqlName(t.table) + " SET ";
     std::string set = zero;
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        zero += (i ? ", [" : "[") + t.columns[i] + "] = 0";
-        set += (i ? ", [" : "[") + t.columns[i] + "] = ?";
+        zero += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = 0";
+        set += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = ?";
     }
-    set += " WHERE [" + std::string(t.key) + "] = ?";
+    set += " WHERE " + db::SqlName(t.key) + " = ?";
     DbStepRule rule(st, t.tag, t.leadIn, &notes);
     if (!rule.Step([&] { d.Execute(zero, db::dbFailOnError); })) {
         st.DialogExchange.PostFailed = 1;

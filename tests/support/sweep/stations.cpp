@@ -639,7 +639,7 @@ std::vector<std::string> Judge(const Flow& flow, const StationRun& run, const Ta
             const bool sets = std::find(flow.setFields.begin(), flow.setFields.end(), name) != flow.setFields.end();
             bool kept = false;
             std::string wanted;
-            if (cleanValue == wasAtGap[f]) {
+            if (cleanValue == wasAtGap[f] && !sets) {
                 kept = left == changed[f];
                 wanted = changed[f].shown();
             } else if (sets || !(cleanValue.numeric() && wasAtGap[f].numeric() && changed[f].numeric())) {
@@ -842,8 +842,15 @@ StationFigures SweepStations(const Flow& flow) {
         // right after the action (the other station's own raw change) is not the work's.
         {
             const std::vector<std::string> already = StoreSums(acted, acted);
+            // A table whose figures the work sets (Flow::setFields: a drawer counted by hand) holds them whatever
+            // its transactions add up to.
+            auto setByTheWork = [&](const std::string& line) {
+                for (const std::string& f : flow.setFields)
+                    if (line.rfind(f.substr(0, f.find('|')) + " ", 0) == 0) return true;
+                return false;
+            };
             for (const std::string& line : StoreSums(acted, at.data))
-                if (std::find(already.begin(), already.end(), line) == already.end())
+                if (std::find(already.begin(), already.end(), line) == already.end() && !setByTheWork(line))
                     faults.push_back("the store does not add up: " + line);
         }
         if (faults.empty()) continue;

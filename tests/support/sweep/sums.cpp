@@ -595,11 +595,11 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
             logged[n] += r[kOnAccount].money;
             names.emplace(n, BaseNumber(Trim(r[kNumber].text)));
         }
-        // Rows without a transaction are the office's (a payment taken there, a balance forwarded).
-        payments.erase("");
-        for (const auto& [n, m] : logged) payments[n];
-        for (const auto& [n, m] : payments) {
-            const Money l = logged.count(n) ? logged[n] : 0;
+        // Only the numbers the run logged: rows without a transaction are the office's (a payment taken there,
+        // a balance forwarded), and the office's A/R maintenance combines and removes the rows of past
+        // transactions into a balance forward.
+        for (const auto& [n, l] : logged) {
+            const Money m = payments.count(n) ? payments[n] : 0;
             if (m != l)
                 out.push_back("receive " + names[n] + ": Payment moved " + Figure(m) +
                               " but the transaction's Payment on Account is " + Figure(l));

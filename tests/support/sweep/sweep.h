@@ -175,7 +175,8 @@ struct Flow {
     // The stations sweep: fields ("<table>|<field>") the flow sets to a value of its own whatever the row
     // held (a price typed, a date stamped), so that another station's change before the write may give
     // way to it; a number field the flow changes is otherwise taken as moved by the flow from what the row
-    // holds (stock less what was sold), which must keep what another station moved it by.
+    // holds (stock less what was sold), which must keep what another station moved it by. The store's sums
+    // over such a table are not asked of the work (a drawer counted by hand is not its transactions' total).
     std::vector<std::string> setFields{};
 };
 
