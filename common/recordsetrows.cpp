@@ -213,3 +213,25 @@ void RecordsetRows::Delete(const std::string& key) {
     rs_.Delete();
     if (count_ > 0) --count_;
 }
+
+bool RecordsetRows::DeleteAsShown(const ui::GridRow& shown) {
+    rs_.setBookmark(shown.Key);
+    const ui::GridRow now = current();
+    if (now.Cells.size() != shown.Cells.size()) return false;
+    for (size_t i = 0; i < now.Cells.size(); ++i)
+        if (!SameGridValue(now.Cells[i], shown.Cells[i])) return false;
+    rs_.Delete();
+    if (count_ > 0) --count_;
+    return true;
+}
+
+bool SameGridValue(const ui::GridValue& a, const ui::GridValue& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case ui::GridValue::Kind::Null: return true;
+        case ui::GridValue::Kind::Text: return a.text == b.text && a.cut == b.cut;
+        case ui::GridValue::Kind::Number: return a.number == b.number && a.text == b.text;
+        case ui::GridValue::Kind::Date: return a.date == b.date;
+    }
+    return false;
+}

@@ -28,6 +28,11 @@ public:
     ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
     ui::GridRow Add(int field, const std::string& text) override;
     void Delete(const std::string& key) override;
+    // Deletes the row of `shown.Key` only when it stands in the store as `shown` holds it (the row as the
+    // grid read it): true. False, deleting nothing, when another station changed it since. Run inside the
+    // write's transaction, so that no change comes between the look and the delete. Errors are thrown (a
+    // row deleted meanwhile: 3167).
+    bool DeleteAsShown(const ui::GridRow& shown);
     // Read by position (RecordCount, AbsolutePosition) when `positional` is set: a grid then reads only
     // the pages in view, wherever they lie. Off, the rows are read from the first on.
     bool positional = false;
@@ -77,3 +82,5 @@ private:
 
 // A field value as a grid keeps it.
 ui::GridValue GridValueOf(const db::Variant& v);
+// Whether two values a grid keeps are the same value (kind, text, number, date; a cut text by what it keeps).
+bool SameGridValue(const ui::GridValue& a, const ui::GridValue& b);

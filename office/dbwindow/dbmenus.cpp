@@ -8,6 +8,7 @@
 #include <new>
 
 #include "common/dbretry.h"
+#include "common/transaction.h"
 #include "common/printsetup.h"
 #include "office/dbwindow/columnsum.h"
 #include "office/dbwindow/dbmain.h"
@@ -295,17 +296,31 @@ void DBMain::deleteMarkedRows() {
     if (ui::MsgBox("Marked rows will be permanently deleted!   Are you sure you wish to delete these records?",
                    ui::vbYesNoCancel + ui::vbQuestion, title) != ui::vbYes)
         return;
-    const std::vector<std::string> marked = TDBGrid1->selBookmarks();
+    const std::vector<ui::GridRow> marked = TDBGrid1->selRows();
     if (marked.empty()) return;
-    suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), "  (EditArray_Click)", "In Sub EditArray_Click.  ERROR: ");
-    db::Recordset* rs = nullptr;
-    if (!rule.Step([&] { rs = &Data1.Recordset(); })) return;
-    for (const std::string& key : marked)
-        if (!rule.Step([&] {
-                rs->setBookmark(key);
-                rs->Delete();
-            }))
-            break;
+    const std::string tag = "  (EditArray_Click)";
+    const std::string leadIn = "In Sub EditArray_Click.  ERROR: ";
+    suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), tag, leadIn);
+    if (!rule.Step([&] { Data1.Recordset(); })) return;
+    suite::TransactionForm form = suite::TransactionForm::Tagged(title, tag, suite::OtherErrorBox::LeadIn, ui::vbOKOnly);
+    form.leadIn = leadIn;
+    // Each row goes in a transaction of its own, and only as the person saw it: a row another station
+    // changed since the grid read it stays, and this is told.
+    for (const ui::GridRow& shown : marked) {
+        suite::PostingNotes notes;
+        bool changed = false;
+        const suite::TransactionOutcome outcome = suite::RunTransaction(
+            form, notes, [] { return true; },
+            [&] {
+                suite::DbStepRule inside(st_, office::OfficeRetryLimits(st_), tag, leadIn, &notes);
+                return inside.Step([&] { changed = !Data1.Rows().DeleteAsShown(shown); });
+            },
+            [] {});
+        if (outcome != suite::TransactionOutcome::Succeeded) break;
+        if (changed)
+            ui::MsgBox(office::ChangedRowNotDeletedText(Data1.Rows().FieldNames(), shown), ui::vbOKOnly + ui::vbExclamation,
+                       title);
+    }
     // The rows as they are now; the grid's cursor on the first.
     rule.Step([&] {
         Data1.Refresh();

@@ -81,6 +81,22 @@ std::string CellRefusedText(db::FieldType type, const std::string& field, const 
            " was not changed.";
 }
 
+std::string ChangedRowNotDeletedText(const std::vector<std::string>& fields, const ui::GridRow& shown) {
+    std::string name = "The record";
+    if (!fields.empty() && !shown.Cells.empty()) {
+        const ui::GridValue& v = shown.Cells.front();
+        std::string value;
+        switch (v.kind) {
+            case ui::GridValue::Kind::Null: value = "(blank)"; break;
+            case ui::GridValue::Kind::Text: value = v.text.empty() ? "(blank)" : v.text; break;
+            case ui::GridValue::Kind::Number: value = v.text.empty() ? v.number.toString() : v.text; break;
+            case ui::GridValue::Kind::Date: value = rt::CStr(v.date); break;
+        }
+        name = fields.front() + " " + value;
+    }
+    return name + " was changed at another station after the grid showed it.  It was not deleted.";
+}
+
 // ---- column widths ----
 
 std::string WidthFilePath(const OfficeState& st, int16_t table) {

@@ -31,6 +31,10 @@ std::optional<bool> ReadYesNo(const std::string& text);
 // The box for a typed text CellRule refused: "<typed>" is not a number (or: is neither Yes nor No), so
 // <field> was not changed. A long text is shown by its beginning.
 std::string CellRefusedText(db::FieldType type, const std::string& field, const std::string& typed);
+// The box for a marked row that another station changed after the grid read it, named by its first field
+// as the grid read it: <field> <value> was changed at another station after the grid showed it.  It was
+// not deleted.
+std::string ChangedRowNotDeletedText(const std::vector<std::string>& fields, const ui::GridRow& shown);
 
 // ---- column widths ----
 

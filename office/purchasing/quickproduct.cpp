@@ -2,6 +2,7 @@
 
 #include "common/damagedfile.h"
 #include "common/dbretry.h"
+#include "common/transaction.h"
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
 #include "common/moneytext.h"
@@ -273,7 +274,9 @@ void ControlProduct(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen)
     const bool ran = rule.Step([&] {
         s.PdbProduct1.SeekRow("=", {db::Variant(s.EnteredCode)});
         found = !s.PdbProduct1.NoMatch();
+        s.ReadRow.clear();
         if (!found) return;
+        for (int i = 0; i < s.PdbProduct1.FieldCount(); ++i) s.ReadRow.push_back(s.PdbProduct1.Fields(i).Value());
         for (int i = 0; i < kQuickFieldCount; ++i)
             stored[static_cast<size_t>(i)] = ShownText(i, s.PdbProduct1(QuickFields()[static_cast<size_t>(i)].field));
         serial = suite::NullToZero(s.PdbProduct1("Serial Number")).toLong() != 0;
@@ -367,14 +370,46 @@ bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen) {
     return true;
 }
 
+std::string ProductChangedNotDeletedText(const std::string& code) {
+    return "Product " + code + " was changed at another station after it was looked up.  It was not deleted.";
+}
+
 bool Killit(OfficeState& st, QwikProdSession& s) {
-    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (Killit)", "In Sub Killit.  ERROR: ");
-    return rule.Step([&] {
-        DiscardPending(s);
-        s.PdbProduct1.Seek("=", {db::Variant(s.EnteredCode)});
-        // Another station may have deleted it already: then there is nothing left to delete.
-        if (!s.PdbProduct1.NoMatch()) s.PdbProduct1.Delete();
-    });
+    const std::string tag = "  (Killit)";
+    const std::string leadIn = "In Sub Killit.  ERROR: ";
+    suite::TransactionForm form =
+        suite::TransactionForm::Tagged(suite::BoxTitle(st), tag, suite::OtherErrorBox::LeadIn, ui::vbOKOnly);
+    form.leadIn = leadIn;
+    suite::PostingNotes notes;
+    bool changed = false;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, [] { return true; },
+        [&] {
+            suite::DbStepRule rule(st, OfficeRetryLimits(st), tag, leadIn, &notes);
+            return rule.Step([&] {
+                changed = false;
+                DiscardPending(s);
+                s.PdbProduct1.Seek("=", {db::Variant(s.EnteredCode)});
+                // Another station may have deleted it already: then there is nothing left to delete.
+                if (s.PdbProduct1.NoMatch()) return;
+                // The record as it stands now, under the store's write lock, against what the look-up read.
+                bool same = s.PdbProduct1.FieldCount() == static_cast<int>(s.ReadRow.size());
+                for (int i = 0; same && i < s.PdbProduct1.FieldCount(); ++i)
+                    same = s.PdbProduct1.Fields(i).Value() == s.ReadRow[static_cast<size_t>(i)];
+                if (!same) {
+                    changed = true;
+                    return;
+                }
+                s.PdbProduct1.Delete();
+            });
+        },
+        [] {});
+    if (outcome != suite::TransactionOutcome::Succeeded) return false;
+    if (changed) {
+        ui::MsgBox(ProductChangedNotDeletedText(s.EnteredCode), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace office

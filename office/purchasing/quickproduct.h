@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "office/core/state.h"
 #include "platform/db/dao.h"
@@ -114,6 +115,8 @@ struct QwikProdSession {
     // What the look-up showed, the base that tells a changed box from an untouched one.
     std::array<std::string, kQuickFieldCount> Shown{};
     bool ShownSerial = false;
+    // The product's record as the look-up read it, every field: a delete goes only onto it unchanged.
+    std::vector<db::Variant> ReadRow;
 };
 
 // Opens products.mdb and its two tables on "Product Code". On failure: the description, "Error: ", the
@@ -124,7 +127,12 @@ void closepdb(QwikProdSession& s);
 void ControlProduct(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen);
 // True when the record was saved (the window has been reset).
 bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen);
-// Deletes the product looked up from product1 (product2 keeps its record). False when it failed.
+// Deletes the product looked up from product1 (product2 keeps its record), in one transaction and only as
+// the look-up read it: a product another station changed since stays, and a box says so ("Product 6001
+// was changed at another station after it was looked up.  It was not deleted."). False when it was not
+// deleted.
 bool Killit(OfficeState& st, QwikProdSession& s);
+// The box of a product Killit left because another station changed it.
+std::string ProductChangedNotDeletedText(const std::string& code);
 
 }  // namespace office

@@ -27,16 +27,16 @@ db::Recordset OrderRows(db::Database& po, const std::string& number) {
     return po.OpenRecordset("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, db::dbOpenDynaset);
 }
 
-// The rows of an order on an open PO database, as OrderRowsSeen gives them.
+// The rows of an order on an open PO database, as OrderRowsSeen gives them: every field of every row, so
+// that an edit of any of them at another station (a description, a vendor, a derived cost) is seen.
 std::string RowsOf(db::Database& po, const std::string& number) {
     std::vector<std::string> rows;
-    po.ForEachRow("SELECT [Product Code], [Quantity Ordered], [Quantity Received], [Cost Per Item] FROM [PO] "
-                  "WHERE [PO Number] = ?",
-                  {db::Variant(number)}, [&](const db::QueryRow& r) {
-                      std::string line = suite::NullToText(r[0]);
-                      for (int i = 1; i <= 3; ++i) line += "\t" + ZeroIfNull(r[i]).toString();
-                      rows.push_back(std::move(line));
-                  });
+    po.ForEachRow("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, [&](const db::QueryRow& r) {
+        std::string line;
+        for (int i = 0; i < r.FieldCount(); ++i)
+            line += (i ? "\t" : "") + (r[i].IsNull() ? std::string("Null") : "=" + r[i].toText());
+        rows.push_back(std::move(line));
+    });
     std::sort(rows.begin(), rows.end());
     std::string out;
     for (const std::string& r : rows) out += r + "\n";

@@ -37,8 +37,8 @@ struct ReceiptResult {
 // received ("Purchase Order … was received, changed or deleted at another station …").
 ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen = nullptr);
 
-// The rows of order `number` as they stand (product, quantities ordered and received, cost; in no
-// particular order), to be handed to UpdateInventory. Errors thrown.
+// The rows of order `number` as they stand (every field of each, in no particular order), to be handed to
+// UpdateInventory. Errors thrown.
 std::string OrderRowsSeen(OfficeState& st, const std::string& number);
 
 // The weighted average cost of stock `s` at `base` and `r` received at `cost`, to the cent, half a cent

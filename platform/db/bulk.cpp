@@ -21,7 +21,8 @@ namespace db {
 
 using namespace detail;
 
-void Recordset::AddInBulk() {
+void Recordset::AddInBulk(const seam::Site& site) {
+    seam::Written(seam::Write::AddInBulk, site);
     RecordsetImpl& r = impl();
     r.checkOpen();
     if (r.type != dbOpenTable || !r.updatable) Fail(err::kInvalidOperation);

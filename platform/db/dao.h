@@ -79,6 +79,7 @@
 #include <vector>
 
 #include "platform/db/commit_doubt.h"
+#include "platform/db/write_seam.h"
 #include "platform/db/schema.h"
 #include "platform/db/variant.h"
 
@@ -216,7 +217,8 @@ public:
     // write fails as Update's would (3022, 3314, 3186). The recordset does not move: NoMatch, the current
     // record and LastModified stay (a current record is read again as it stands when next used); an edit
     // under way is cancelled, as by Seek.
-    bool SeekAndSet(const std::vector<Variant>& keys, const std::vector<std::pair<std::string_view, Variant>>& values);
+    bool SeekAndSet(const std::vector<Variant>& keys, const std::vector<std::pair<std::string_view, Variant>>& values,
+                    const seam::Site& site = seam::Site::current());
     // Table-type: the rows in the order of one field, descending when asked, rows of one value in the
     // table's own order (reversed with it): read a row at a time by key through an index that leads with
     // the field where the table has one, else a page of rows at a time. The current index goes (Index()
@@ -269,7 +271,7 @@ public:
     void FindLast(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
     void FindPrevious(std::string_view criteria, const std::vector<Variant>& values = {}, int options = 0);
 
-    void AddNew();        // an edit buffer with the fields' defaults
+    void AddNew(const seam::Site& site = seam::Site::current());  // an edit buffer with the fields' defaults
     // Inside a transaction, on a table-type recordset that can change rows: the rows added to its table
     // from now until the transaction ends are written without the file's per-row putting right of
     // values (the values a recordset writes are in their stored form already), and what it would have
@@ -278,11 +280,13 @@ public:
     // nothing else (its commit is refused with 3219 and it stays open for the rollback; so too a value
     // the file cannot put right, with the error its write would have met), and no row is ever stored
     // otherwise, whatever ends the transaction. Outside a transaction 3219.
-    void AddInBulk();
+    void AddInBulk(const seam::Site& site = seam::Site::current());
     void Edit();          // an edit buffer with the current record as it stands now
-    void Update();        // writes the buffer; 3022 duplicate key, 3314 required, 3186 locked
+    // Writes the buffer; 3022 duplicate key, 3314 required, 3186 locked.
+    void Update(const seam::Site& site = seam::Site::current());
     void CancelUpdate();
-    void Delete();        // the current record; no current record afterwards until a move
+    // The current record; no current record afterwards until a move.
+    void Delete(const seam::Site& site = seam::Site::current());
     int EditMode() const;
 
     void Close();
@@ -354,15 +358,19 @@ public:
     // One action statement in the desktop dialect, all or nothing (with or without dbFailOnError): a
     // failure on any row leaves every row as it was and throws. A SELECT gives 3065. As above, a braced
     // list is values: Execute(sql, {5}) binds 5.
-    void Execute(std::string_view sql) { Execute(sql, std::vector<Variant>()); }
+    void Execute(std::string_view sql, const seam::Site& site = seam::Site::current()) {
+        Execute(sql, std::vector<Variant>(), 0, site);
+    }
     template <class Options>
         requires OptionNumber<Options>
-    void Execute(std::string_view sql, Options options) {
-        Execute(sql, std::vector<Variant>(), static_cast<int>(options));
+    void Execute(std::string_view sql, Options options, const seam::Site& site = seam::Site::current()) {
+        Execute(sql, std::vector<Variant>(), static_cast<int>(options), site);
     }
-    void Execute(std::string_view sql, const std::vector<Variant>& values, int options = 0);
-    void Execute(std::string_view sql, std::initializer_list<Variant> values, int options = 0) {
-        Execute(sql, std::vector<Variant>(values), options);
+    void Execute(std::string_view sql, const std::vector<Variant>& values, int options = 0,
+                 const seam::Site& site = seam::Site::current());
+    void Execute(std::string_view sql, std::initializer_list<Variant> values, int options = 0,
+                 const seam::Site& site = seam::Site::current()) {
+        Execute(sql, std::vector<Variant>(values), options, site);
     }
     int64_t RecordsAffected() const;
     // Reads a query's rows once, first to last, handing each to `row` as the engine gives it: no row is

@@ -472,7 +472,8 @@ std::string Unbracket(std::string_view s) {
 
 }  // namespace
 
-void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options) {
+void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options, const seam::Site& site) {
+    seam::Written(seam::Write::Execute, site);
     DatabaseImpl& d = impl();
     bool user = options & dbTypedByUser;
     if (user) CheckTypedStatementLength(sql);
@@ -557,3 +558,17 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
 }
 
 }  // namespace db
+
+namespace db::seam {
+
+namespace {
+std::atomic<WriteWatcher> g_writeWatcher{nullptr};
+}  // namespace
+
+WriteWatcher SetWriteWatcher(WriteWatcher watcher) { return g_writeWatcher.exchange(watcher); }
+
+void Written(Write kind, const Site& site) {
+    if (WriteWatcher w = g_writeWatcher.load()) w(kind, site);
+}
+
+}  // namespace db::seam

@@ -2331,7 +2331,8 @@ void Recordset::SeekRow(std::string_view comparison, const std::vector<Variant>&
 }
 bool Recordset::NoMatch() const { return impl().noMatch; }
 bool Recordset::SeekAndSet(const std::vector<Variant>& keys,
-                           const std::vector<std::pair<std::string_view, Variant>>& values) {
+                           const std::vector<std::pair<std::string_view, Variant>>& values, const seam::Site& site) {
+    seam::Written(seam::Write::SeekAndSet, site);
     return impl().seekAndSet(keys, values);
 }
 void Recordset::MoveFirst() {
@@ -2418,11 +2419,20 @@ void Recordset::FindLast(std::string_view criteria, const std::vector<Variant>& 
 void Recordset::FindPrevious(std::string_view criteria, const std::vector<Variant>& values, int options) {
     impl().find(criteria, values, false, false, options & dbTypedByUser);
 }
-void Recordset::AddNew() { impl().addNew(); }
+void Recordset::AddNew(const seam::Site& site) {
+    seam::Written(seam::Write::AddNew, site);
+    impl().addNew();
+}
 void Recordset::Edit() { impl().edit(); }
-void Recordset::Update() { impl().update(); }
+void Recordset::Update(const seam::Site& site) {
+    seam::Written(seam::Write::Update, site);
+    impl().update();
+}
 void Recordset::CancelUpdate() { impl().cancelUpdate(); }
-void Recordset::Delete() { impl().remove(); }
+void Recordset::Delete(const seam::Site& site) {
+    seam::Written(seam::Write::Delete, site);
+    impl().remove();
+}
 int Recordset::EditMode() const { return impl().editMode; }
 void Recordset::Close() {
     if (impl_) impl_->release();

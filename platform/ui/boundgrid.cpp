@@ -877,6 +877,13 @@ std::vector<std::string> BoundGrid::selBookmarks() const {
     return keys;
 }
 
+std::vector<GridRow> BoundGrid::selRows() const {
+    std::vector<GridRow> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        if (i.row() < knownRows()) rows.push_back(at(i.row()));
+    return rows;
+}
+
 int BoundGrid::currentColumn() const {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.column() : -1;

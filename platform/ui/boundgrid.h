@@ -153,6 +153,8 @@ public:
     // Marked rows: a row is marked by selecting it whole; the bookmarks (keys) of the marked rows.
     void markRow(int r, bool marked);
     std::vector<std::string> selBookmarks() const;
+    // The marked rows as the grid read them (their keys and values).
+    std::vector<GridRow> selRows() const;
     // The current cell's column (-1 when none); true on the new-row line.
     int currentColumn() const;
     bool onNewRow() const;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/geometry.h"
@@ -182,15 +183,14 @@ void layaway::command1_Click(int index) {
                 const ui::GridValue v = DBGrid1->value(r, "Product Code");
                 const std::string code = rt::Trim(v.kind == ui::GridValue::Kind::Text ? v.text : ui::FormatGridValue(v, ""));
                 std::vector<std::pair<std::string, ui::GridValue>> shown;
-                for (const char* field : {"Product Code", "Customer Code", "Date Rented", "Time Rented"})
-                    shown.emplace_back(field, DBGrid1->value(r, field));
+                for (const std::string& field : rows_->FieldNames()) shown.emplace_back(field, DBGrid1->value(r, field));
                 if (TurnInShownRental(st_, code, shown) != ViewTurnIn::Failed) readAgain();
             } else {
                 try {
                     DBGrid1->deleteCurrentRow();
                 } catch (const rt::RuntimeError& e) {
                     // Changed or deleted at another station since it was read: told, and the rows read again.
-                    ui::MsgBox(e.description(), ui::vbCritical, title);
+                    ui::MsgBox(RowDeleteErrorText(e), ui::vbCritical, title);
                     readAgain();
                 }
                 if (form_.view == LayawayView::Account) showbalance();
@@ -199,19 +199,37 @@ void layaway::command1_Click(int index) {
     } else if (index == 1) {
         if (ui::MsgBox("Are you sure you want to DELETE all layaways for this customer?",
                        ui::vbQuestion + ui::vbYesNoCancel, title) == ui::vbYes) {
-            try {
-                DBGrid1->readAll();
-                while (DBGrid1->loadedRows() > 0) {
-                    DBGrid1->setCurrentRow(0);
-                    DBGrid1->deleteCurrentRow();
-                }
-            } catch (const rt::RuntimeError& e) {
-                ui::MsgBox(e.description(), ui::vbCritical, title);
-                readAgain();
-            }
+            // All of them or none: a row changed or deleted at another station since the view read it
+            // leaves every row, told, and the rows are read again.
+            suite::PostingNotes notes;
+            const suite::TransactionOutcome outcome = suite::RunTransaction(
+                suite::TransactionForm::Tagged(title, "  (Delete All Layaways)", suite::OtherErrorBox::Text, ui::vbCritical),
+                notes, [] { return true; },
+                [&] {
+                    try {
+                        DBGrid1->readAll();
+                        while (DBGrid1->loadedRows() > 0) {
+                            DBGrid1->setCurrentRow(0);
+                            DBGrid1->deleteCurrentRow();
+                        }
+                    } catch (const rt::RuntimeError& e) {
+                        if (e.number() != 3167) throw;
+                        notes.Keep({RowDeleteErrorText(e), ui::vbCritical, title, false, false});
+                        return false;
+                    }
+                    return true;
+                },
+                [] {});
+            if (outcome != suite::TransactionOutcome::Succeeded) readAgain();
         }
     }
     DBGrid1->setFocus();
+}
+
+std::string RowDeleteErrorText(const rt::RuntimeError& e) {
+    if (e.number() != 3167) return e.description();
+    return "This row was changed or deleted at another station.  Nothing was deleted; the rows are shown as they "
+           "stand now.";
 }
 
 void layaway::readAgain() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/db/dao.h"
+#include "platform/runtime/errors.h"
 #include "platform/ui/boundgrid.h"
 #include "platform/ui/form.h"
 #include "register/accounts/layawayview.h"
@@ -63,6 +64,10 @@ private:
     db::Recordset rs_;
     std::unique_ptr<RecordsetRows> rows_;
 };
+
+// The box of a row delete that failed: a row changed or deleted at another station since the view read it
+// (3167) is told so; any other error by its own text.
+std::string RowDeleteErrorText(const rt::RuntimeError& e);
 
 // Shows the layaway window modally in the view of DialogExchange.DialogResult (a view that cannot be
 // built shows its error and no window).

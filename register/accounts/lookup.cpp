@@ -186,7 +186,20 @@ void LookUp::Command2_Click() {
 
 void LookUp::command3_Click() {
     if (st_.DialogExchange.LookupMode != -8) return;
-    if (!DeleteOpenTransaction(st_, DBList1->BoundText())) return;
+    const std::string key = DBList1->BoundText();
+    // The row as the boxes show it; read now when they show another.
+    std::optional<ShownFields> shown = rows_ ? rows_->Shown(key) : std::nullopt;
+    if (!shown && rows_ && !key.empty()) {
+        try {
+            if (rows_->Boxes(key)) shown = rows_->Shown(key);
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    if (!DeleteOpenTransaction(st_, key, shown.value_or(ShownFields{}))) {
+        // The boxes show the row as it stands now (another station may have changed it).
+        followSelection();
+        return;
+    }
     // 6. The row disappears; an emptied list stays open.
     try {
         DBList1->Refresh();

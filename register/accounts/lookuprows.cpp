@@ -4,10 +4,12 @@
 
 #include "common/filenames.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
+#include "register/core/journal.h"
 #include "register/core/opendb.h"
 #include "register/tender/openTran.h"
 #include "register/tender/translog.h"
@@ -113,7 +115,15 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     db::Recordset rs = db_.OpenRecordset(
         "SELECT * FROM " + db::SqlName(form_.Table) + " WHERE " + db::SqlName(form_.KeyField) + " = ?", {key},
         db::dbOpenSnapshot);
+    shownKey_ = key;
+    shown_.reset();
     if (rs.Eof()) return std::nullopt;
+    ShownFields row;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const db::Field f = rs.Fields(i);
+        row.emplace_back(f.Name(), f.Value());
+    }
+    shown_ = std::move(row);
     LookupBoxes boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (!form_.BoxFields[i]) continue;
@@ -128,9 +138,25 @@ std::optional<LookupBoxes> LookupRows::Boxes(const std::string& key) {
     return boxes;
 }
 
-bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
+std::optional<ShownFields> LookupRows::Shown(const std::string& key) const {
+    if (key != shownKey_) return std::nullopt;
+    return shown_;
+}
+
+bool DeleteOpenTransaction(RegisterState& st, const std::string& key, const ShownFields& shown) {
     // 1, 2.
     if (key.empty()) return false;
+    // Where the open transaction stands in the journal as it is chosen: another station that stores it again
+    // while the question is up moves it, and the deletion is refused (putWO).
+    const std::string number = rt::Trim(key);
+    std::string failure;
+    const std::optional<int32_t> seen =
+        JournalPlace(st, static_cast<int>(rt::Val(rt::Left(number, 3))), static_cast<int>(rt::Val(rt::Right(number, 3))), failure);
+    if (!seen) {
+        ui::MsgBox("Transaction " + number + " was not deleted: the past-transaction journal could not be read.\n" + failure,
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+        return false;
+    }
     if (ui::MsgBox("Are you sure you want to close/delete tranaction: " + key, ui::vbYesNoCancel,
                    RegisterTitle(st)) != ui::vbYes)
         return false;
@@ -141,13 +167,44 @@ bool DeleteOpenTransaction(RegisterState& st, const std::string& key) {
         ~KeepNumber() { number = kept; }
     } keep{st.Numbering.NumberText, st.Numbering.NumberText};
     st.Numbering.NumberText = key;
-    st.DialogExchange.PostFailed = 0;
-    // 4. OPENFILE 9.
-    if (!OpenDb(st, DbNumber::OpenTran)) return false;
-    // 5. The row goes (one already gone counts).
-    putWO(st, OpenTranMode::Delete);
-    if (st.DialogExchange.PostFailed != 0) return false;
-    // 7. Logged only once it is gone.
-    puttransactionlog(st, TransLogKind::OpenClose);
-    return st.DialogExchange.PostFailed == 0;
+    // 4-7. OPENFILE 9; the row goes (one already gone counts) and is logged, in one transaction, unless it
+    // no longer holds what the list showed: the journal place is asked again once the row is deleted.
+    suite::PostingNotes notes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        suite::TransactionForm::Tagged(RegisterTitle(st), "  (putWO)", suite::OtherErrorBox::Text, suite::box::kFailure),
+        notes,
+        [&] {
+            st.DialogExchange.PostFailed = 0;
+            return OpenDb(st, DbNumber::OpenTran);
+        },
+        [&] {
+            db::Recordset& rs = st.DbHandles.OpenTran;
+            DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", &notes);
+            bool same = true;
+            if (!rule.Step([&] {
+                    rs.Seek("=", {key});
+                    if (rs.NoMatch()) return;
+                    for (const auto& [field, value] : shown) same = same && rs(field) == value;
+                }))
+                return false;
+            if (!same) {
+                notes.Keep({"Open transaction " + key + " was changed at another station.  It was not deleted.",
+                            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+                return false;
+            }
+            putWO(st, OpenTranMode::Delete, &notes, seen);
+            if (st.DialogExchange.PostFailed != 0) return false;
+            puttransactionlog(st, TransLogKind::OpenClose, &notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] {
+            suite::CloseQuietly(st.DbHandles.OpenTran);
+            suite::CloseQuietly(st.DbHandles.TransactionLog);
+        });
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    notes.ShowAll();
+    return true;
 }

@@ -36,6 +36,8 @@ const LookupModeForm& LookupFormOf(int16_t mode);
 bool IsCustomerLookup(int16_t mode);
 
 using LookupBoxes = std::array<std::string, 5>;
+// Every field of a row as the list read it, by name.
+using ShownFields = std::vector<std::pair<std::string, db::Variant>>;
 
 class LookupRows : public ui::BoundSource {
 public:
@@ -46,6 +48,9 @@ public:
     // The five boxes of the row whose key is `key` (by value, bound); nullopt when there is none. The
     // gift certificates' face value comes in the station's money format.
     std::optional<LookupBoxes> Boxes(const std::string& key);
+    // The row of `key` as the last Boxes read it, every field; nullopt when that read was of another key
+    // or found nothing.
+    std::optional<ShownFields> Shown(const std::string& key) const;
     const LookupModeForm& form() const { return form_; }
 
 private:
@@ -53,14 +58,20 @@ private:
     const LookupModeForm& form_;
     std::string search_;
     db::Database db_;
+    std::string shownKey_;
+    std::optional<ShownFields> shown_;
 };
 
 // The bounds of a case-ignoring prefix match on a NOCASE text index: a text begins with `prefix` exactly
 // when it is at or after the first and before the second.
 std::pair<std::string, std::string> PrefixBounds(const std::string& prefix);
 
-// Delete Transaction of the open-transaction mode for `key`: asks "Are you sure you want to close/delete
-// tranaction: <key>" (Yes, No, Cancel); on Yes deletes the OpenTran row of that number (a row already gone
-// counts as deleted) and then logs it " (Open/Close)". Stops at the first failed step (its own box has
-// been shown); Numbering.NumberText is always put back. True when the row is gone and logged.
-bool DeleteOpenTransaction(RegisterState& st, const std::string& key);
+// Delete Transaction of the open-transaction mode for `key`, whose row the list showed as `shown`: asks
+// "Are you sure you want to close/delete tranaction: <key>" (Yes, No, Cancel); on Yes deletes the OpenTran
+// row of that number (a row already gone counts as deleted) and logs it " (Open/Close)", in one database
+// transaction. Inside it the row is compared with `shown`, and the transaction's place in the journal with
+// the place read before the question: one that another station changed since the list read it is kept, and
+// told ("Open transaction <key> was changed at another station.  It was not deleted."), as is one another
+// station stored again meanwhile (putWO). Stops at the first failed step (its own box has been shown);
+// Numbering.NumberText is always put back. True when the row is gone and logged.
+bool DeleteOpenTransaction(RegisterState& st, const std::string& key, const ShownFields& shown);

@@ -53,6 +53,7 @@ void Notes::Form_Load() {
     if (OpenDb(st_, DbNumber::Customer)) getandputnotes(st_, 0, notes);
     readFailed_ = st_.DialogExchange.PostFailed != 0;
     if (before != 0) st_.DialogExchange.PostFailed = before;
+    read_ = notes;
     Text1->setPlainText(QString::fromStdString(notes));
     shown_ = Text1->toPlainText();
 }
@@ -60,7 +61,12 @@ void Notes::Form_Load() {
 void Notes::command1_Click() {
     if (!readFailed_ && Text1->toPlainText() != shown_) {
         std::string notes = Text1->toPlainText().toStdString();
-        if (OpenDb(st_, DbNumber::Customer)) getandputnotes(st_, 1, notes);
+        // Written only over the notes as they were read; notes changed at another station meanwhile are
+        // told and shown as they stand, the window staying open for the cashier's changes again.
+        if (OpenDb(st_, DbNumber::Customer) && putnotes(st_, read_, notes) == NotesWrite::ChangedElsewhere) {
+            Form_Load();
+            return;
+        }
     }
     done(QDialog::Accepted);
 }

@@ -1,6 +1,7 @@
 // The customer notes `Notes` ("Customer Notes"): the free text of the "Notes" field of the record of
 // CurrentCustomer.CustomerCode, read when the window loads and written whole by Close (also Escape) when
-// the cashier changed it (a box left as it was writes nothing over another station's notes);
+// the cashier changed it (a box left as it was writes nothing over another station's notes; notes
+// another station changed or deleted since the read are told and kept, the changed ones shown again);
 // Date Stamp (also F2) puts the date and time at the cursor. The title-bar close discards the edits.
 // Shown by the customer manager's Notes button once the record is stored.
 #pragma once
@@ -36,6 +37,8 @@ private:
     // The notes as the box showed them after the read: a box left as it was writes nothing (another
     // station's notes written meanwhile stay).
     QString shown_;
+    // The notes as read: Close writes only while the record still holds them (putnotes).
+    std::string read_;
 };
 
 // Loads the notes of CurrentCustomer.CustomerCode and shows them modally.

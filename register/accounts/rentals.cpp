@@ -69,6 +69,13 @@ void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingN
 
 namespace {
 
+// The fields that tell one rental of an item from another.
+bool IsRentalIdentity(const std::string& field) {
+    for (const char* f : {"Product Code", "Customer Code", "Date Rented", "Time Rented"})
+        if (field == f) return true;
+    return false;
+}
+
 bool SameShown(const ui::GridValue& a, const ui::GridValue& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
@@ -81,6 +88,11 @@ bool SameShown(const ui::GridValue& a, const ui::GridValue& b) {
 }
 
 }  // namespace
+
+std::string RentalChangedText(const std::string& code) {
+    return "The rental of " + rt::Trim(code) +
+           " was changed at another station.  It was not turned in; look at it again before turning it in.";
+}
 
 ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
                              const std::vector<std::pair<std::string, ui::GridValue>>& shown) {
@@ -101,20 +113,24 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
         },
         [&] {
             DbStepRule rule(st, "  (inventoryturnin)", "In Sub inventoryturnin.  ERROR: ", &notes);
-            bool same = false;
+            bool same = false, unchanged = false;
             if (!rule.Step([&] {
                     rent = st.DbHandles.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
                     rent.setIndex("Product Code");
                     rent.SeekRow("=", {code});
-                    same = !rent.NoMatch();
-                    for (const auto& [field, value] : shown)
-                        same = same && SameShown(GridValueOf(rent(field)), value);
+                    same = unchanged = !rent.NoMatch();
+                    for (const auto& [field, value] : shown) {
+                        if (!same) break;
+                        const bool equal = SameShown(GridValueOf(rent(field)), value);
+                        if (IsRentalIdentity(field)) same = same && equal;
+                        else if (!value.cut) unchanged = unchanged && equal;
+                    }
                 }))
                 return false;
-            if (!same) {
+            if (!same || !unchanged) {
                 elsewhere = true;
-                notes.Keep({rt::Trim(code) + " was turned in at another station.", ui::vbOKOnly + ui::vbExclamation,
-                            RegisterTitle(st), false, false});
+                notes.Keep({same ? RentalChangedText(code) : rt::Trim(code) + " was turned in at another station.",
+                            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
                 return false;
             }
             st.DialogExchange.PostFailed = 0;

@@ -38,9 +38,13 @@ void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingN
 // A rental turned in from a rental view, in one transaction: the item's `Rent` row must still be the one
 // the view showed (`shown`: fields and their values as the grid holds them, the product code's among
 // them), then the stock goes back to 1 (inventoryturnin) and the row is deleted. A row that another
-// station turned in meanwhile, or that is another rental of the item since, is told ("R1 was turned in
-// at another station.") and nothing changes.
+// station turned in meanwhile, or that is another rental of the item since (its product, customer, date
+// and time rented differ), is told ("R1 was turned in at another station.") and nothing changes; the same
+// rental with another of its shown fields changed at another station since (a reservation, the due date, a
+// name) is told too (RentalChangedText), and nothing changes: the caller shows the rows again as they
+// stand. A value the grid holds cut short is not compared.
 enum class ViewTurnIn { Done, TurnedInElsewhere, Failed };
+std::string RentalChangedText(const std::string& code);
 ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
                              const std::vector<std::pair<std::string, ui::GridValue>>& shown);
 

@@ -131,3 +131,65 @@ void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
     }
     CloseQuietly(rs);
 }
+
+std::string NotesChangedText(const std::string& code) {
+    return "The notes of customer " + code +
+           " were changed at another station.  Your changes were not saved; the notes are shown as they stand now.";
+}
+
+std::string NotesDeletedText(const std::string& code) {
+    return "Customer " + code + " was deleted at another station.  The notes were not saved.";
+}
+
+NotesWrite putnotes(RegisterState& st, const std::string& asRead, const std::string& notes) {
+    const std::string code = st.CurrentCustomer.CustomerCode;
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = form.commitTag = "  (getandputnotes)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub getandputnotes.  ERROR: ";
+    suite::PostingNotes kept;
+    db::Recordset& rs = st.DbHandles.Customer;
+    NotesWrite elsewhere = NotesWrite::Written;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, kept, [&] {
+            elsewhere = NotesWrite::Written;
+            return true;
+        },
+        [&] {
+            DbStepRule rule(st, "  (getandputnotes)", "In Sub getandputnotes.  ERROR: ", &kept, false);
+            bool found = false;
+            std::string stored;
+            if (!rule.Step([&] {
+                    rs = st.DbHandles.CustomerDb.OpenRecordset("customer", db::dbOpenTable);
+                    rs.setIndex("Customer Code");
+                    rs.SeekRow("=", {code});
+                    found = !rs.NoMatch();
+                    if (found) stored = suite::NullToText(rs("Notes"));
+                }))
+                return false;
+            if (!found || stored != asRead) {
+                elsewhere = found ? NotesWrite::ChangedElsewhere : NotesWrite::DeletedElsewhere;
+                kept.Keep({found ? NotesChangedText(code) : NotesDeletedText(code), ui::vbOKOnly + ui::vbExclamation,
+                           RegisterTitle(st), false, false});
+                return false;
+            }
+            return rule.Step([&] {
+                rs.Edit();
+                rs.Fields("Notes").setValue(notes);
+                rs.Update();
+            });
+        },
+        [&] {
+            try {
+                if (rs.isOpen() && rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+            } catch (const rt::RuntimeError&) {
+            }
+            CloseQuietly(rs);
+        });
+    CloseQuietly(rs);
+    if (outcome == suite::TransactionOutcome::Succeeded) return NotesWrite::Written;
+    if (elsewhere != NotesWrite::Written) return elsewhere;
+    st.DialogExchange.PostFailed = 1;
+    return NotesWrite::Failed;
+}

@@ -18,6 +18,17 @@ void getcustomer(RegisterState& st);
 // rule; a failure sets DialogExchange.PostFailed to 1.
 void getandputnotes(RegisterState& st, int16_t mode, std::string& notes);
 
+// The notes window's write: `notes` over the "Notes" of CurrentCustomer.CustomerCode in one transaction,
+// made only while the record is there and still holds `asRead` (the notes as the window read them, Null
+// read as ""), which is decided again on the row as it stands inside the transaction. A record deleted or
+// notes changed at another station since the read write nothing and are told in a box naming the customer
+// (NotesChangedText, NotesDeletedText). Locks follow the transaction's lock-retry form, tagged
+// "  (getandputnotes)"; a failure sets DialogExchange.PostFailed to 1. Expects the customer database open.
+enum class NotesWrite { Written, ChangedElsewhere, DeletedElsewhere, Failed };
+NotesWrite putnotes(RegisterState& st, const std::string& asRead, const std::string& notes);
+std::string NotesChangedText(const std::string& code);
+std::string NotesDeletedText(const std::string& code);
+
 // The account balance of CurrentCustomer.CustomerCode: the charges less the payments of its rows in
 // table receive (0 when it has none). Opens database 4.
 Money getbalance(RegisterState& st);

@@ -16,6 +16,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
+#include "platform/files/retry.h"
 #include "platform/files/values.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/dates.h"
@@ -252,6 +253,11 @@ std::string Int32Bytes(int32_t v) {
 std::string ReasonFor(const rt::RuntimeError& e, const std::string& path);
 std::string IndexProblem(const FileHandle& x);
 
+// A block's index as the journal holds it while it reads or points a record: denying every other opener.
+FileHandle OpenIndex(const std::string& ndxPath, Access access) {
+    return FileHandle::Open(ndxPath, access, Share::Exclusive, Create::MustExist);
+}
+
 void ReadJournal(RegisterState& st, bool forVoid) {
     NumberingRecord& n = st.Numbering;
     const int slot = JournalSlot(n.PastSequence);
@@ -271,7 +277,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
             FileHandle x;
             try {
                 opening = ndxPath;
-                x = FileHandle::Open(ndxPath, Access::Read, Share::Exclusive, Create::MustExist);
+                x = OpenIndex(ndxPath, Access::Read);
             } catch (const rt::RuntimeError& e) {
                 if (e.number() != rt::err::kFileNotFound) throw;  // no index: nothing journalled
             }
@@ -308,6 +314,7 @@ void ReadJournal(RegisterState& st, bool forVoid) {
         }
         LineReader in(tvy, at - 1);
         ReadRecord(st, in, forVoid);
+        st.TransHeader.RecalledPlace = at;
     } catch (const rt::RuntimeError& e) {
         // No journal: nothing journalled in the block, which the caller tells.
         if (e.number() != rt::err::kFileNotFound)
@@ -516,7 +523,7 @@ bool WriteIndexRecord(RegisterState& st, int block, int sequence, int32_t value,
     try {
         FileHandle x;
         const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
-            x = FileHandle::Open(ndxPath, Access::ReadWrite, Share::Exclusive, Create::MustExist);
+            x = OpenIndex(ndxPath, Access::ReadWrite);
         });
         if (opened == suite::RetryOutcome::Cancelled) {
             failure = IndexHeld(ndxPath);
@@ -722,6 +729,14 @@ void DropJournal(RegisterState& st, const JournalEntryRecord& entry) {
                        ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
         return;
     }
+    if (entry.Claimed) {
+        std::string failure;
+        if (!WriteIndexRecord(st, entry.Block, entry.Sequence, entry.ClaimedFrom, entry.Value, failure))
+            ui::MsgBox("Transaction " + TransNumber(entry.Block, entry.Sequence) +
+                           " was not stored, but the past-transaction journal could not be set back:\n" + failure +
+                           "\n\nRecalled now, it shows the lines that were not stored.",
+                       ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+    }
     // A record laid for nothing is cut off again while it is still the journal's last; the journal is
     // not waited for (a record left unreferenced does no harm).
     if (entry.Kind != JournalEntryRecord::Voided) {
@@ -796,5 +811,79 @@ bool MarkJournalVoided(RegisterState& st, int block, int sequence, std::string& 
     } catch (const rt::RuntimeError& err) {
         failure = IndexFailure(ndxPath, err);
         return false;
+    }
+}
+
+RecalledPlace CheckRecalledPlace(RegisterState& st, int block, int sequence, int32_t seen, JournalEntryRecord* claim,
+                                 std::string& failure) {
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    const bool claiming = claim && claim->Kind == JournalEntryRecord::Stored && claim->Failure.empty() &&
+                          claim->Block == block && claim->Sequence == sequence;
+    try {
+        FileHandle x;
+        try {
+            // Quietly: no box while the store is held.
+            const suite::RetryLimits limits = RegisterRetryLimits(st);
+            int64_t count = 0;
+            files::RetryWhileInUse(
+                count, limits.fileConflicts,
+                [&] {
+                    x = OpenIndex(ndxPath, claiming ? Access::ReadWrite : Access::Read);
+                },
+                limits.minWait, limits.maxWait);
+        } catch (const rt::RuntimeError& e) {
+            if (e.number() == rt::err::kPermissionDenied) {
+                failure = IndexHeld(ndxPath);
+                return RecalledPlace::Unknown;
+            }
+            // A block without an index has nothing journalled: as read before, unless a storing laid its
+            // entry there (the index was made with it, and is gone since).
+            if ((e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) && !claiming)
+                return seen == 0 ? RecalledPlace::Same : RecalledPlace::Changed;
+            throw;
+        }
+        if (const std::string problem = IndexProblem(x); !problem.empty()) {
+            failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
+            return RecalledPlace::Unknown;
+        }
+        const int64_t at = static_cast<int64_t>(JournalSlot(sequence) - 1) * 4;
+        const int32_t now = GetInt32(x, at);
+        // An attempt of this storing that was rolled back for a retry left the index pointing at its entry.
+        if (claiming && claim->Claimed && now == claim->Value) return RecalledPlace::Same;
+        if (now != seen) return RecalledPlace::Changed;
+        if (claiming) {
+            x.writeAt(at, Int32Bytes(claim->Value));
+            claim->Claimed = true;
+            claim->ClaimedFrom = seen;
+        }
+        x.close();
+        return RecalledPlace::Same;
+    } catch (const rt::RuntimeError& err) {
+        failure = IndexFailure(ndxPath, err);
+        return RecalledPlace::Unknown;
+    }
+}
+
+std::optional<int32_t> JournalPlace(RegisterState& st, int block, int sequence, std::string& failure) {
+    const std::string ndxPath = st.Station.DataPath + suite::JournalIndex(block);
+    try {
+        FileHandle x;
+        const suite::RetryOutcome opened = RetryFileStatement(st, "  (TFILE)", [&] {
+            x = OpenIndex(ndxPath, Access::Read);
+        });
+        if (opened == suite::RetryOutcome::Cancelled) {
+            failure = IndexHeld(ndxPath);
+            return std::nullopt;
+        }
+        if (const std::string problem = IndexProblem(x); !problem.empty()) {
+            failure = suite::ShownPath(ndxPath) + " is damaged: " + problem + ".";
+            return std::nullopt;
+        }
+        return GetInt32(x, static_cast<int64_t>(JournalSlot(sequence) - 1) * 4);
+    } catch (const rt::RuntimeError& err) {
+        // No index (nor its folder): nothing journalled in the block.
+        if (err.number() == rt::err::kFileNotFound || err.number() == rt::err::kPathNotFound) return 0;
+        failure = IndexFailure(ndxPath, err);
+        return std::nullopt;
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "register/core/state.h"
@@ -52,7 +53,9 @@ JournalEntryRecord LayVoidMark(RegisterState& st, int block, int sequence, const
 // be written, with `failure` naming the index and why; the note stays, and the next start-up completes it.
 [[nodiscard]] bool CompleteJournal(RegisterState& st, const JournalEntryRecord& entry, std::string& failure);
 // After a rollback: the entry is forgotten, and its record cut off again while it is still the last in
-// its journal file (otherwise it stays there unreferenced). An entry that could not be laid is told.
+// its journal file (otherwise it stays there unreferenced). An entry that could not be laid is told. An
+// entry the index was pointed at inside the transaction (Claimed) has the index pointed back while it still
+// points at it; an index that cannot be set back is told.
 void DropJournal(RegisterState& st, const JournalEntryRecord& entry);
 // Completes or forgets this station's noted entries (see above). Quiet but for the lock-retry box of a
 // held index; an entry that cannot be settled now stays noted.
@@ -64,3 +67,21 @@ void ReconcileJournal(RegisterState& st);
 // the caller tells the cashier that the number is not marked voided, since it could otherwise be voided or
 // returned again.
 [[nodiscard]] bool MarkJournalVoided(RegisterState& st, int block, int sequence, std::string& failure);
+
+// ---- the place a recalled open transaction was read from ---------------------------------------------
+// Every storing of an open transaction appends a record of its own and points the index at it: while the
+// index record still holds the place the transaction was read from (TransHeader.RecalledPlace), nobody
+// stored it since. Inside the database transaction that stores, records or deletes an open transaction,
+// once its open-transaction row was written (the store's write lock, or the row's, is held from then to
+// the commit), the record is read again; a storing points it at its own laid entry in the same hold of the
+// index, so that another station's write of the same transaction, checking under the same lock after this
+// commit, finds it changed. No box is shown here (the store is held): a held index is waited for quietly,
+// and one that stays held, or cannot be read, is Unknown with `failure` naming it and why.
+enum class RecalledPlace { Same, Changed, Unknown };
+// `claim`: the stored entry laid for this storing (none for a recording or a deletion, nor for an entry that
+// could not be laid); it is marked Claimed once the index points at it.
+RecalledPlace CheckRecalledPlace(RegisterState& st, int block, int sequence, int32_t seen, JournalEntryRecord* claim,
+                                 std::string& failure);
+// The index record of block/sequence now, outside any transaction (a held index follows the file form of the
+// lock-retry rule, "  (TFILE)"): 0 when the block has none (nor its folder). Nullopt, with `failure`, when it cannot be read.
+std::optional<int32_t> JournalPlace(RegisterState& st, int block, int sequence, std::string& failure);

@@ -31,6 +31,7 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
         h.CommissionId.clear();
         h.Stored = 0;
         h.Recalled = 0;
+        h.RecalledPlace = 0;
 
         // Settings changed for one transaction do not outlive it unless the store keeps them.
         if (st.Settings.cell(SysDefCell::KeepReceiptChanges) == 0) {

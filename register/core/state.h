@@ -65,6 +65,9 @@ struct TransHeaderRecord {
     int16_t VoidMode = 0;      // 0 none, 1 void last, 2 void and restore last, 3 void a past one
     int16_t Stored = 0;        // 1 when the tender window stored the transaction as an open one
     int16_t Recalled = 0;      // 1 when the transaction was recalled from the open transactions
+    // The journal index record the transaction was read back from (TFILE 0): a recalled open transaction is
+    // as it was recalled while its index record still holds it (see CheckRecalledPlace).
+    int32_t RecalledPlace = 0;
     int16_t FoodStampMode = 0; // 0 none, 1 all qualified, 2 mixed, 3 food-stamp return
     int16_t NontaxableSet = 0; // TaxSet
     int16_t ExemptSet = 0;     // TaxSet
@@ -239,6 +242,10 @@ struct JournalEntryRecord {
                              // transaction's number for a stored one
     std::string Day;         // the day it was laid (ISO): the log row is of that day or a later one
     std::string Failure;     // not empty: nothing could be laid, for this reason
+    // A recalled open transaction's storing points the index at its entry inside its database transaction
+    // (CheckRecalledPlace); until the commit, the index is pointed back to ClaimedFrom should it fail.
+    bool Claimed = false;
+    int32_t ClaimedFrom = 0;
 };
 
 // A recording or storing of the transaction on screen whose commit met a broken connection to the store's

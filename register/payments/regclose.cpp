@@ -151,25 +151,126 @@ void ZeroSales(RegisterState& st, const CloseSalesArray& copy, suite::PostingNot
         notes.Keep({kSalesRowsAlteredText, ui::vbOKOnly + ui::vbCritical, "Error in Database", false, false});
 }
 
-// One statement on a table of the given database under the step's rule; a failure sets PostFailed.
-// Only the database is opened (as OPENFILE opens it, with its box): the statement needs no table
-// handle, so a table another station holds is met by the step's own write and named by its tag.
-void ClearDayTotals(RegisterState& st, int16_t database, db::Database& d, const char* tag, const char* leadIn,
-                    const std::string& sql, suite::PostingNotes& notes) {
-    const std::string path = DbPath(st, database);
-    if (!d.isOpen() || d.Name() != path) {
-        try {
-            d = db::DBEngine::Workspaces(0).OpenDatabase(path);
-        } catch (const rt::RuntimeError& e) {
-            d = db::Database();
-            notes.Keep({OpenFailureText(e.description(), e.number()), ui::vbRetryCancel + ui::vbCritical,
-                        RegisterTitle(st), true, true});
+// A table whose day figures the close clears: its rows' key, the figures' columns, and the tag and lead-in
+// of its boxes.
+struct DayTable {
+    int16_t database;
+    const char* table;
+    const char* key;
+    std::vector<std::string> columns;
+    const char* tag;
+    const char* leadIn;
+};
+
+const DayTable& ProductDays() {
+    static const DayTable t{DbNumber::Products, "product1", "Product Code", {"Day Sales", "Day Qty"},
+                            "  (regclose.frm-1)", "In RegClose-1.  ERROR: "};
+    return t;
+}
+
+const DayTable& EmployeeDays() {
+    static const DayTable t{DbNumber::Employee,
+                            "employee",
+                            "Employee ID",
+                            {"Day Com Products", "Day Com Services", "Day Com Rents"},
+                            "  (putemployday)",
+                            "In Sub putemployday.  ERROR: "};
+    return t;
+}
+
+// Opens the table's database into `d` (as OPENFILE opens it, with its box) unless it is open already. Only
+// the database: the statements need no table handle, so a table another station holds is met by the step's
+// own statement and named by its tag. False with PostFailed when it could not be opened.
+bool OpenDayDatabase(RegisterState& st, const DayTable& t, db::Database& d, suite::PostingNotes& notes) {
+    const std::string path = DbPath(st, t.database);
+    if (d.isOpen() && d.Name() == path) return true;
+    try {
+        d = db::DBEngine::Workspaces(0).OpenDatabase(path);
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        d = db::Database();
+        notes.Keep({OpenFailureText(e.description(), e.number()), ui::vbRetryCancel + ui::vbCritical,
+                    RegisterTitle(st), true, true});
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+}
+
+// The rows of the table with a day figure other than 0, under the step's rule (a failure sets PostFailed).
+DayFigureRows ReadDayFigures(RegisterState& st, const DayTable& t, db::Database& d, suite::PostingNotes& notes) {
+    std::string sql = "SELECT [" + std::string(t.key) + "]";
+    std::string where;
+    for (const std::string& c : t.columns) {
+        sql += ", [" + c + "]";
+        where += (where.empty() ? " WHERE [" : " OR [") + c + "] <> 0";
+    }
+    sql += " FROM [" + std::string(t.table) + "]" + where;
+    DayFigureRows rows;
+    DbStepRule rule(st, t.tag, t.leadIn, &notes);
+    if (!rule.Step([&] {
+            rows.clear();
+            d.ForEachRow(sql, {}, [&](const db::QueryRow& row) {
+                if (row[0].IsNull()) return;
+                std::vector<Money>& figures = rows[row[0].toText()];
+                for (size_t i = 0; i < t.columns.size(); ++i) figures.push_back(row[i + 1].moneyOr(Money()));
+            });
+        }))
+        st.DialogExchange.PostFailed = 1;
+    return rows;
+}
+
+// The day figures of the table less what the close read (`read`), inside the close's transaction: the
+// figures are read again here, under the store's write lock, and each row keeps what it gained or lost
+// since the read (a sale, a return or a void another station recorded after it) while the rest return
+// to 0. Each statement is a step of the rule; a lock retried runs that statement alone again, and every
+// one of them writes figures, not changes, so running one again changes nothing more. A failure sets
+// PostFailed. An empty table is no failure: the statements simply change nothing.
+void ClearDayFigures(RegisterState& st, const DayTable& t, db::Database& d, const DayFigureRows& read,
+                     suite::PostingNotes& notes) {
+    if (!OpenDayDatabase(st, t, d, notes)) return;
+    const DayFigureRows now = ReadDayFigures(st, t, d, notes);
+    if (st.DialogExchange.PostFailed != 0) return;
+    // What each row keeps: its figures now less those read; a row read but 0 (or Null) now keeps the
+    // figures read, taken away.
+    DayFigureRows kept;
+    const std::vector<Money> none(t.columns.size());
+    auto keep = [&](const std::string& key, const std::vector<Money>& figures, const std::vector<Money>& before) {
+        std::vector<Money> k(t.columns.size());
+        bool any = false;
+        for (size_t i = 0; i < k.size(); ++i) {
+            k[i] = figures[i] - before[i];
+            any = any || k[i] != Money();
+        }
+        if (any) kept.emplace(key, std::move(k));
+    };
+    for (const auto& [key, figures] : now) {
+        const auto r = read.find(key);
+        keep(key, figures, r == read.end() ? none : r->second);
+    }
+    for (const auto& [key, figures] : read)
+        if (!now.count(key)) keep(key, none, figures);
+
+    std::string zero = "UPDATE [" + std::string(t.table) + "] SET ";
+    std::string set = zero;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        zero += (i ? ", [" : "[") + t.columns[i] + "] = 0";
+        set += (i ? ", [" : "[") + t.columns[i] + "] = ?";
+    }
+    set += " WHERE [" + std::string(t.key) + "] = ?";
+    DbStepRule rule(st, t.tag, t.leadIn, &notes);
+    if (!rule.Step([&] { d.Execute(zero, db::dbFailOnError); })) {
+        st.DialogExchange.PostFailed = 1;
+        return;
+    }
+    for (const auto& [key, figures] : kept) {
+        std::vector<db::Variant> values;
+        for (const Money& m : figures) values.emplace_back(m);
+        values.emplace_back(key);
+        if (!rule.Step([&] { d.Execute(set, values, db::dbFailOnError); })) {
             st.DialogExchange.PostFailed = 1;
             return;
         }
     }
-    DbStepRule rule(st, tag, leadIn, &notes);
-    if (!rule.Step([&] { d.Execute(sql, db::dbFailOnError); })) st.DialogExchange.PostFailed = 1;
 }
 
 // Inside the close's transaction: whether the day was closed since `copy` was read (by another station, or
@@ -211,16 +312,20 @@ bool NotClosedSince(RegisterState& st, const CloseSalesArray& copy, suite::Posti
 
 }  // namespace
 
-bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers) {
+bool ReadCloseFigures(RegisterState& st, const CloseOptionsRecord& options, CloseSalesArray& copy, DrawerRows& drawers,
+                      CloseDayFigures& day) {
     DbHandlesRecord& h = st.DbHandles;
-    // Nothing is written: the transaction only makes the two reads one, so that a sale another station
-    // commits meanwhile is in both or in neither.
+    // Nothing is written: the transaction only makes the reads one, so that a sale another station commits
+    // meanwhile is in all of them or in none.
     suite::TransactionForm form = CloseForm(st);
     form.readOnly = true;
     suite::PostingNotes notes;
+    db::Database products, employees;
     auto letGo = [&] {
         CloseQuietly(h.Sales, h.SalesDb);
         CloseQuietly(h.Drawers);
+        for (db::Database* d : {&products, &employees})
+            if (d->isOpen()) d->Close();
     };
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes,
@@ -237,7 +342,12 @@ bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& draw
             copy = CloseSalesArray{};
             GetCloseSales(st, copy);
             drawers = ReadAllDrawers(st);
-            return true;
+            day = CloseDayFigures{};
+            if (options.ClearProducts != 0 && OpenDayDatabase(st, ProductDays(), products, notes))
+                day.products = ReadDayFigures(st, ProductDays(), products, notes);
+            if (st.DialogExchange.PostFailed == 0 && OpenDayDatabase(st, EmployeeDays(), employees, notes))
+                day.employees = ReadDayFigures(st, EmployeeDays(), employees, notes);
+            return st.DialogExchange.PostFailed == 0;
         },
         letGo);
     if (outcome == suite::TransactionOutcome::Succeeded) {
@@ -248,8 +358,8 @@ bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& draw
     return false;
 }
 
-void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
-               suite::PostingNotes& notes) {
+void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseDayFigures& day,
+               const CloseOptionsRecord& options, suite::PostingNotes& notes) {
     DbHandlesRecord& h = st.DbHandles;
     st.DialogExchange.PostFailed = 0;
     if (st.Settings.Cells[SysDefCell::RecordQuickBooks] == 1) PutQBImport(st, copy, &notes);
@@ -258,19 +368,16 @@ void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOption
         if (st.DialogExchange.PostFailed == 0) ZeroSales(st, copy, notes);
     }
     if (options.ClearProducts != 0) {
-        // An empty product table is no failure: the statement simply changes nothing.
         const int16_t before = st.DialogExchange.PostFailed;
         st.DialogExchange.PostFailed = 0;
-        ClearDayTotals(st, DbNumber::Products, h.ProductsDb, "  (regclose.frm-1)", "In RegClose-1.  ERROR: ",
-                       "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0", notes);
+        ClearDayFigures(st, ProductDays(), h.ProductsDb, day.products, notes);
         CloseQuietly(h.Product1);
         CloseQuietly(h.Product2);
         if (before) st.DialogExchange.PostFailed = 1;
     }
     const int16_t before = st.DialogExchange.PostFailed;
     st.DialogExchange.PostFailed = 0;
-    ClearDayTotals(st, DbNumber::Employee, h.EmployeeDb, "  (putemployday)", "In Sub putemployday.  ERROR: ",
-                   "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0", notes);
+    ClearDayFigures(st, EmployeeDays(), h.EmployeeDb, day.employees, notes);
     CloseQuietly(h.Employee);
     if (before) st.DialogExchange.PostFailed = 1;
 }
@@ -382,7 +489,8 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
 
     CloseSalesArray copy{};
     DrawerRows drawersRead;
-    if (!ReadCloseFigures(st, copy, drawersRead)) {
+    CloseDayFigures dayRead;
+    if (!ReadCloseFigures(st, options, copy, drawersRead, dayRead)) {
         ui::Beep();
         ui::MsgBox("Registers Were NOT Closed.", ui::vbOKOnly + ui::vbInformation, "Close Registers");
         return CloseOutcome::NotClosed;
@@ -444,7 +552,7 @@ CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const Cl
             closedElsewhere = false;
             if (!NotClosedSince(st, copy, notes, closedElsewhere)) return false;
             DrawersClear(st, &notes, drawersRead);
-            if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, options, notes);
+            if (st.DialogExchange.PostFailed == 0) PostClose(st, copy, dayRead, options, notes);
             return st.DialogExchange.PostFailed == 0;
         },
         [&] { LetGoAfterClose(st); });

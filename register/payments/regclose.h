@@ -5,8 +5,8 @@
 // appends the master sales report to DMSR.TXT and prints it when chosen, prints every station's drawer
 // totals from that read when chosen, and then, in one database transaction: resets the drawer rows,
 // writes the accounting export row (settings cell 48 = 1), takes the copied day figures off the sales
-// rows, clears the products' day totals when chosen and the employees' day commissions. After the commit
-// Ndata.tvy is marked closed, dated today.
+// rows, takes the products' day totals read with the copy off the products when chosen, and the employees'
+// day commissions read with it off the employees. After the commit Ndata.tvy is marked closed, dated today.
 //
 // A report that could not be appended whole leaves DMSR.TXT as it was (never part of a report) and is asked
 // about before anything is cleared ("The master sales report of this close was not saved in …"), as a printer
@@ -17,10 +17,14 @@
 //
 // No box waits inside the transaction: the steps keep theirs and they are shown after the commit or the
 // rollback, before "Register Closed - …" or "MUST RECLOSE …". A lock box answered Retry runs the
-// transaction again. Sales other stations record after the copy stay on the day rows and drawer rows.
+// transaction again. Sales other stations record after the copy stay on the day rows and drawer rows, and
+// on their products' day totals and their employees' day commissions.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "common/dbretry.h"
 #include "common/workdoubt.h"
@@ -75,19 +79,34 @@ enum class CloseOutcome {
     ClosedElsewhere,
 };
 
-// The copy of the sales figures (closesales.h) and every station's drawer row, read in one database
-// transaction that writes nothing. A failure shows its boxes after the transaction ended (a lock box's
-// Retry reads again) and gives false with DialogExchange.PostFailed at 1.
-bool ReadCloseFigures(RegisterState& st, CloseSalesArray& copy, DrawerRows& drawers);
+// Day figures of a table's rows as the close read them, by the rows' key as stored: only rows with a
+// figure other than 0, the figures in the table's order (products: Day Sales, Day Qty; employees: Day Com
+// Products, Day Com Services, Day Com Rents).
+using DayFigureRows = std::map<std::string, std::vector<Money>>;
+
+// The products' day totals (read when their clearing is chosen) and the employees' day commissions, read
+// with the copy: what the close takes off them.
+struct CloseDayFigures {
+    DayFigureRows products;
+    DayFigureRows employees;
+};
+
+// The copy of the sales figures (closesales.h), every station's drawer row and the day figures, read in one
+// database transaction that writes nothing, so that a sale another station commits meanwhile is in all of
+// them or in none. A failure shows its boxes after the transaction ended (a lock box's Retry reads again)
+// and gives false with DialogExchange.PostFailed at 1.
+bool ReadCloseFigures(RegisterState& st, const CloseOptionsRecord& options, CloseSalesArray& copy, DrawerRows& drawers,
+                      CloseDayFigures& day);
 
 // The OK of the close window: its steps in order, every box through the prompt service.
 CloseOutcome CloseRegisters(RegisterState& st, StationDevices& devices, const CloseChoices& choices);
 
 // The database steps inside the transaction (the drawer rows already reset): the export row, the day
-// sales rows less the copy, the products' day totals when chosen, the employees' day commissions. A
+// sales rows less the copy, the products' day totals less `day.products` when chosen, the employees' day
+// commissions less `day.employees`: what other stations recorded since the read stays on each row. A
 // failure sets DialogExchange.PostFailed; boxes go to `notes`.
-void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseOptionsRecord& options,
-               suite::PostingNotes& notes);
+void PostClose(RegisterState& st, const CloseSalesArray& copy, const CloseDayFigures& day,
+               const CloseOptionsRecord& options, suite::PostingNotes& notes);
 
 // The text of the "Error in Database" box of a sales table without one of its day rows.
 extern const char* const kSalesRowsAlteredText;

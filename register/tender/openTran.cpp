@@ -2,7 +2,9 @@
 
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
+#include "register/core/journal.h"
 #include "register/core/lockretry.h"
 
 std::string DuplicateOpenTransactionText() {
@@ -10,7 +12,21 @@ std::string DuplicateOpenTransactionText() {
            "  This transaction will not be recorded and  must be aborted to prevent duplicate transaction numbers.";
 }
 
-void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
+std::string ChangedElsewhereText(const std::string& number, int16_t mode) {
+    if (mode == OpenTranMode::Delete)
+        return "Transaction " + number +
+               " was changed at another station since it was chosen for deletion. It was not deleted; recall it "
+               "to see it as it stands now.";
+    return "Transaction " + number + " was changed at another station since it was recalled. It was not " +
+           (mode == OpenTranMode::Store ? "stored" : "recorded") + "; recall it again to see it as it stands now.";
+}
+
+std::optional<int32_t> SeenPlace(const RegisterState& st) {
+    if (st.TransHeader.Recalled == 0) return std::nullopt;
+    return st.TransHeader.RecalledPlace;
+}
+
+void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::optional<int32_t> seen) {
     db::Recordset& rs = st.DbHandles.OpenTran;
     DbStepRule rule(st, "  (putWO)", "In Sub putWO.  ERROR: ", notes);
     auto closeTable = [&] {
@@ -41,6 +57,30 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
     };
 
     const std::string key = st.Numbering.NumberText;
+    // Asked once the row is written (or deleted): from then on the store holds its write lock (a server
+    // store, the row's) to the commit, and another station's write of the same open transaction waits.
+    auto changedElsewhere = [&] {
+        if (!seen) return false;
+        const std::string number = rt::Trim(key);
+        const int block = static_cast<int>(rt::Val(rt::Left(number, 3)));
+        const int sequence = static_cast<int>(rt::Val(rt::Right(number, 3)));
+        std::string failure;
+        const RecalledPlace place = CheckRecalledPlace(
+            st, block, sequence, *seen, mode == OpenTranMode::Store ? &st.LaidJournal : nullptr, failure);
+        if (place == RecalledPlace::Same) return false;
+        const char* done = mode == OpenTranMode::Store ? "stored" : mode == OpenTranMode::Delete ? "deleted" : "recorded";
+        suite::PostingNotes::Box box{
+            place == RecalledPlace::Changed
+                ? ChangedElsewhereText(number, mode)
+                : "Transaction " + number + " was not " + done +
+                      ": whether it was changed at another station meanwhile cannot be told.\n" + failure,
+            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false};
+        if (notes)
+            notes->Keep(std::move(box));
+        else
+            ui::MsgBox(box.text, box.flags, box.title);
+        return true;
+    };
     bool found = false;
     if (!rule.Step([&] {
             rs.Seek("=", {key});
@@ -74,6 +114,7 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
             tellDuplicate();
             return wayOut();
         }
+        if (changedElsewhere()) return wayOut();
         closeTable();
         return;
     }
@@ -87,5 +128,6 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes) {
         return;
     }
     if (!rule.Step([&] { rs.Delete(); })) return wayOut();
+    if (changedElsewhere()) return wayOut();
     closeTable();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "register/core/dbretry.h"
@@ -20,7 +21,18 @@ inline constexpr int16_t CloseRecorded = 2;
 // recall) is neither recorded nor stored again: "Duplicate Transaction Numbers". Failures set DialogExchange.PostFailed to 1.
 // The table is closed on every way out. Inside the recording's database transaction pass `notes`: its
 // boxes are kept there and shown by the caller after the rollback.
-void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+// `seen`: the journal place the open transaction was seen at, its recall's (SeenPlace) or the one read
+// before its deletion was asked; none for a transaction that was not recalled. Once its row is written or
+// deleted, the place is asked again (CheckRecalledPlace; a storing points it at its own entry): one that
+// another station's storing changed since refuses the write, "... was changed at another station ...", and
+// so does one that cannot be read. Call it inside the write's database transaction.
+void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::optional<int32_t> seen);
+
+// The place a recalled transaction was read from (TransHeader.RecalledPlace); none when not recalled.
+std::optional<int32_t> SeenPlace(const RegisterState& st);
+
+// The box of a write refused because another station stored the open transaction since it was seen.
+std::string ChangedElsewhereText(const std::string& number, int16_t mode);
 
 // The text of the box for a recalled open transaction that another station recorded or deleted.
 std::string DuplicateOpenTransactionText();

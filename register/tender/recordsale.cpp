@@ -559,7 +559,7 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
                 controlreturning(st, run);
             // A recalled open transaction leaves the open list in the same transaction.
             if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
-                putWO(st, OpenTranMode::CloseRecorded, &run.notes);
+                putWO(st, OpenTranMode::CloseRecorded, &run.notes, SeenPlace(st));
             // Its receipt's row in the receipt store with it: a receipt that cannot be filed leaves the
             // transaction not recorded.
             if (!Failed(st)) FileComposedReceipt(st, run.notes);
@@ -587,7 +587,7 @@ bool PostStored(RegisterState& st) {
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, st.RecordingDoubt.Work, suite::Work{}, [&] { return PrepareRecording(st); },
         [&] {
-            if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes);
+            if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes, SeenPlace(st));
             if (!Failed(st)) FileComposedReceipt(st, notes);
             return !Failed(st);
         },

@@ -35,4 +35,28 @@ TEST(Coverage, EveryCallOfTheFileDoorIsReachedByAFlowOfTheFilesSweep) {
                               << " of " << calls.size() << " calls):" << list;
 }
 
+// Every write of the store in the program sources is reached by a flow of the stations sweep (another
+// station at each of its gaps), on SQLite stores.
+TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every flow: pg.sweep.Coverage.… (tools/pgtest.sh)";
+    const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::StoreWriteCalls(), {"platform/db"});
+    ASSERT_GT(calls.size(), 50u) << "the sources were not found under " << POS_SOURCE_DIR;
+    const std::set<std::string> reached = sweep::ReachedWrites();
+    std::string list;
+    std::map<std::string, int> byFolder;
+    int left = 0;
+    for (const sweep::Call& call : calls) {
+        if (reached.count(call.site())) continue;
+        list += "\n  " + call.site() + "  " + call.text;
+        ++byFolder[call.file.substr(0, call.file.find('/'))];
+        ++left;
+    }
+    std::string folders;
+    for (const auto& [folder, n] : byFolder) folders += " " + folder + " " + std::to_string(n) + ";";
+    EXPECT_TRUE(list.empty()) << "writes of the store that no flow of the stations sweep reaches (" << left << " of "
+                              << calls.size() << ";" << folders << "):" << list;
+}
+
 }  // namespace

@@ -85,6 +85,31 @@ TEST_F(RecordsTest, MarkedRowsAreDeletedOnlyAfterYesAndWithNoMarksNothingIs) {
     EXPECT_EQ(w->TDBGrid1->loadedRows(), customers - 1);
 }
 
+// A marked row that another station changed after the grid read it stays, as that station left it, and
+// the box names it; the other marked row goes.
+TEST_F(RecordsTest, AMarkedRowChangedAtAnotherStationIsNotDeletedAndTheBoxNamesIt) {
+    const int64_t customers = Count("CUSTOMER.MDB", "Customer");
+    auto w = Open(3);
+    ASSERT_EQ(w->TDBGrid1->cellText(0, w->TDBGrid1->columnOf("Customer Code")), "C1001");
+    ASSERT_EQ(w->TDBGrid1->cellText(1, w->TDBGrid1->columnOf("Customer Code")), "C1002");
+    w->TDBGrid1->markRow(0, true);
+    w->TDBGrid1->markRow(1, true);
+    Run("CUSTOMER.MDB", "UPDATE [Customer] SET [Phone] = '555-0100' WHERE [Customer Code] = 'C1001'");
+    prompts.ExpectBox(kDeleteQuestion).answer(ui::vbYes);
+    prompts.ExpectBox("Customer Code C1001 was changed at another station after the grid showed it.  It was not deleted.")
+        .title(office::kMessageTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+    w->editarray_Click(4);
+    prompts.verify();
+    EXPECT_EQ(Count("CUSTOMER.MDB", "Customer"), customers - 1);
+    db::Database d = Db("CUSTOMER.MDB");
+    db::Recordset rs = d.OpenRecordset("SELECT [Customer Code], [Phone] FROM [Customer] WHERE [Customer Code] IN ('C1001', 'C1002')");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs("Customer Code").toText(), "C1001");
+    EXPECT_EQ(rs("Phone").toText(), "555-0100");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+}
+
 // ---- search ----
 
 TEST_F(RecordsTest, SearchFindsAPrefixOrWithAStarAMiddleAndAnApostropheIsText) {

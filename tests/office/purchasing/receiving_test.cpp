@@ -210,6 +210,34 @@ TEST_F(ReceivingTest, AnOrderReceivedAtAnotherOfficeAfterItWasChosenIsNotReceive
     }
 }
 
+// An edit of any field of the order's rows at another station after the order was chosen (one the receipt
+// does not read, as well) is told, and the receipt, which would take the row away, leaves it as edited.
+TEST_F(ReceivingTest, AnOrderEditedAtAnotherStationAfterItWasChosenKeepsTheEditAndReceivesNothing) {
+    const std::pair<const char*, db::Variant> edits[] = {{"Description One", db::Variant(std::string("Blue mugs"))},
+                                                         {"Vendor Code", db::Variant(std::string("V2"))},
+                                                         {"Derived", ReceivingM("12.50")},
+                                                         {"Quantity Received", ReceivingM("5")}};
+    for (const auto& [field, value] : edits) {
+        SCOPED_TRACE(field);
+        open("PO.mdb").Execute("DELETE FROM [PO]", db::dbFailOnError);
+        open("products.mdb").Execute("DELETE FROM [product1]", db::dbFailOnError);
+        stock({{"P1", ReceivingM("10"), ReceivingM("2")}});
+        lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
+        const std::string seen = office::OrderRowsSeen(st, "A");
+        open("PO.mdb").Execute(std::string("UPDATE [PO] SET [") + field + "] = ?", {value}, db::dbFailOnError);
+        prompts.ExpectBox("Purchase Order A was received, changed or deleted at another station after it was chosen "
+                          "for receiving.  Nothing was received; look at the order again.");
+        prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
+        st.FormArgs.PONumber = "A";
+        st.FormArgs.DueInMode = 0;
+        st.FormArgs.CostMode = 0;
+        EXPECT_FALSE(office::UpdateInventory(st, &seen).succeeded);
+        prompts.verify();
+        EXPECT_EQ(product("P1").at("Inventory Qty"), "2");
+        ASSERT_EQ(order().size(), 1u);
+    }
+}
+
 TEST_F(ReceivingTest, TheCostUpdate) {
     struct Case {
         const char* name;

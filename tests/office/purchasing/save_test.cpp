@@ -125,6 +125,33 @@ TEST_F(QuickSave, Product2IsCreatedOnceAndKeptWhenTheProductIsDeleted) {
     EXPECT_EQ(count("product1", "NEW5"), 0);
 }
 
+// A product another station changed after the look-up stays as that station left it, and the box names it;
+// unchanged, it goes.
+TEST_F(QuickSave, AProductChangedAtAnotherStationAfterTheLookUpIsNotDeleted) {
+    open();
+    lookUp("6001");
+    {
+        db::Database d = products();
+        d.Execute("UPDATE [product1] SET [Inventory Qty] = [Inventory Qty] - 1 WHERE [Product Code] = '6001'");
+        d.Close();
+    }
+    const Money left = stored("6001", "Inventory Qty").toMoney();
+    prompts.ExpectBox("Delete this Product from the Database?").answer(ui::vbYes);
+    prompts.ExpectBox("Product 6001 was changed at another station after it was looked up.  It was not deleted.")
+        .title(office::kMessageTitle)
+        .buttons(ui::vbOKOnly)
+        .icon(ui::Icon::Exclamation);
+    w->farray_Click(0);
+    prompts.verify();
+    EXPECT_EQ(count("product1", "6001"), 1);
+    EXPECT_EQ(stored("6001", "Inventory Qty").toMoney(), left);
+
+    lookUp("6001");
+    prompts.ExpectBox("Delete this Product from the Database?").answer(ui::vbYes);
+    w->farray_Click(0);
+    EXPECT_EQ(count("product1", "6001"), 0);
+}
+
 TEST_F(QuickSave, BlanksOnlyBeepAndStayInCodeEntry) {
     open();
     const int before = prompts.beeps();

@@ -870,6 +870,49 @@ TEST_F(CustomerStore, CloseWithAnEmptiedBoxWritesAnEmptyTextAndAnUntouchedOneNot
     EXPECT_EQ(notes.toText(), "");
 }
 
+// Notes another station changed or deleted while the window showed them: Close writes nothing over them and
+// says so; changed notes are shown again as they stand, the window open for the cashier's changes.
+TEST_F(CustomerStore, NotesChangedOrDeletedAtAnotherStationAreToldAndKept) {
+    setField("C1001", "Notes", "prefers mail");
+    st.CurrentCustomer.CustomerCode = "C1001";
+    prompts.ExpectBox("The notes of customer C1001 were changed at another station.  Your changes were not saved; "
+                      "the notes are shown as they stand now.")
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    modals.Expect("Notes", [this](QDialog& d) {
+        auto& w = static_cast<Notes&>(d);
+        w.Text1->setPlainText("prefers mail; no calls");
+        setField("C1001", "Notes", "prefers mail; called back 12/13");
+        w.command1_Click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(S(w.Text1->toPlainText()), "prefers mail; called back 12/13");
+        // Typed again over the notes as they stand now, Close writes them.
+        w.Text1->setPlainText("prefers mail; called back 12/13; no calls");
+        w.command1_Click();
+    });
+    ShowNotes(st);
+    EXPECT_EQ(field("C1001", "Notes").toText(), "prefers mail; called back 12/13; no calls");
+    EXPECT_EQ(prompts.shown().size(), 1u);
+
+    st.CurrentCustomer.CustomerCode = "C1002";
+    prompts.ExpectBox("Customer C1002 was deleted at another station.  The notes were not saved.")
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    modals.Expect("Notes", [this](QDialog& d) {
+        auto& w = static_cast<Notes&>(d);
+        w.Text1->setPlainText("moved away");
+        db::Database c = db::DBEngine::Workspaces(0).OpenDatabase(data + "/customer.mdb");
+        c.Execute("DELETE FROM [customer] WHERE [Customer Code] = ?", {std::string("C1002")});
+        w.command1_Click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    ShowNotes(st);
+    EXPECT_FALSE(stored("C1002"));
+    EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+}
+
 TEST_F(CustomerStore, NotesThatCouldNotBeReadAreNeverOverwritten) {
     setField("C1001", "Notes", "keep me");
     st.CurrentCustomer.CustomerCode = "C1001";

@@ -25,6 +25,8 @@
 namespace {
 
 const char* const kLayawayTitle = "Selvo\u00ae Cash Register";
+const char* const kRowChanged =
+    "This row was changed or deleted at another station.  Nothing was deleted; the rows are shown as they stand now.";
 
 struct Views : ProductStore {
     void SetUp() override {
@@ -391,11 +393,72 @@ TEST_F(Views, ARowTurnedInOrDeletedAtAnotherStationIsToldAndNothingElseChanges) 
         d.Execute("UPDATE [layaway] SET [Quantity] = 2 WHERE [Customer Code] = 'C1001'");
     }
     prompts.ExpectBox("Are you sure you want to DELETE the current row?").answer(ui::vbYes);
-    prompts.ExpectBox("Record is deleted.").title(kLayawayTitle).icon(ui::Icon::Critical);
+    prompts.ExpectBox(kRowChanged).title(kLayawayTitle).icon(ui::Icon::Critical);
     w->command1_Click(0);
     prompts.verify();
     ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
     EXPECT_EQ(w->DBGrid1->value(0, "Quantity").number, *Money::parse("2"));
+}
+
+// Delete All Layaways with one of the rows changed or deleted at another station since the view read them:
+// every row is kept (none deleted before it either), told, and the rows read again.
+TEST_F(Views, DeleteAllWithARowChangedAtAnotherStationDeletesNoneAndTellsIt) {
+    const char* const changes[] = {"UPDATE [layaway] SET [Quantity] = 5 WHERE [Product Code] = '1002'",
+                                   "DELETE FROM [layaway] WHERE [Product Code] = '1002'"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        customers().Execute("DELETE FROM [layaway]");
+        for (const char* code : {"1001", "1002", "1003"})
+            addRow("layaway", {{"Customer Code", "C1001"}, {"Product Code", code}, {"Quantity", *Money::parse("1")}});
+        auto w = view(LayawayView::Layaways);
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 3);
+        customers().Execute(change);
+        prompts.ExpectBox("Are you sure you want to DELETE all layaways for this customer?").answer(ui::vbYes);
+        prompts.ExpectBox(kRowChanged).title(kLayawayTitle).icon(ui::Icon::Critical);
+        w->command1_Click(1);
+        prompts.verify();
+        db::Database d = customers();
+        db::Recordset left = d.OpenRecordset("SELECT * FROM [layaway] WHERE [Product Code] <> '1002'");
+        int kept = 0;
+        for (; !left.Eof(); left.MoveNext()) ++kept;
+        EXPECT_EQ(kept, 2);
+        EXPECT_EQ(w->DBGrid1->loadedRows(), std::string(change).starts_with("UPDATE") ? 3 : 2);
+    }
+}
+
+// The same rental with a field changed at another station while the view showed it (a reservation made,
+// the due date moved, a name corrected): the turn-in is told and changes nothing; the rows are read again
+// and a second turn-in, of the row as it stands, is done.
+TEST_F(Views, ARentalChangedAtAnotherStationIsToldAndNotTurnedIn) {
+    const char* const changes[] = {"UPDATE [Rent] SET [Reserve For] = 'Baker' WHERE [Product Code] = 'R1'",
+                                   "UPDATE [Rent] SET [Date Due] = [Date Due] + 1 WHERE [Product Code] = 'R1'",
+                                   "UPDATE [Rent] SET [First Name] = 'Janet' WHERE [Product Code] = 'R1'"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        rent("R1", "C1001");
+        auto w = view(LayawayView::CustomerRented);
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        customers().Execute(change);
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        prompts.ExpectBox("The rental of R1 was changed at another station.  It was not turned in; look at it again "
+                          "before turning it in.")
+            .title(kLayawayTitle)
+            .icon(ui::Icon::Exclamation);
+        w->command1_Click(0);
+        prompts.verify();
+        EXPECT_TRUE(rented("R1"));
+        EXPECT_EQ(stock("R1"), Money());
+        ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+        w->DBGrid1->setCurrentRow(0);
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        w->command1_Click(0);
+        prompts.verify();
+        EXPECT_FALSE(rented("R1"));
+        EXPECT_EQ(stock("R1"), *Money::parse("1"));
+        db::Database p = db::DBEngine::Workspaces(0).OpenDatabase(data + "/products.mdb");
+        p.Execute("UPDATE [product1] SET [Inventory Qty] = 0 WHERE [Product Code] = 'R1'");
+    }
 }
 
 TEST_F(Views, AViewThatCannotBeOpenedShowsTheErrorAndNoWindow) {

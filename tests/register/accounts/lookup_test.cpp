@@ -230,6 +230,38 @@ TEST_F(LookUpStore, ARowAnotherStationDeletedIsStillLoggedAsGone) {
               1);
 }
 
+// The row the list showed, stored again with a changed customer at another station before Delete: kept and
+// told, nothing logged; the boxes then show it as it stands, and a second Delete deletes it.
+TEST_F(LookUpStore, ARowAnotherStationChangedIsKeptAndTold) {
+    prompts.ExpectBox("Are you sure you want to close/delete tranaction: 000123").answer(ui::vbYes);
+    prompts.ExpectBox("Open transaction 000123 was changed at another station.  It was not deleted.")
+        .title("Selvo\u00ae Cash Register")
+        .buttons(ui::vbOKOnly)
+        .icon(ui::Icon::Exclamation);
+    prompts.ExpectBox("Are you sure you want to close/delete tranaction: 000123").answer(ui::vbYes);
+    show(-8, "", [this](LookUp& l) {
+        EXPECT_EQ(box(l, 1), "Smith");
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/OPENTRAN.mdb");
+        d.Execute("UPDATE OpenTran SET [Last Name] = ? WHERE [Transaction Number] = ?", {"Jones", "000123"});
+        d.Close();
+        ui::SendKeys("{F5}");
+        EXPECT_EQ(l.DBList1->loadedRows(), 2);
+        EXPECT_EQ(box(l, 1), "Jones");
+        EXPECT_EQ(count("OPENTRAN.mdb", "SELECT * FROM OpenTran WHERE [Last Name] = ?", {"Jones"}), 1);
+        EXPECT_EQ(count("TACTION.mdb", "SELECT * FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                        {"000123 (Open/Close)"}),
+                  0);
+        ui::SendKeys("{F5}");
+        EXPECT_EQ(l.DBList1->loadedRows(), 1);
+        ui::SendKeys("{ESC}");
+    });
+    ShowLookUp(st);
+    EXPECT_EQ(count("OPENTRAN.mdb", "SELECT * FROM OpenTran WHERE [Transaction Number] = ?", {"000123"}), 0);
+    EXPECT_EQ(count("TACTION.mdb", "SELECT * FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                    {"000123 (Open/Close)"}),
+              1);
+}
+
 // A step that fails ends the delete there: no further box, no log row, the number given back. A flag
 // left set by an earlier failure does not stop a delete that works.
 TEST_F(LookUpStore, DeleteTransactionStopsAtItsFirstFailedStep) {

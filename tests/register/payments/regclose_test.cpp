@@ -40,18 +40,24 @@ POS_TEST_CHILD(close_exclusive_holder) {
     return 0;
 }
 
-// Another station records a 7.25 cash sale: its day, month and year rows and its drawer row.
+// Another station records a 7.25 cash sale of one P1 on E7's commission of 0.50: its day, month and year
+// rows, its drawer row, the product's and the employee's figures.
 POS_TEST_CHILD(close_other_sale) {
     store::RegisterWithLayer();
     db::Workspace ws = db::DBEngine::Workspaces(0);
     db::Database sales = ws.OpenDatabase(args.at(0) + "/Sales.mdb");
     db::Database drawers = ws.OpenDatabase(args.at(0) + "/Drawers.mdb");
+    db::Database products = ws.OpenDatabase(args.at(0) + "/" + std::string(suite::fn::Products));
+    db::Database employees = ws.OpenDatabase(args.at(0) + "/" + std::string(suite::fn::Employee));
     ws.BeginTrans();
     sales.Execute("UPDATE [sales] SET [Current] = [Current] + 7.25 WHERE [Record] IN (1, 13, 25, 54, 79, 104)");
     drawers.Execute("UPDATE [Drawers] SET [Cash] = [Cash] + 7.25 WHERE [Computer Name] = 'TILL2'");
+    products.Execute("UPDATE [product1] SET [Day Sales] = [Day Sales] + 7.25, [Day Qty] = [Day Qty] + 1, "
+                     "[Month Sales] = [Month Sales] + 7.25 WHERE [Product Code] = 'P1'");
+    employees.Execute("UPDATE [employee] SET [Day Com Products] = [Day Com Products] + 0.5, "
+                      "[Month Com Products] = [Month Com Products] + 0.5 WHERE [Employee ID] = 'E7'");
     ws.CommitTrans();
-    sales.Close();
-    drawers.Close();
+    for (db::Database* d : {&sales, &drawers, &products, &employees}) d->Close();
     testsupport::ChildSay("sold");
     return 0;
 }
@@ -581,22 +587,33 @@ TEST_F(RegClose, AMissingRowIsToldAfterTheCommitAndShiftsNoFigure) {
 // A step that fails rolls back everything; its box comes after the rollback, then "MUST RECLOSE".
 struct RegCloseHeld : RegClose, OtherStation {};
 
+// A database held exclusively by another station, its box answered Cancel: the export's stops the close's
+// transaction, which is rolled back; the employees', whose day commissions the close reads with the sales
+// figures, stops the close at that read, before any report. Either way the store stays as it was and no
+// report stays in DMSR.TXT.
 TEST_F(RegCloseHeld, AFailedStepRollsEverythingBack) {
     st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
     const std::string before = storeState();
-    for (std::string_view held : {std::string_view("QBImport.mdb"), suite::fn::Employee}) {
-        SCOPED_TRACE(std::string(held));
+    const struct {
+        std::string_view held;
+        const char* lastBox;
+        CloseOutcome outcome;
+    } cases[] = {{"QBImport.mdb", kReclose, CloseOutcome::MustReclose},
+                 {suite::fn::Employee, "Registers Were NOT Closed.", CloseOutcome::NotClosed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held));
         for (db::Database* d : {&st.DbHandles.ProductsDb, &st.DbHandles.EmployeeDb})
             if (d->isOpen()) d->Close();
-        Hold("close_exclusive_holder", data, held);
+        Hold("close_exclusive_holder", data, c.held);
         prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
         prompts.ExpectBox().answer(ui::vbCancel);
-        prompts.ExpectBox(kReclose).title("Close Registers").icon(ui::Icon::Information);
-        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::MustReclose);
+        prompts.ExpectBox(c.lastBox).title("Close Registers").icon(ui::Icon::Information);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), c.outcome);
         prompts.verify();
         EXPECT_FALSE(prompts.shown().back().whileBusy);
         LetGo();
         EXPECT_EQ(storeState(), before);
+        EXPECT_EQ(dmsr(), "");
         EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 1);
     }
 }
@@ -763,46 +780,79 @@ TEST_F(RegCloseInjected, AStoreHeldAtTheBeginShowsTheCloseLockBoxAndRetryClosesO
     }
 }
 
-// The employee table held by another station past the quiet retries: the rollback, then putemployday's
-// lock box, whose Retry once the other station let go closes the day once.
+// The employee table held by another station past the quiet retries, from before the close (met by the read
+// of the day commissions with the sales figures) or from the printer question on (met by the close's
+// transaction): the rollback, then putemployday's lock box, whose Retry once the other station let go reads
+// or closes again and closes the day once, with one report.
 TEST_F(RegCloseInjected, AnEmployeeTableHeldPastTheRetriesRollsBackThenRetryClosesOnce) {
     st.Settings.Cells[SysDefCell::RecordQuickBooks] = 1;
-    HoldTable(suite::fn::Employee, "employee");
-    RetryOnceLetGo script;
-    script.beforeRetry = [this] { LetGo(); };
-    script.ExpectBox(kFirstBox).answer(ui::vbOK);
-    script.ExpectBox().buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbRetry);
-    script.ExpectBox(kClosed);
-    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
-    script.verify();
-    ASSERT_EQ(script.shown().size(), 3u);
-    EXPECT_FALSE(script.shown()[1].whileBusy);
-    EXPECT_EQ(script.shown()[1].text,
-              "Couldn't lock table 'employee'; currently in use by user 'Admin' on machine 'another station'."
-              "  (putemployday)");
-    EXPECT_EQ(exportRows(), 1);
-    EXPECT_EQ(row(1), Money());
-    EXPECT_EQ(row(13), M("13.5"));
-    EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
-    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), Money());
-    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Products] FROM [employee]"), M("9.50"));
-    EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
-    // Retry ran the transaction again, not the report before it.
-    const std::string report = dmsr();
-    const size_t end = report.find("End of Report");
-    EXPECT_NE(end, std::string::npos);
-    EXPECT_EQ(report.find("End of Report", end + 1), std::string::npos);
+    for (bool atQuestion : {false, true}) {
+        SCOPED_TRACE(atQuestion ? "held at the question" : "held before the close");
+        testsupport::WriteBytes(fs::path(data) / "DMSR.TXT", "");
+        {
+            db::Database d = open("Sales.mdb");
+            d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
+            d.Close();
+            db::Database e = open(suite::fn::Employee);
+            e.Execute("UPDATE [employee] SET [Day Com Products] = 1.25");
+            e.Close();
+        }
+        HoldAtTheQuestion script;
+        if (atQuestion) {
+            choices.options = {2, 0, 1};
+            recording->FailAt(5);  // the report fails: the question comes before the transaction
+            script.atQuestion = [&] { HoldTable(suite::fn::Employee, "employee"); };
+        } else {
+            HoldTable(suite::fn::Employee, "employee");
+        }
+        script.beforeRetry = [this] { LetGo(); };
+        script.ExpectBox(kFirstBox).answer(ui::vbOK);
+        if (atQuestion) script.ExpectBox().buttons(ui::vbYesNo).answer(ui::vbYes);
+        script.ExpectBox(
+                  "Couldn't lock table 'employee'; currently in use by user 'Admin' on machine 'another station'."
+                  "  (putemployday)")
+            .buttons(ui::vbRetryCancel)
+            .icon(ui::Icon::Critical)
+            .answer(ui::vbRetry);
+        script.ExpectBox(kClosed);
+        EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+        script.verify();
+        for (const auto& shown : script.shown()) EXPECT_FALSE(shown.whileBusy) << shown.text;
+        db::ResetWaitBounds();
+        EXPECT_EQ(row(1), Money());
+        EXPECT_EQ(row(13), M("13.5"));
+        EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), Money());
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Products] FROM [employee]"), M("9.50"));
+        EXPECT_EQ(testsupport::ReadBytes(ndata())[NdataCell::RegisterOpen - 1], 0);
+        // Retry ran the read or the transaction again, not the report after or before it.
+        const std::string report = dmsr();
+        const size_t end = report.find("End of Report");
+        EXPECT_NE(end, std::string::npos);
+        EXPECT_EQ(report.find("End of Report", end + 1), std::string::npos);
+    }
+    EXPECT_EQ(exportRows(), 2);
 }
 
-// Sales recorded elsewhere after the copy: the day rows and drawer rows keep them.
-TEST_F(RegClose, WhatWasRecordedAfterTheCopyStaysOnTheDayRowsAndDrawers) {
+// Sales recorded elsewhere after the read: the day rows, the drawer rows, the products' day totals and
+// the employees' day commissions keep them. A product the read found with a figure and another station
+// since took back to 0 keeps the return; one the read found at 0 keeps its sale; a product added since
+// keeps its own.
+TEST_F(RegClose, WhatWasRecordedAfterTheReadStaysOnTheDayRowsDrawersProductsAndEmployees) {
+    auto product = [&](const char* code, const char* sales, const char* qty) {
+        db::Database d = open(suite::fn::Products);
+        d.Execute("INSERT INTO [product1] ([Product Code], [Day Sales], [Day Qty]) VALUES (?, ?, ?)",
+                  {db::Variant(std::string(code)), db::Variant(M(sales)), db::Variant(M(qty))});
+        d.Close();
+    };
+    product("P2", "4.00", "2");
+    product("P3", "0", "0");
+    const CloseOptionsRecord options{0, 0, 1};
     CloseSalesArray copy{};
-    st.DialogExchange.PostFailed = 0;
-    OpenCloseSales(st);
-    GetCloseSales(st, copy);
-    ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
-    const DrawerRows read = ReadAllDrawers(st);
-    // Another station sells 7.25 cash.
+    DrawerRows read;
+    CloseDayFigures day;
+    ASSERT_TRUE(ReadCloseFigures(st, options, copy, read, day));
+    // Another station sells 7.25 cash (one P1 and one P3, E7's commission 0.50), takes P2 back and adds P4.
     {
         db::Database d = open("Sales.mdb");
         d.Execute("UPDATE [sales] SET [Current] = [Current] + 7.25 WHERE [Record] IN (1, 13, 25, 54, 79, 104)");
@@ -810,13 +860,23 @@ TEST_F(RegClose, WhatWasRecordedAfterTheCopyStaysOnTheDayRowsAndDrawers) {
         db::Database w = open("Drawers.mdb");
         w.Execute("UPDATE [Drawers] SET [Cash] = [Cash] + 7.25 WHERE [Computer Name] = 'TILL2'");
         w.Close();
+        db::Database p = open(suite::fn::Products);
+        p.Execute("UPDATE [product1] SET [Day Sales] = [Day Sales] + 4.75, [Day Qty] = [Day Qty] + 1 "
+                  "WHERE [Product Code] = 'P1'");
+        p.Execute("UPDATE [product1] SET [Day Sales] = 2.50, [Day Qty] = 1 WHERE [Product Code] = 'P3'");
+        p.Execute("UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0 WHERE [Product Code] = 'P2'");
+        p.Close();
+        product("P4", "1.10", "1");
+        db::Database e = open(suite::fn::Employee);
+        e.Execute("UPDATE [employee] SET [Day Com Products] = [Day Com Products] + 0.5 WHERE [Employee ID] = 'E7'");
+        e.Close();
     }
     db::Workspace ws = db::DBEngine::Workspaces(0);
     suite::PostingNotes notes;
     ASSERT_TRUE(OpenDb(st, DbNumber::Drawers));
     ws.BeginTrans();
     DrawersClear(st, &notes, read);
-    PostClose(st, copy, {0, 0, 0}, notes);
+    PostClose(st, copy, day, options, notes);
     ASSERT_EQ(st.DialogExchange.PostFailed, 0);
     ws.CommitTrans();
     EXPECT_TRUE(notes.empty());
@@ -827,11 +887,23 @@ TEST_F(RegClose, WhatWasRecordedAfterTheCopyStaysOnTheDayRowsAndDrawers) {
     EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
     EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
     EXPECT_EQ(drawer("TILL1")[12], Money());
+    const std::pair<const char*, std::pair<const char*, const char*>> products[] = {
+        {"P1", {"4.75", "1"}}, {"P2", {"-4.00", "-2"}}, {"P3", {"2.50", "1"}}, {"P4", {"1.10", "1"}}};
+    for (const auto& [code, figures] : products) {
+        const std::string where = std::string(" FROM [product1] WHERE [Product Code] = '") + code + "'";
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Sales]" + where), M(figures.first)) << code;
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Qty]" + where), M(figures.second)) << code;
+    }
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), M("0.50"));
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Services] FROM [employee]"), Money());
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Rents] FROM [employee]"), Money());
+    EXPECT_EQ(field(suite::fn::Employee, "SELECT [Month Com Rents] FROM [employee]"), M("9.50"));
 }
 
 // A sale another process records after the copy (while the printer-error question waits) is, after the
-// close, all that the day rows and its drawer row hold beyond the reset: with the drawer report printed
-// and with it off.
+// close, all that the day rows, its drawer row, its product's day totals and its employee's day commission
+// hold beyond the reset: with the drawer report printed and the products' clearing chosen, and with both
+// off (the products' day totals then keep the day closed and the sale).
 class SaleDuringTheQuestion : public ui::test::PromptScript {
 public:
     std::string data;
@@ -854,8 +926,14 @@ TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
             db::Database d = open("Sales.mdb");
             d.Execute("UPDATE [sales] SET [Current] = [Record] + 0.5");
             d.Close();
+            db::Database p = open(suite::fn::Products);
+            p.Execute("UPDATE [product1] SET [Day Sales] = 12, [Day Qty] = 3");
+            p.Close();
+            db::Database e = open(suite::fn::Employee);
+            e.Execute("UPDATE [employee] SET [Day Com Products] = 1.25");
+            e.Close();
         }
-        choices.options = {2, drawers, 0};
+        choices.options = {2, drawers, drawers};
         recording->jobs.clear();
         recording->FailAt(5);  // the master sales report fails; the drawer reports print
         SaleDuringTheQuestion script;
@@ -874,6 +952,10 @@ TEST_F(RegClose, ASaleByAnotherStationAfterTheCopyIsAllThatRemains) {
         EXPECT_EQ(drawer("TILL2")[0], M("107.25"));
         EXPECT_EQ(drawer("TILL1")[0], M("100.00"));
         EXPECT_EQ(drawer("TILL1")[1], Money());
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Sales] FROM [product1]"), M(drawers ? "7.25" : "19.25"));
+        EXPECT_EQ(field(suite::fn::Products, "SELECT [Day Qty] FROM [product1]"), M(drawers ? "1" : "4"));
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Products] FROM [employee]"), M("0.50"));
+        EXPECT_EQ(field(suite::fn::Employee, "SELECT [Day Com Services] FROM [employee]"), Money());
     }
 }
 

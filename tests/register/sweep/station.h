@@ -305,3 +305,89 @@ inline void EveryCloseChoice(sweep::Person& person) {
 }
 
 }  // namespace register_sweep
+
+// ------------------------------------------------------------------------------------ sales and payments
+
+#include "register/sales/tpast.h"
+#include "register/sales/wo.h"
+
+namespace register_sweep {
+
+// The past-number window given `number` and Enter, each time it opens.
+inline void PastNumber(sweep::Person& person, const std::string& number) {
+    person.window("TPast", [number](QDialog& d) {
+        auto& w = static_cast<TPast&>(d);
+        ui::TypeText(w.Text1, number);
+        ui::SendKey(w.Text1, ui::vbKeyReturn);
+    });
+}
+
+// F8, then F7 in the tender window: the open transaction stored without a printed ticket.
+inline void StoreOpen(Station& r, sweep::Person& person) {
+    person.window("WO", [](QDialog& d) { static_cast<WO&>(d).vaBtn1_Click(1); });
+    person.window("Tender", [](QDialog& d) {
+        auto& t = static_cast<Tender&>(d);
+        t.Text1[0]->setFocus();
+        ui::SendKey(t.Text1[0], ui::vbKeyF7);
+    });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF8);
+}
+
+}  // namespace register_sweep
+
+// ------------------------------------------------------------------------------------------- accounts
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include "register/accounts/cstmrmngr.h"
+#include "register/accounts/custsel.h"
+#include "register/sales/crqty.h"
+
+namespace register_sweep {
+
+// F3 with no customer: the selection window given `code` and OK, then the customer manager on it, `act`
+// done there (boxes changed, the notes opened ...) and OK, which identifies the customer.
+inline void Identify(Station& r, sweep::Person& person, const std::string& code,
+                     std::function<void(cstmrMngr&)> act = {}) {
+    person.window("CustSel", [code](QDialog& d) {
+        auto& w = static_cast<CustSel&>(d);
+        w.Text1->setText(QString::fromStdString(code));
+        w.command1_Click();
+    });
+    person.window("cstmrMngr", [act](QDialog& d) {
+        auto& w = static_cast<cstmrMngr&>(d);
+        if (act) act(w);
+        w.command1_Click();
+    });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF3);
+}
+
+// A code whose line asks for its amount (a payment on account): the code entered, `amount` typed into the
+// keypad window and Enter.
+inline void EnterAmount(Station& r, sweep::Person& person, const std::string& code, const std::string& amount) {
+    person.window("CRQty", [amount](QDialog& d) {
+        auto& w = static_cast<CRQty&>(d);
+        w.Text1->setText(QString::fromStdString(amount));
+        ui::SendKey(w.Text1, ui::vbKeyReturn);
+    });
+    r.enter(code);
+}
+
+// F8, each amount typed into its box of the tender window (0 cash, 6 in-house credit ...), and OK.
+inline void TenderSplit(Station& r, sweep::Person& person, std::vector<std::pair<int, std::string>> amounts) {
+    person.window("Tender", [amounts](QDialog& d) {
+        auto& t = static_cast<Tender&>(d);
+        for (const auto& [box, amount] : amounts) {
+            QLineEdit* in = t.Text1[static_cast<size_t>(box)];
+            in->setFocus();
+            in->setText(QString::fromStdString(amount));
+            t.Text1[box == 0 ? 1 : 0]->setFocus();
+        }
+        t.command1_Click();
+    });
+    ui::SendKey(r.cr->Text1, ui::vbKeyF8);
+}
+
+}  // namespace register_sweep

@@ -79,7 +79,7 @@ TEST_F(TenderLocked, OpenTransactionRowShowsItsTagAndCancelFailsThePosting) {
         .icon(ui::Icon::Critical)
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
-    putWO(st, OpenTranMode::Store);
+    putWO(st, OpenTranMode::Store, nullptr, SeenPlace(st));
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     EXPECT_FALSE(st.DbHandles.OpenTran.isOpen());
     EXPECT_EQ(prompts.shown().size(), 1u);

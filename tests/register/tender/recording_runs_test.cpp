@@ -11,6 +11,7 @@
 #include "platform/db/dao.h"
 #include "platform/ui/testing.h"
 #include "register/core/journal.h"
+#include "register/sales/pastflow.h"
 #include "register/tender/recordsale.h"
 #include "register/tender/voidsale.h"
 #include "tests/register/core/fake_screen.h"
@@ -182,6 +183,70 @@ TEST_F(RecordingRuns, AVoidFailingAtEachPlaceShowsItsBoxOnceAfterTheRollbackAndL
     EXPECT_NE(IndexRecord(12), index);
     EXPECT_EQ(Count(suite::fn::TransactionLog, "SELECT COUNT(*) AS n FROM [Transaction Log]"), logRows + 1);
     ExpectNothingHeld();
+}
+
+// A recalled open transaction stored again points the journal index at its record inside the storing's
+// transaction. A commit that cannot finish, answered Cancel, points it back where the recall found it, the
+// transaction stored as it was; Retry stores it once, the index at its record.
+TEST_F(RecordingRuns, ARecalledOpenTransactionWhoseStoringCannotCommitLeavesTheJournalWhereItsRecallFoundIt) {
+    // The tender window's Store: the entry laid, the rows stored, then journalled (or the entry dropped).
+    auto store = [&] {
+        st.DialogExchange.PostFailed = 0;
+        st.LaidJournal = LayJournal(st, JournalEntryRecord::Stored, "004020");
+        if (!PostStored(st)) {
+            DropJournal(st, st.LaidJournal);
+            st.LaidJournal = JournalEntryRecord{};
+            return false;
+        }
+        st.TransHeader.Stored = 1;
+        TFILE(st, 1);
+        return true;
+    };
+    auto recall = [&] {
+        RecallOpenTransaction(st, screen, "004020");
+        EXPECT_EQ(st.DialogExchange.DialogResult, 0);
+    };
+    st.CurrentCustomer = CurrentCustomerRecord{};
+    st.TenderState.Amount.fill(Money());
+    for (int i = 1; i <= st.TransHeader.LineCount; ++i) st.SaleLine.clearSlot(i);
+    OneUnitSale(st, "1002");
+    st.Numbering.Block = 4;
+    st.Numbering.Sequence = 20;
+    st.Numbering.NumberText = "004020";
+    ASSERT_TRUE(store());
+    const int openRows = OpenRows();
+    recall();
+    const int32_t recalled = IndexRecord(20);
+    ASSERT_GT(recalled, 0);
+    line(2, "1001", 0, "1", "8.99");
+    st.TransHeader.LineCount = 2;
+
+    const Place commit{"at the commit", Way::StoreRead, "", kCommitBlockedText, true};
+    Arrange(commit);
+    ExpectCancelled(prompts, commit);
+    EXPECT_FALSE(store());
+    prompts.verify();
+    ExpectNothingHeld();
+    Undo(commit);
+    EXPECT_EQ(IndexRecord(20), recalled);
+
+    Arrange(commit);
+    {
+        RetryOnceLetGo script;
+        script.beforeRetry = [this] {
+            LetGo();
+            db::ResetWaitBounds();
+        };
+        script.ExpectBox(commit.box).answer(ui::vbRetry);
+        EXPECT_TRUE(store());
+        script.verify();
+    }
+    ExpectNothingHeld();
+    EXPECT_NE(IndexRecord(20), recalled);
+    EXPECT_EQ(OpenRows(), openRows);
+    recall();
+    EXPECT_EQ(st.TransHeader.LineCount, 2);
+    EXPECT_EQ(st.SaleLine.ProductCode[2], "1001");
 }
 
 // The tender window's Store: the open-transaction row in a transaction of its own, its lock box reading the

@@ -4,6 +4,8 @@
 // REG1's write left it: a changed answer refuses REG2's write with its box, and nothing of it is posted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/core/totals.h"
+#include "register/accounts/lookuprows.h"
 #include "register/sales/pastflow.h"
 #include "register/tender/openTran.h"
 #include "register/tender/records.h"
@@ -337,5 +340,145 @@ TEST_F(TwoRegisters, AnOpenTransactionRecordedAtOneRegisterIsNeitherRecordedNorS
         exec(suite::fn::TransactionLog, "DELETE FROM [Transaction Log] WHERE [Transaction Number] = ?", {"004015"});
     }
 }
+
+// 004020 stored with one line; both registers recall it. REG1 adds a line and stores it again; REG2 then
+// stores, records or deletes the copy it recalled (a deletion: REG1 stores while REG2's question is up). REG2
+// is refused, and the store keeps REG1's copy whole: its open transaction, its journal record (REG2's
+// record laid for nothing is cut off again), nothing logged or sold of REG2's. Recalled again, REG2 sees
+// REG1's two lines and stores them.
+enum class OpenWrite { Store, Record, Delete };
+
+struct OpenRace {
+    const char* name;
+    OpenWrite write;
+    const char* refusal;
+};
+
+void PrintTo(const OpenRace& c, std::ostream* os) { *os << c.name; }
+
+class OpenAtTwo : public TwoRegisters {
+protected:
+    // The tender's Store: the journal entry laid, the rows stored in one transaction, then journalled.
+    static bool Store(RegisterState& r) {
+        r.DialogExchange.PostFailed = 0;
+        r.LaidJournal = LayJournal(r, JournalEntryRecord::Stored, TransNumber(r.Numbering.Block, r.Numbering.Sequence));
+        if (!PostStored(r)) {
+            DropJournal(r, r.LaidJournal);
+            r.LaidJournal = JournalEntryRecord{};
+            return false;
+        }
+        r.TransHeader.Stored = 1;
+        TFILE(r, 1);
+        return true;
+    }
+    static void Recall(RegisterState& r, SalesScreen& screen) {
+        RecallOpenTransaction(r, screen, "004020");
+        ASSERT_EQ(r.DialogExchange.DialogResult, 0);
+        ASSERT_EQ(r.TransHeader.Recalled, 1);
+    }
+    // REG1's change: a second line, stored.
+    void StoreWithASecondLine() {
+        Line(st, 2, "1001", LineType::Product, "1", "8.99", 0);
+        st.TransHeader.LineCount = 2;
+        st.TransTotals.SaleTotal = *Money::parse("12.48");
+        EXPECT_TRUE(Store(st));
+    }
+    int OpenRows() {
+        return Count(suite::fn::OpenTran, "SELECT COUNT(*) AS n FROM [OpenTran] WHERE [Transaction Number] = ?",
+                     {"004020"});
+    }
+    std::uintmax_t JournalSize() { return std::filesystem::file_size(data + "/TF4.TVY"); }
+};
+
+class OpenRaces : public OpenAtTwo, public ::testing::WithParamInterface<OpenRace> {};
+
+TEST_P(OpenRaces, AnOpenTransactionStoredAgainAtOneRegisterIsNotWrittenOverFromTheOthersOlderCopy) {
+    const OpenRace& c = GetParam();
+    LaySale(st, 20, "1002", "1", "3.49");
+    ASSERT_TRUE(Store(st));
+    Recall(st, screen1);
+    Recall(reg2.st, reg2.screen);
+    ASSERT_EQ(reg2.st.TransHeader.LineCount, 1);
+    const Money stock = Stock("1002");
+
+    bool written = false;
+    std::uintmax_t journal = 0;
+    auto refusal = [&] { prompts.ExpectBox(c.refusal).title(kTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly); };
+    if (c.write == OpenWrite::Delete) {
+        prompts.ExpectBox("Are you sure you want to close/delete tranaction: 004020")
+            .answer(ui::vbYes)
+            .meanwhile([&] {
+                StoreWithASecondLine();
+                journal = JournalSize();
+            });
+        refusal();
+        // No fields of the row as a list showed it: the other register's store leaves the row as it was (the
+        // same day, the same customer); the journal's place tells it.
+        written = DeleteOpenTransaction(reg2.st, "004020", ShownFields{});
+    } else {
+        StoreWithASecondLine();
+        journal = JournalSize();
+        refusal();
+        written = c.write == OpenWrite::Store ? Store(reg2.st) : Record(reg2.st);
+    }
+    prompts.verify();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(OpenRows(), 1);
+    EXPECT_EQ(LogRows("004020"), 0);
+    EXPECT_EQ(LogRows("004020 (Open/Close)"), 0);
+    EXPECT_EQ(Stock("1002"), stock);
+    EXPECT_EQ(JournalSize(), journal);
+
+    // Recalled again: REG1's copy, which REG2 now stores.
+    Recall(reg2.st, reg2.screen);
+    ASSERT_EQ(reg2.st.TransHeader.LineCount, 2);
+    EXPECT_EQ(reg2.st.SaleLine.ProductCode[2], "1001");
+    EXPECT_TRUE(Store(reg2.st));
+    prompts.verify();
+    EXPECT_EQ(OpenRows(), 1);
+}
+
+// An index that cannot be read when the storing asks it again (damaged since the recall): nothing is stored,
+// and the index is named.
+TEST_F(OpenAtTwo, ARecalledTransactionWhoseJournalIndexCannotBeAskedAgainIsNotStored) {
+    LaySale(st, 20, "1002", "1", "3.49");
+    ASSERT_TRUE(Store(st));
+    Recall(reg2.st, reg2.screen);
+    {
+        std::ofstream ndx(data + "/TF4.NDX", std::ios::binary | std::ios::app);
+        ndx << "xyz";
+    }
+    const std::string damaged = data + "/TF4.NDX is damaged: it holds 4003 bytes where a journal index holds 4000.";
+    prompts
+        .ExpectBox("Transaction 004020 was not stored: whether it was changed at another station meanwhile cannot be "
+                   "told.\n" + damaged)
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    prompts
+        .ExpectBox("The past-transaction journal could not be written:\n" + damaged +
+                   " (Error 75)\n\nTransactions recorded while it cannot be written cannot be reprinted, voided or "
+                   "returned from the journal.")
+        .title(kTitle);
+    const std::uintmax_t journal = JournalSize();
+    EXPECT_FALSE(Store(reg2.st));
+    prompts.verify();
+    EXPECT_EQ(OpenRows(), 1);
+    EXPECT_EQ(JournalSize(), journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenRaces,
+    ::testing::Values(
+        OpenRace{"Stored", OpenWrite::Store,
+                 "Transaction 004020 was changed at another station since it was recalled. It was not stored; "
+                 "recall it again to see it as it stands now."},
+        OpenRace{"Recorded", OpenWrite::Record,
+                 "Transaction 004020 was changed at another station since it was recalled. It was not recorded; "
+                 "recall it again to see it as it stands now."},
+        OpenRace{"Deleted", OpenWrite::Delete,
+                 "Transaction 004020 was changed at another station since it was chosen for deletion. It was not "
+                 "deleted; recall it to see it as it stands now."}),
+    [](const ::testing::TestParamInfo<OpenRace>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -231,7 +231,7 @@ protected:
     }
     void Put(int16_t mode, suite::PostingNotes* notes = nullptr) {
         ASSERT_TRUE(OpenDb(st, DbNumber::OpenTran));
-        putWO(st, mode, notes);
+        putWO(st, mode, notes, SeenPlace(st));
         EXPECT_FALSE(st.DbHandles.OpenTran.isOpen());
     }
 };
@@ -277,7 +277,7 @@ TEST_F(OpenTransactions, InsideTheRecordingTheBoxWaitsForTheRollback) {
     suite::PostingNotes notes;
     ASSERT_TRUE(OpenDb(st, DbNumber::OpenTran));
     ws.BeginTrans();
-    putWO(st, OpenTranMode::CloseRecorded, &notes);  // no box here: the store is locked
+    putWO(st, OpenTranMode::CloseRecorded, &notes, SeenPlace(st));  // no box here: the store is locked
     ws.Rollback();
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     ASSERT_EQ(notes.boxes.size(), 1u);

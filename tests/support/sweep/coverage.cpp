@@ -170,6 +170,32 @@ const std::vector<CallForm>& FileDoorCalls() {
     return forms;
 }
 
+const std::vector<CallForm>& StoreWriteCalls() {
+    static const std::vector<CallForm> forms = {
+        {"(\\.|->)AddNew"}, {"(\\.|->)Update"},    {"(\\.|->)Delete"},
+        {"(\\.|->)SeekAndSet"}, {"(\\.|->)AddInBulk"}, {"(\\.|->)Execute"},
+    };
+    return forms;
+}
+
+namespace {
+
+std::set<std::string> Listed(const std::string& extension) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(ReachedFolder(), ec)) {
+        if (e.path().extension() != extension) continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) out.insert(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::set<std::string> ReachedWrites() { return Listed(".writes"); }
+
 std::set<std::string> ReachedSites() {
     std::set<std::string> out;
     std::error_code ec;

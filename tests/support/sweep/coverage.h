@@ -38,6 +38,14 @@ std::vector<Call> FindCalls(const std::filesystem::path& root, const std::vector
 // renames or syncs a file, whose calls the files sweep must reach.
 const std::vector<CallForm>& FileDoorCalls();
 
+// The store's writes (db/write_seam.h): every AddNew, Update, Delete, SeekAndSet, AddInBulk and Execute of
+// the object model, whose calls the stations sweep must reach.
+const std::vector<CallForm>& StoreWriteCalls();
+
+// Every write of the store some flow's clean run under the stations sweep reached, from the lists
+// SweepStations leaves beside the sites (sweep-sites/<program>.<flow>.writes).
+std::set<std::string> ReachedWrites();
+
 // The folder where each flow's clean run leaves the list of the sites it reached (beside the test
 // program: sweep-sites/<program>.<flow>.sites).
 std::filesystem::path ReachedFolder();

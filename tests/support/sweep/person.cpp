@@ -184,6 +184,8 @@ bool Person::onBusyPrompt(ui::PromptKind kind, const std::string&, const std::st
     return true;
 }
 
+void Person::pause(const std::string& what) { detail::Gap("a pause: " + what); }
+
 void Person::opened(QDialog& dialog) {
     QPointer<QDialog> guard(&dialog);
     const std::string name = ui::WindowName(dialog);

@@ -102,8 +102,7 @@ void GrowSparse(const std::string& path) {
 // A site as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none. The compiler
 // may have been given the file relative to the build folder (a compiler cache with a base folder rewrites
 // it so): it is taken from there.
-std::string SiteText(const seam::Site& site) {
-    const char* file = site.file_name();
+std::string SiteText(const char* file, unsigned line) {
     if (!file || !*file) return {};
     std::string path = file;
     // A source the compiler was handed by a relative name (a build without unity batches) is named from the
@@ -125,8 +124,10 @@ std::string SiteText(const seam::Site& site) {
     }
     // A build folder inside the sources compiles them by their path from it ("../common/x.cpp").
     while (path.rfind("../", 0) == 0) path = path.substr(3);
-    return path + ":" + std::to_string(site.line());
+    return path + ":" + std::to_string(line);
 }
+
+std::string SiteText(const seam::Site& site) { return SiteText(site.file_name(), site.line()); }
 
 // -------------------------------------------------------------------------------------------- events
 
@@ -885,6 +886,7 @@ std::vector<std::string> LeftOpen(const Places& at) {
 int64_t EnvNumber(const char* name, int64_t otherwise) { return sweep::EnvNumber(name, otherwise); }
 bool Holds(const std::string& text, const std::string& part) { return sweep::Holds(text, part); }
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown) { return sweep::Boxes(shown); }
+std::string SiteText(const char* file, unsigned line) { return sweep::SiteText(file, line); }
 
 }  // namespace detail
 

@@ -26,6 +26,9 @@ bool Holds(const std::string& text, const std::string& part);
 // The boxes of a run, one a line, for a fault's report.
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown);
 
+// A call's place as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none.
+std::string SiteText(const char* file, unsigned line);
+
 // A person met a gap (a box, an input box, a dialog, a window): the stations sweep's seam. `what` names it.
 void Gap(const std::string& what);
 

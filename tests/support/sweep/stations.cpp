@@ -18,6 +18,8 @@
 #include <sstream>
 
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_backend.h"
+#include "platform/db/write_seam.h"
 #include "platform/runtime/dates.h"
 #include "tests/support/support.h"
 #include "tests/support/sweep/runner_internal.h"
@@ -67,6 +69,9 @@ public:
         if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("the other station cannot open " + store.string());
         sqlite3_busy_timeout(db_, 20000);
+        // The store's triggers call the layer's own functions (a date field's check): without them every
+        // change or copy of a row of such a table (product1, customer ...) would be refused.
+        db::detail::RegisterFunctions(db_);
     }
     ~Other() { sqlite3_close_v2(db_); }
     Other(const Other&) = delete;
@@ -204,12 +209,26 @@ struct Tracing {
     // The rows of the store changed or deleted (table, row id), with the gaps passed before.
     std::set<std::tuple<std::string, int64_t, int>> writes;
     std::function<void(int gap, const std::string& what)> atGap;
+    // Once the other station acted: every row read since, until the next gap (its values owned).
+    bool acted = false;
+    std::vector<Read> since;
     ~Tracing() {
         for (auto& [k, r] : reads)
+            for (auto& v : r.values) sqlite3_value_free(v.second);
+        for (auto& r : since)
             for (auto& v : r.values) sqlite3_value_free(v.second);
     }
 };
 Tracing* g_tracing = nullptr;
+
+// The writes of the store a clean run called, by their places in the sources.
+std::set<std::string>* g_writes = nullptr;
+void OnWrite(db::seam::Write, const db::seam::Site& site) {
+    if (g_writes) {
+        const std::string text = detail::SiteText(site.file, site.line);
+        if (!text.empty()) g_writes->insert(text);
+    }
+}
 
 int OnTrace(unsigned type, void*, void* p, void*) {
     Tracing* t = g_tracing;
@@ -242,6 +261,13 @@ int OnTrace(unsigned type, void*, void* p, void*) {
             for (const auto& [col, v] : r.values) name += col + "=" + CellOf(v).shown() + "\x1f";
         }
         r.gap = t->gaps;
+        if (t->acted) {
+            Read copy;
+            copy.table = r.table;
+            copy.rowid = r.rowid;
+            for (const auto& [col, v] : r.values) copy.values.emplace_back(col, sqlite3_value_dup(v));
+            t->since.push_back(std::move(copy));
+        }
         if (t->reads.count(name)) {
             for (auto& v : r.values) sqlite3_value_free(v.second);
             continue;
@@ -390,12 +416,16 @@ struct StationRun {
     std::vector<std::vector<Target>> readBefore;       // the clean run: rows read before each gap
     std::vector<std::map<Target, Row>> atGap;          // the clean run: those rows as they stood at the gap
     std::set<std::tuple<std::string, int64_t, int>> writes;  // the clean run: rows changed or deleted
+    std::set<std::string> writeSites;                         // the clean run: the writes it called
     std::vector<ui::ShownPrompt> shown;
     std::vector<std::string> problems;
     // An armed run: the row before and after the other station's action, and a copy's row id.
     bool acted = false;
     bool refused = false;
     Tables before, after;  // the store as the other station found it and left it
+    // Rows the work read again after the other station's action, before a later gap: the person met them
+    // as they stand, and the work's decisions on them are the person's.
+    std::set<std::pair<std::string, int64_t>> seen;
     int64_t added = -1;
 };
 
@@ -432,6 +462,15 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
             out.readBefore.push_back(std::move(rows));
             out.atGap.push_back(std::move(values));
         }
+        // The rows read since the other station acted were shown to the person at this gap: the work goes on
+        // from them as they stand.
+        if (out.acted) {
+            for (Read& r : tracing.since) {
+                if (const std::optional<int64_t> id = Locate(otherStation(), r)) out.seen.insert({r.table, *id});
+                for (auto& v : r.values) sqlite3_value_free(v.second);
+            }
+            tracing.since.clear();
+        }
         if (armed && armed->gap == gap && !out.acted) {
             out.acted = true;
             Other& o = otherStation();
@@ -440,6 +479,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
             out.refused = !Act(o, *armed, &out.added);
             out.after = ReadStore(o, {armed->row.table});
             CopyStoreTo(o, sumsFrom);
+            tracing.acted = true;
         }
         tracing.on = true;
     };
@@ -447,6 +487,17 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     struct Off {
         ~Off() { g_tracing = nullptr; }
     } off;
+    std::set<std::string> writes;
+    if (listing) {
+        g_writes = &writes;
+        db::seam::SetWriteWatcher(&OnWrite);
+    }
+    struct WritesOff {
+        ~WritesOff() {
+            db::seam::SetWriteWatcher(nullptr);
+            g_writes = nullptr;
+        }
+    } writesOff;
     Person person;
     if (flow.answers) flow.answers(at, person);
     tracing.on = true;
@@ -459,6 +510,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     }
     tracing.on = false;
     out.writes = tracing.writes;
+    out.writeSites = writes;
     out.shown = person.shown();
     for (const std::string& p : person.problems()) out.problems.push_back(p);
     other.reset();
@@ -525,7 +577,12 @@ std::vector<std::string> Judge(const Flow& flow, const StationRun& run, const Ta
         }
     }
     const std::string unsaid = told ? "" : ", and no box said why";
-    const Change change = Difference(run.before, run.after);
+    Change change = Difference(run.before, run.after);
+    auto seen = [&](const Target& t) { return run.seen.count({t.table, t.rowid}) != 0; };
+    for (auto* rows : {&change.deleted, &change.added})
+        for (auto it = rows->begin(); it != rows->end();) it = seen(it->first) ? rows->erase(it) : std::next(it);
+    for (auto it = change.changed.begin(); it != change.changed.end();)
+        it = seen(it->first) ? change.changed.erase(it) : std::next(it);
 
     // Deleted rows are gone for good: no row under the key (or, for a table without one, at the row id) holds
     // what it held, or what the work made of it in the clean run. A row the work lays anew under the key,
@@ -673,7 +730,12 @@ std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEn
         } else {
             std::shuffle(written.begin(), written.end(), draw);
             std::shuffle(read.begin(), read.end(), draw);
-            for (size_t i = 0; i < written.size() && i < 4; ++i) actionsOn(written[i], false);
+            // A row the work deletes has each of its fields changed: the work must not delete a change unasked.
+            for (size_t i = 0; i < written.size() && i < 4; ++i) {
+                const auto table = cleanEnd.find(written[i].table);
+                const bool deleted = table == cleanEnd.end() || !table->second.count(written[i].rowid);
+                actionsOn(written[i], deleted);
+            }
             for (size_t i = 0; i < read.size() && i < 2; ++i) {
                 here.push_back({g, read[i], Kind::Delete, -1});
                 const size_t fields = clean.atGap[static_cast<size_t>(g)].at(read[i]).size();
@@ -742,6 +804,15 @@ StationFigures SweepStations(const Flow& flow) {
         ADD_FAILURE() << "sweep stations " << flow.name << ": the clean run does not work as set up:" << all
                       << "\n  boxes:" << detail::Boxes(clean.shown);
         return figures;
+    }
+    // The writes it reached, for the coverage test.
+    {
+        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+        std::ofstream out(folder / (exe + "." + flow.name + ".writes"), std::ios::trunc);
+        for (const std::string& site : clean.writeSites) out << site << "\n";
     }
     Other cleanStore(cleanAt.data / "store.db");
     const Tables cleanEnd = ReadStore(cleanStore);

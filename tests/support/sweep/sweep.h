@@ -74,6 +74,10 @@ public:
     // A modal window (by its name, ui::WindowName) gets `act` each time it opens.
     Person& window(std::string name, std::function<void(QDialog&)> act);
 
+    // The person stops a while inside a window (between typing and OK, between a look-up and its change):
+    // a gap of the stations sweep, as a box is. `what` names it.
+    void pause(const std::string& what);
+
     const std::vector<ui::ShownPrompt>& shown() const { return shown_; }
     const std::vector<std::string>& windows() const { return windows_; }
     // What the person met that no program should show: a box while the store was held, the same box

@@ -1,0 +1,27 @@
+// Where the store's writes are called from: every AddNew, Update, Delete, SeekAndSet, AddInBulk and
+// Execute of the object model reports the place of its call (a defaulted Site argument)
+// to the watcher set here, before it writes. Nothing is reported while none is set. The tests' stations
+// sweep sets one, to tell which writes of the programs its flows reach.
+#pragma once
+
+namespace db::seam {
+
+// The place of a call, as a defaulted argument takes it: Site::current() there is the caller's file and
+// line (under every compiler the suite is built with, whether or not its library has std::source_location).
+struct Site {
+    const char* file = "";
+    unsigned line = 0;
+    static constexpr Site current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept {
+        return Site{file, line};
+    }
+};
+
+enum class Write { AddNew, Update, Delete, SeekAndSet, AddInBulk, Execute };
+
+using WriteWatcher = void (*)(Write kind, const Site& site);
+// Sets the watcher (null for none); gives the one set before.
+WriteWatcher SetWriteWatcher(WriteWatcher watcher);
+// Tells the watcher, where one is set.
+void Written(Write kind, const Site& site);
+
+}  // namespace db::seam
