@@ -86,14 +86,18 @@ void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read
     }
     if (!filter.empty()) zero += " WHERE " + filter.substr(std::string_view(" AND ").size());
     set += " WHERE [" + std::string(t.key) + "] = ?" + filter;
-    d.Execute(zero, values, db::dbFailOnError);
-    zeroed = d.RecordsAffected();
+    // The zeroing first, then each row's figures kept.
+    std::vector<std::pair<const std::string*, std::vector<db::Variant>>> statements{{&zero, values}};
     for (const auto& [key, figures] : kept) {
         std::vector<db::Variant> v;
         for (const Money& m : figures) v.emplace_back(m);
         v.emplace_back(key);
         v.insert(v.end(), values.begin(), values.end());
-        d.Execute(set, v, db::dbFailOnError);
+        statements.emplace_back(&set, std::move(v));
+    }
+    for (size_t i = 0; i < statements.size(); ++i) {
+        d.Execute(*statements[i].first, statements[i].second, db::dbFailOnError);
+        if (i == 0) zeroed = d.RecordsAffected();
     }
 }
 
