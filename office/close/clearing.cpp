@@ -25,20 +25,180 @@ suite::DbStepRule ClearingRule(OfficeState& st, const std::string& name, suite::
     return suite::DbStepRule(st, OfficeRetryLimits(st), "  (" + name + ")", "In Sub " + name + ".  ERROR: ", notes);
 }
 
+// The totals a mode zeroes in a table: the rows' key and the figures' columns.
+struct TotalsColumns {
+    const char* table = nullptr;
+    const char* key = nullptr;
+    std::vector<std::string> columns;  // none: the mode zeroes nothing here
+};
+
+// The rows of `t` with a figure other than 0, `filter` (" AND ...", with its values) narrowing them.
+TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::string& filter,
+                       const std::vector<db::Variant>& values) {
+    std::string sql = "SELECT [" + std::string(t.key) + "]";
+    std::string any;
+    for (const std::string& c : t.columns) {
+        sql += ", [" + c + "]";
+        any += (any.empty() ? "([" : " OR [") + c + "] <> 0";
+    }
+    sql += " FROM [" + std::string(t.table) + "] WHERE " + any + ")" + filter;
+    TotalsRead rows;
+    d.ForEachRow(sql, values, [&](const db::QueryRow& row) {
+        if (row[0].IsNull()) return;
+        std::vector<Money> figures;
+        for (size_t i = 0; i < t.columns.size(); ++i) figures.push_back(row[static_cast<int>(i) + 1].moneyOr(Money()));
+        rows.emplace(row[0].toText(), std::move(figures));
+    });
+    return rows;
+}
+
+// The statements that return the figures of `t` (narrowed by `filter`) to 0 but for what each row gained
+// or lost since `read`: the figures are read again here, inside the caller's transaction, and a row keeps
+// its figures now less those read (a row that was 0 at the read keeps all it has; one read but 0 now, the
+// figures read taken away). Every statement writes figures, not changes, so a step run again after a lock
+// changes nothing more. `zeroed` gets the rows the zeroing statement met.
+void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read, const std::string& filter,
+                 const std::vector<db::Variant>& values, int64_t& zeroed) {
+    const TotalsRead now = ReadFigures(d, t, filter, values);
+    TotalsRead kept;
+    const std::vector<Money> none(t.columns.size());
+    auto keep = [&](const std::string& key, const std::vector<Money>& figures, const std::vector<Money>& before) {
+        std::vector<Money> k(t.columns.size());
+        bool any = false;
+        for (size_t i = 0; i < k.size(); ++i) {
+            k[i] = figures[i] - before[i];
+            any = any || k[i] != Money();
+        }
+        if (any) kept.emplace(key, std::move(k));
+    };
+    for (const auto& [key, figures] : now) {
+        const auto r = read.find(key);
+        keep(key, figures, r == read.end() ? none : r->second);
+    }
+    for (const auto& [key, figures] : read)
+        if (!now.count(key)) keep(key, none, figures);
+
+    std::string zero = "UPDATE [" + std::string(t.table) + "] SET ";
+    std::string set = zero;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        zero += (i ? ", [" : "[") + t.columns[i] + "] = 0";
+        set += (i ? ", [" : "[") + t.columns[i] + "] = ?";
+    }
+    if (!filter.empty()) zero += " WHERE " + filter.substr(std::string_view(" AND ").size());
+    set += " WHERE [" + std::string(t.key) + "] = ?" + filter;
+    // The zeroing first, then each row's figures kept.
+    std::vector<std::pair<const std::string*, std::vector<db::Variant>>> statements{{&zero, values}};
+    for (const auto& [key, figures] : kept) {
+        std::vector<db::Variant> v;
+        for (const Money& m : figures) v.emplace_back(m);
+        v.emplace_back(key);
+        v.insert(v.end(), values.begin(), values.end());
+        statements.emplace_back(&set, std::move(v));
+    }
+    for (size_t i = 0; i < statements.size(); ++i) {
+        d.Execute(*statements[i].first, statements[i].second, db::dbFailOnError);
+        if (i == 0) zeroed = d.RecordsAffected();
+    }
+}
+
 // The first move, then the statement that zeroes the mode's fields (none: nothing more), then the table
-// let go.
-ClearResult ClearTotals(OfficeState& st, const std::string& name, const char* zeroing, suite::PostingNotes* notes) {
+// let go. With `read`, the figures read before the person was asked: each row keeps what it gained since
+// (ZeroKeeping).
+ClearResult ClearTotals(OfficeState& st, const std::string& name, const TotalsColumns& t, suite::PostingNotes* notes,
+                        const TotalsRead* read) {
     suite::DbStepRule rule = ClearingRule(st, name, notes);
     db::Recordset& rs = st.OfficeDb.Table;
     ClearResult result = ClearResult::Done;
     if (!rule.Step([&] { rs.MoveFirst(); })) {
         result = rule.failedError() == db::err::kNoCurrentRecord ? ClearResult::Empty : ClearResult::Failed;
-    } else if (zeroing) {
-        if (!rule.Step([&] { st.OfficeDb.Database.Execute(zeroing, db::dbFailOnError); })) result = ClearResult::Failed;
+    } else if (!t.columns.empty()) {
+        std::string zeroing = "UPDATE [" + std::string(t.table) + "] SET ";
+        for (size_t i = 0; i < t.columns.size(); ++i) zeroing += (i ? ", [" : "[") + t.columns[i] + "] = 0";
+        int64_t zeroed = 0;
+        if (!rule.Step([&] {
+                if (read) ZeroKeeping(st.OfficeDb.Database, t, *read, "", {}, zeroed);
+                else st.OfficeDb.Database.Execute(zeroing, db::dbFailOnError);
+            }))
+            result = ClearResult::Failed;
     }
     suite::CloseQuietly(rs);
     return result;
 }
+
+TotalsColumns ProductTotals(int16_t mode) {
+    switch (mode) {
+        case 0: return {"product1", "Product Code", {"Day Sales", "Day Qty", "Month Sales", "Month Qty"}};
+        case 1:
+            return {"product1", "Product Code",
+                    {"Day Sales", "Day Qty", "Month Sales", "Month Qty", "Year Sales", "Year Qty"}};
+        case 2: return {"product1", "Product Code", {"Life Sales", "Life Qty"}};
+        case 3: return {"product1", "Product Code", {"Consignment Sales", "Consignment Qty"}};
+        default: return {"product1", "Product Code", {}};
+    }
+}
+
+TotalsColumns CustomerTotals(int16_t mode) {
+    switch (mode) {
+        case 0: return {"customer", "Customer Code", {"Month to Date"}};
+        case 1: return {"customer", "Customer Code", {"Month to Date", "Year to Date", "Annual Returns"}};
+        case 2: return {"customer", "Customer Code", {"Life Sales"}};
+        default: return {"customer", "Customer Code", {}};
+    }
+}
+
+TotalsColumns EmployeeTotals(int16_t mode) {
+    switch (mode) {
+        case 0:
+            return {"employee",
+                    "Employee ID",
+                    {"Day Com Products", "Day Com Services", "Day Com Rents", "Month Com Products",
+                     "Month Com Services", "Month Com Rents"}};
+        case 1:
+            return {"employee",
+                    "Employee ID",
+                    {"Day Com Products", "Day Com Services", "Day Com Rents", "Month Com Products",
+                     "Month Com Services", "Month Com Rents", "Year Com Products", "Year Com Services",
+                     "Year Com Rents"}};
+        case 2: return {"employee", "Employee ID", {"Period Com Products", "Period Com Services", "Period Com Rents"}};
+        default: return {"employee", "Employee ID", {}};
+    }
+}
+
+// The transaction of a clearing of the Utilities menu: its boxes name the procedure, as its rule's do.
+suite::TransactionForm ClearingForm(OfficeState& st, const std::string& name) {
+    suite::TransactionForm form = suite::TransactionForm::Tagged(suite::BoxTitle(st), "  (" + name + ")",
+                                                                 suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.leadIn = "In Sub " + name + ".  ERROR: ";
+    form.otherBeep = true;
+    return form;
+}
+
+// A table a clearing of the Utilities menu works on: its procedure and the mode OpenAll opens it in.
+struct TotalsTable {
+    const char* name;
+    int16_t openMode;
+    ClearResult (*clear)(OfficeState&, int16_t, suite::PostingNotes*, const TotalsRead*);
+    std::string_view file;
+    TotalsColumns (*columns)(int16_t);
+};
+
+const TotalsTable& TableOf(TotalsOf table) {
+    static const TotalsTable products{"ClearProducts", OpenMode::Products, ClearProducts, suite::fn::Products,
+                                      ProductTotals};
+    static const TotalsTable customers{"ClearCustomers", OpenMode::Customers, ClearCustomers, suite::fn::Customer,
+                                       CustomerTotals};
+    static const TotalsTable employees{"ClearEmployees", OpenMode::Employees, ClearEmployees, suite::fn::Employee,
+                                       EmployeeTotals};
+    switch (table) {
+        case TotalsOf::Products: return products;
+        case TotalsOf::Customers: return customers;
+        case TotalsOf::Employees: break;
+    }
+    return employees;
+}
+
+// A consignor's products: their trimmed, upper-cased "Department".
+constexpr const char* kConsignorFilter = " AND UCase(Trim([Department])) = ?";
 
 // The form of the paced runs here: their boxes name the procedure, as its rule's do.
 suite::BatchForm ClearingBatchForm(OfficeState& st, const std::string& name) {
@@ -110,67 +270,82 @@ bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& row
 
 }  // namespace
 
-ClearResult ClearProducts(OfficeState& st, int16_t mode, suite::PostingNotes* notes) {
-    const char* zeroing = nullptr;
-    switch (mode) {
-        case 0: zeroing = "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0, [Month Sales] = 0, [Month Qty] = 0"; break;
-        case 1:
-            zeroing = "UPDATE [product1] SET [Day Sales] = 0, [Day Qty] = 0, [Month Sales] = 0, [Month Qty] = 0, "
-                      "[Year Sales] = 0, [Year Qty] = 0";
-            break;
-        case 2: zeroing = "UPDATE [product1] SET [Life Sales] = 0, [Life Qty] = 0"; break;
-        case 3: zeroing = "UPDATE [product1] SET [Consignment Sales] = 0, [Consignment Qty] = 0"; break;
-        default: break;
-    }
-    return ClearTotals(st, "ClearProducts", zeroing, notes);
+ClearResult ClearProducts(OfficeState& st, int16_t mode, suite::PostingNotes* notes, const TotalsRead* read) {
+    return ClearTotals(st, "ClearProducts", ProductTotals(mode), notes, read);
 }
 
-ClearResult ClearCustomers(OfficeState& st, int16_t mode, suite::PostingNotes* notes) {
-    const char* zeroing = nullptr;
-    switch (mode) {
-        case 0: zeroing = "UPDATE [customer] SET [Month to Date] = 0"; break;
-        case 1: zeroing = "UPDATE [customer] SET [Month to Date] = 0, [Year to Date] = 0, [Annual Returns] = 0"; break;
-        case 2: zeroing = "UPDATE [customer] SET [Life Sales] = 0"; break;
-        default: break;
-    }
-    return ClearTotals(st, "ClearCustomers", zeroing, notes);
+ClearResult ClearCustomers(OfficeState& st, int16_t mode, suite::PostingNotes* notes, const TotalsRead* read) {
+    return ClearTotals(st, "ClearCustomers", CustomerTotals(mode), notes, read);
 }
 
-ClearResult ClearEmployees(OfficeState& st, int16_t mode, suite::PostingNotes* notes) {
-    const char* zeroing = nullptr;
-    switch (mode) {
-        case 0:
-            zeroing = "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0, "
-                      "[Month Com Products] = 0, [Month Com Services] = 0, [Month Com Rents] = 0";
-            break;
-        case 1:
-            zeroing = "UPDATE [employee] SET [Day Com Products] = 0, [Day Com Services] = 0, [Day Com Rents] = 0, "
-                      "[Month Com Products] = 0, [Month Com Services] = 0, [Month Com Rents] = 0, "
-                      "[Year Com Products] = 0, [Year Com Services] = 0, [Year Com Rents] = 0";
-            break;
-        case 2:
-            zeroing = "UPDATE [employee] SET [Period Com Products] = 0, [Period Com Services] = 0, "
-                      "[Period Com Rents] = 0";
-            break;
-        default: break;
-    }
-    return ClearTotals(st, "ClearEmployees", zeroing, notes);
+ClearResult ClearEmployees(OfficeState& st, int16_t mode, suite::PostingNotes* notes, const TotalsRead* read) {
+    return ClearTotals(st, "ClearEmployees", EmployeeTotals(mode), notes, read);
 }
 
-bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::string& code) {
-    suite::DbStepRule rule = ClearingRule(st, "ClearSelectedConsign", nullptr);
-    int64_t count = 0;
-    // The table must be the one OpenAll opened; the statement zeroes and counts in one go.
+bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read) {
+    const TotalsTable& tt = TableOf(table);
+    const TotalsColumns t = tt.columns(mode);
+    const std::string_view file = tt.file;
+    const char* name = tt.name;
+    read.clear();
+    if (t.columns.empty()) return true;
+    suite::DbStepRule rule = ClearingRule(st, name, nullptr);
+    db::Database d;
     const bool ok = rule.Step([&] {
-        (void)st.OfficeDb.Table.Name();
-        st.OfficeDb.Database.Execute(
-            "UPDATE [product1] SET [Consignment Sales] = 0, [Consignment Qty] = 0 "
-            "WHERE UCase(Trim([Department])) = ?",
-            {db::Variant(code)}, db::dbFailOnError);
-        count = st.OfficeDb.Database.RecordsAffected();
+        if (d.isOpen()) d.Close();
+        d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(file));
+        read = ReadFigures(d, t, "", {});
     });
-    suite::CloseQuietly(st.OfficeDb.Table);
-    if (!ok) return false;
+    if (d.isOpen()) d.Close();
+    return ok;
+}
+
+ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read) {
+    const TotalsTable& t = TableOf(table);
+    suite::PostingNotes notes;
+    ClearResult result = ClearResult::Done;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        ClearingForm(st, t.name), notes,
+        // The table opened before the store is held (a box may wait here).
+        [&] {
+            st.FormArgs.ModeWord = 0;
+            OpenAll(st, t.openMode);
+            return st.FormArgs.ModeWord == 0;
+        },
+        [&] {
+            result = t.clear(st, mode, &notes, &read);
+            return result != ClearResult::Failed;
+        },
+        [&] { CloseOfficeDb(st); });
+    CloseOfficeDb(st);
+    if (outcome == suite::TransactionOutcome::Succeeded) notes.ShowAll();
+    return outcome == suite::TransactionOutcome::Succeeded ? result : ClearResult::Failed;
+}
+
+bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::string& code, const TotalsRead& read) {
+    suite::PostingNotes notes;
+    int64_t count = 0;
+    // The table must be the one OpenAll opened; the zeroing statement counts the consignor's products.
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        ClearingForm(st, "ClearSelectedConsign"), notes,
+        [&] {
+            st.FormArgs.ModeWord = 0;
+            OpenAll(st, OpenMode::Products);
+            return st.FormArgs.ModeWord == 0;
+        },
+        [&] {
+            suite::DbStepRule rule = ClearingRule(st, "ClearSelectedConsign", &notes);
+            const bool ok = rule.Step([&] {
+                (void)st.OfficeDb.Table.Name();
+                ZeroKeeping(st.OfficeDb.Database, ProductTotals(3), read, kConsignorFilter, {db::Variant(code)}, count);
+            });
+            suite::CloseQuietly(st.OfficeDb.Table);
+            return ok;
+        },
+        [&] { CloseOfficeDb(st); });
+    CloseOfficeDb(st);
+    if (outcome != suite::TransactionOutcome::Succeeded) return false;
+    notes.ShowAll();
     ui::SetMousePointer(ui::vbDefault);
     screen.ShowClearingData(false);
     ui::MsgBox(" " + std::to_string(count) + " Consignment records found and cleared for: " + code,

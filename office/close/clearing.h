@@ -11,9 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/dbretry.h"
+#include "platform/runtime/money.h"
 #include "office/core/screen.h"
 #include "office/core/state.h"
 
@@ -25,19 +28,40 @@ enum class ClearResult {
     Failed,  // reported; a whole statement that failed changed nothing
 };
 
+// The figures a clearing returns to 0, as read before the person was asked (ReadTotals): by each row's
+// key, its figures in the mode's column order, for the rows where one was not 0.
+using TotalsRead = std::map<std::string, std::vector<Money>>;
+
 // The period totals of every record, by mode: 0 the month close's, 1 the year close's, 2 the life totals
 // (employees: the pay period), 3 the consignment totals (products only); any other mode, and a mode a
 // table has no fields for, changes nothing. Each zeroes its table in one statement after the first move.
+// With `read` (inside a transaction), the rows' figures are read again first and each row keeps what it
+// gained or lost since `read`: its figures now less those read; the rest return to 0.
 // OpenAll modes 1, 2 and 3.
-ClearResult ClearProducts(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
-ClearResult ClearCustomers(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
-ClearResult ClearEmployees(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr);
+ClearResult ClearProducts(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr,
+                          const TotalsRead* read = nullptr);
+ClearResult ClearCustomers(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr,
+                           const TotalsRead* read = nullptr);
+ClearResult ClearEmployees(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr,
+                           const TotalsRead* read = nullptr);
+
+enum class TotalsOf { Products, Customers, Employees };
+
+// The figures of `mode` (as above) of every row of the table where one is not 0, read from the store as
+// it stands, before the person is asked whether to clear them: a register that records a sale while the
+// question is open keeps it. False when they could not be read (the procedure's box shown).
+bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read);
+
+// The clearing of the Utilities menu in one transaction of its own: OpenAll of the table, then its
+// procedure with `read`. Its boxes are shown after the rollback; Failed then.
+ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read);
 
 // The consignment totals of the products whose "Department", trimmed and upper-cased, is `code` (already
-// trimmed and upper-cased, neither empty nor "ALL"); then the pointer back, the "Clearing Data..." panel
-// hidden and " n Consignment records found and cleared for: CODE" titled "Clear Consignment Sales".
-// OpenAll mode 1. False when it failed (reported).
-bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::string& code);
+// trimmed and upper-cased, neither empty nor "ALL"), in one transaction with OpenAll mode 1; each keeps
+// what it gained since `read` (the products' consignment totals, ReadTotals mode 3). Then the pointer
+// back, the "Clearing Data..." panel hidden and " n Consignment records found and cleared for: CODE"
+// titled "Clear Consignment Sales". False when it failed (reported).
+bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::string& code, const TotalsRead& read);
 
 // The rows dated on or before FormArgs.ClearDate, deleted in batches of whole days, each committed by
 // itself and short enough that a register recording meanwhile waits no longer than a moment; pending

@@ -27,14 +27,14 @@ namespace {
 // OpenAll, then the procedure, for products, customers and employees with one mode. An empty table is
 // no failure (its box is kept all the same).
 bool ClearPeriodTotals(OfficeState& st, int16_t mode, suite::PostingNotes& notes) {
-    using Clear = ClearResult (*)(OfficeState&, int16_t, suite::PostingNotes*);
+    using Clear = ClearResult (*)(OfficeState&, int16_t, suite::PostingNotes*, const TotalsRead*);
     const std::pair<int16_t, Clear> passes[] = {
         {OpenMode::Products, ClearProducts}, {OpenMode::Customers, ClearCustomers}, {OpenMode::Employees, ClearEmployees}};
     for (const auto& [openMode, clear] : passes) {
         st.FormArgs.ModeWord = 0;
         OpenAll(st, openMode, &notes);
         if (st.FormArgs.ModeWord != 0) return false;
-        if (clear(st, mode, &notes) == ClearResult::Failed) return false;
+        if (clear(st, mode, &notes, nullptr) == ClearResult::Failed) return false;
     }
     return true;
 }

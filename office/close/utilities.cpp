@@ -36,19 +36,18 @@ void EndClearing(OfficeScreen& screen) {
     ui::SetMousePointer(ui::vbDefault);
 }
 
-// Item 3.
+// Item 3. The totals are read before the question: a sale a register records while it is open keeps
+// its figures.
 void ZeroLifeTotals(OfficeState& st, OfficeScreen& screen) {
+    TotalsRead products, customers;
+    if (!ReadTotals(st, TotalsOf::Products, 2, products) || !ReadTotals(st, TotalsOf::Customers, 2, customers))
+        return NotCompleted("Zero Life Sales");
     if (ui::MsgBox("All life sales totals will be returned to zero.   Are you sure?", ui::vbYesNoCancel + ui::vbQuestion,
                    "Zero Life Totals") != ui::vbYes)
         return;
     StartClearing(screen);
-    bool ok = true;
-    st.FormArgs.ModeWord = 0;
-    OpenAll(st, OpenMode::Products);
-    ok = st.FormArgs.ModeWord == 0 && ClearProducts(st, 2) != ClearResult::Failed;
-    st.FormArgs.ModeWord = 0;
-    OpenAll(st, OpenMode::Customers);
-    ok = st.FormArgs.ModeWord == 0 && ClearCustomers(st, 2) != ClearResult::Failed && ok;
+    bool ok = ClearTotalsSince(st, TotalsOf::Products, 2, products) != ClearResult::Failed;
+    ok = ClearTotalsSince(st, TotalsOf::Customers, 2, customers) != ClearResult::Failed && ok;
     EndClearing(screen);
     if (!ok) return NotCompleted("Zero Life Sales");
     ui::MsgBox("Life Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Zero Life Sales");
@@ -112,38 +111,39 @@ void ClearDated(OfficeState& st, OfficeScreen& screen, const DatedClearing& c) {
     ui::MsgBox(c.doneText, ui::vbOKOnly + ui::vbInformation, c.doneTitle);
 }
 
-// Item 8.
+// Item 8. The commissions are read before the question: a sale a register records while it is open
+// keeps its commission.
 void ZeroPayPeriod(OfficeState& st, OfficeScreen& screen) {
     const char* title = "Zero Pay Period Commissions";
+    TotalsRead read;
+    if (!ReadTotals(st, TotalsOf::Employees, 2, read)) return NotCompleted(title);
     if (ui::MsgBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?",
                    ui::vbYesNoCancel + ui::vbQuestion, title) != ui::vbYes)
         return;
     StartClearing(screen);
-    st.FormArgs.ModeWord = 0;
-    OpenAll(st, OpenMode::Employees);
-    const bool ok = st.FormArgs.ModeWord == 0 && ClearEmployees(st, 2) != ClearResult::Failed;
+    const bool ok = ClearTotalsSince(st, TotalsOf::Employees, 2, read) != ClearResult::Failed;
     EndClearing(screen);
     if (!ok) return NotCompleted(title);
     ui::MsgBox("Pay Period Commission Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);
 }
 
-// Item 11.
+// Item 11. Every product's consignment totals are read before the consignor is asked: a sale a register
+// records while the question is open keeps its figures.
 void ZeroConsignment(OfficeState& st, OfficeScreen& screen) {
+    const char* title = "Clear Consignment Sales";
+    TotalsRead read;
+    if (!ReadTotals(st, TotalsOf::Products, 3, read)) return NotCompleted(title);
     const std::string code = rt::UCase(rt::Trim(
         ui::InputBox("Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all "
                      "consignments.",
                      "Select Consignor", "")));
     if (code.empty()) return;
-    const char* title = "Clear Consignment Sales";
     StartClearing(screen);
-    st.FormArgs.ModeWord = 0;
-    OpenAll(st, OpenMode::Products);
     if (code != "ALL") {
-        if (st.FormArgs.ModeWord == 0) ClearSelectedConsign(st, screen, code);
-        CloseOfficeDb(st);
+        ClearSelectedConsign(st, screen, code, read);
         return;
     }
-    const bool ok = st.FormArgs.ModeWord == 0 && ClearProducts(st, 3) != ClearResult::Failed;
+    const bool ok = ClearTotalsSince(st, TotalsOf::Products, 3, read) != ClearResult::Failed;
     EndClearing(screen);
     if (!ok) return NotCompleted(title);
     ui::MsgBox("All Consignment Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);

@@ -5,6 +5,10 @@
 // commission report, item 10 the consignment report of the code asked for (FormArgs.Pick2) and item 16
 // the address labels. utilarray_Click gives false when the main window has no such window.
 //
+// The zeroings of the life, pay-period and consignment totals read the totals before their question and
+// clear them each in a transaction of its own, where every row keeps what it gained since that read (a sale
+// a register recorded while the question was open).
+//
 // Every item ends with the normal pointer and the "Clearing Data..." panel hidden. An error no step
 // traps shows "error: ", its number, two blanks and its text (OK, no icon, no title); the cancel of a
 // file dialog (32755) ends the item silently.

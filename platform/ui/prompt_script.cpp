@@ -129,6 +129,7 @@ std::optional<std::string> ScriptedPrompts::doInputBox(const std::string& prompt
     p.cancelled = !r;
     p.textAnswer = r.value_or("");
     record(p);
+    if (e && e->meanwhile_) e->meanwhile_();
     return r;
 }
 

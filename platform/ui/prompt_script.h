@@ -63,8 +63,8 @@ public:
     ExpectedPrompt& answerColor(long color) { color_ = color; return *this; }
     // Input box and common dialogs: press Cancel.
     ExpectedPrompt& cancel() { cancel_ = true; return *this; }
-    // Message box: what happens in the world while the box is up (a server coming back), before it is
-    // answered.
+    // Message box and input box: what happens in the world while it is up (a server coming back, another
+    // station's sale), before it is answered.
     ExpectedPrompt& meanwhile(std::function<void()> f) { meanwhile_ = std::move(f); return *this; }
     // Check a shown prompt's details against this one; "" when they agree, else what differs.
     std::string mismatch(const ShownPrompt& shown) const;

@@ -66,8 +66,9 @@ TEST_F(ClearingTest, AConsignorsProductsAreFoundByTheirTrimmedUpperCasedDepartme
     addProduct("A3", db::Variant());
     prompts.ExpectBox(" 1 Consignment records found and cleared for: ABC").title("Clear Consignment Sales")
         .icon(ui::Icon::Information);
-    office::OpenAll(st, office::OpenMode::Products);
-    EXPECT_TRUE(office::ClearSelectedConsign(st, screen, "ABC"));
+    office::TotalsRead read;
+    ASSERT_TRUE(office::ReadTotals(st, office::TotalsOf::Products, 3, read));
+    EXPECT_TRUE(office::ClearSelectedConsign(st, screen, "ABC", read));
     EXPECT_EQ(productField("A1", "Consignment Sales"), Money());
     EXPECT_EQ(productField("A1", "Consignment Qty"), Money());
     EXPECT_EQ(productField("A2", "Consignment Sales"), Money::fromWhole(5));
@@ -140,8 +141,7 @@ TEST_F(ClearingLockTest, AStoreHeldPastTheBoundGivesTheLockBoxAtOnce) {
     Hold("close_store_holder", data, "products.mdb");
     prompts.ExpectBox(kStoreLockedText + "  (ClearSelectedConsign)").title(office::kMessageTitle)
         .buttons(ui::vbRetryCancel).icon(ui::Icon::Critical).answer(ui::vbCancel);
-    office::OpenAll(st, office::OpenMode::Products);
-    EXPECT_FALSE(office::ClearSelectedConsign(st, screen, "ABC"));
+    EXPECT_FALSE(office::ClearSelectedConsign(st, screen, "ABC", {}));
     EXPECT_TRUE(waits.empty());
     prompts.verify();
     LetGo();

@@ -207,6 +207,81 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     EXPECT_EQ(field("products.mdb", "product1", "Consignment Qty"), Money());
 }
 
+// The totals are read before the question: what a register adds while it is open stays, the rest
+// returns to 0. E1 holds 24 pay-period commission, P1 9 and 10 consignment totals, 7 and 8 life totals,
+// C1 14 life sales.
+TEST_F(UtilitiesTest, TheZeroingsKeepWhatARegisterAddedWhileTheQuestionWasOpen) {
+    auto employee = [&](const char* id, const char* column) {
+        const db::Variant v = scalar("employee.mdb", "SELECT " + db::SqlName(column) + " FROM [employee] WHERE [Employee ID] = ?",
+                                     {db::Variant(std::string(id))});
+        return v.IsNull() ? Money() : v.toMoney();
+    };
+    auto product = [&](const char* code, const char* column) {
+        const db::Variant v = scalar("products.mdb", "SELECT " + db::SqlName(column) + " FROM [product1] WHERE [Product Code] = ?",
+                                     {db::Variant(std::string(code))});
+        return v.IsNull() ? Money() : v.toMoney();
+    };
+
+    // Zero Pay Period Commission Totals: E1's sale of 3.50 commission and E2's first of 5 are kept.
+    prompts.ExpectBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?")
+        .title("Zero Pay Period Commissions").answer(ui::vbYes).meanwhile([&] {
+            exec("employee.mdb", "UPDATE [employee] SET [Period Com Products] = [Period Com Products] + 3.5 "
+                                 "WHERE [Employee ID] = 'E1'");
+            exec("employee.mdb", "INSERT INTO [employee] ([Employee ID], [Period Com Services]) VALUES ('E2', 5)");
+        });
+    prompts.ExpectBox("Pay Period Commission Totals Cleared.").title("Zero Pay Period Commissions")
+        .icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 8);
+    prompts.verify();
+    EXPECT_EQ(employee("E1", "Period Com Products"), Money::fromRaw(35000));
+    EXPECT_EQ(employee("E2", "Period Com Services"), Money::fromWhole(5));
+    EXPECT_EQ(employee("E1", "Month Com Services"), Money::fromWhole(22));  // no pay-period figure
+
+    // Zero Consignment Totals for ABC: P1's sale of 2 for 4.25 stays, as does P3's (another consignor's).
+    exec("products.mdb", "UPDATE [product1] SET [Department] = 'abc ' WHERE [Product Code] = 'P1'");
+    exec("products.mdb", "INSERT INTO [product1] ([Product Code], [Department], [Consignment Sales], [Consignment Qty]) "
+                         "VALUES ('P3', 'XYZ', 6, 1)");
+    prompts.ExpectInput(kConsignorPrompt).title("Select Consignor").answer("abc").meanwhile([&] {
+        exec("products.mdb", "UPDATE [product1] SET [Consignment Sales] = [Consignment Sales] + 4.25, "
+                             "[Consignment Qty] = [Consignment Qty] + 2 WHERE [Product Code] IN ('P1', 'P3')");
+    });
+    prompts.ExpectBox(" 1 Consignment records found and cleared for: ABC").title("Clear Consignment Sales")
+        .icon(ui::Icon::Information);
+    office::utilarray_Click(st, screen, 11);
+    prompts.verify();
+    EXPECT_EQ(product("P1", "Consignment Sales"), Money::fromRaw(42500));
+    EXPECT_EQ(product("P1", "Consignment Qty"), Money::fromWhole(2));
+    EXPECT_EQ(product("P3", "Consignment Sales"), Money::fromRaw(102500));
+    EXPECT_EQ(product("P3", "Consignment Qty"), Money::fromWhole(3));
+
+    // Zero Consignment Totals for ALL: P3 sells once more (1 for 2); everything else returns to 0.
+    prompts.ExpectInput(kConsignorPrompt).answer("ALL").meanwhile([&] {
+        exec("products.mdb", "UPDATE [product1] SET [Consignment Sales] = [Consignment Sales] + 2, "
+                             "[Consignment Qty] = [Consignment Qty] + 1 WHERE [Product Code] = 'P3'");
+    });
+    prompts.ExpectBox("All Consignment Totals Cleared.").title("Clear Consignment Sales");
+    office::utilarray_Click(st, screen, 11);
+    prompts.verify();
+    EXPECT_EQ(product("P1", "Consignment Sales"), Money());
+    EXPECT_EQ(product("P1", "Consignment Qty"), Money());
+    EXPECT_EQ(product("P3", "Consignment Sales"), Money::fromWhole(2));
+    EXPECT_EQ(product("P3", "Consignment Qty"), Money::fromWhole(1));
+
+    // Zero Life Totals: P1's return of 1.50 (one) and C1's sale of 10 stay.
+    prompts.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").answer(ui::vbYes).meanwhile([&] {
+        exec("products.mdb", "UPDATE [product1] SET [Life Sales] = [Life Sales] - 1.5, [Life Qty] = [Life Qty] - 1 "
+                             "WHERE [Product Code] = 'P1'");
+        exec("customer.mdb", "UPDATE [customer] SET [Life Sales] = [Life Sales] + 10 WHERE [Customer Code] = 'C1'");
+    });
+    prompts.ExpectBox("Life Sales Totals Cleared.").title("Zero Life Sales");
+    office::utilarray_Click(st, screen, 3);
+    prompts.verify();
+    EXPECT_EQ(product("P1", "Life Sales"), Money::fromRaw(-15000));
+    EXPECT_EQ(product("P1", "Life Qty"), Money::fromWhole(-1));
+    EXPECT_EQ(product("P3", "Life Sales"), Money());
+    EXPECT_EQ(field("customer.mdb", "customer", "Life Sales"), Money::fromWhole(10));
+}
+
 TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
     rt::SetClock(rt::DateSerial(2005, 1, 3));
     prompts.ExpectSave().cancel();

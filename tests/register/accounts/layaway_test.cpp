@@ -426,6 +426,44 @@ TEST_F(Views, DeleteAllWithARowChangedAtAnotherStationDeletesNoneAndTellsIt) {
     }
 }
 
+// Delete Current Row in the customer's account and in the serial numbers, on a row another station
+// changed after the grid showed it: the row stays as that station left it, and the box says why.
+TEST_F(Views, ARowOfTheAccountOrTheSerialNumbersChangedAtAnotherStationIsNotDeleted) {
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/serialno.mdb");
+        d.Execute("INSERT INTO [serialno] ([Serial Number], [Customer Code], [Quantity]) VALUES ('SN-0001', 'C1001', 1)");
+    }
+    struct Case {
+        const char* name;
+        int16_t view;
+        const char* file;
+        const char* change;
+        const char* count;  // the rows left that hold the change
+    };
+    const Case cases[] = {
+        {"account", LayawayView::Account, "/customer.mdb",
+         "UPDATE [Receive] SET [Charge] = 151 WHERE [Customer Code] = 'C1001' AND [Charge] = 150",
+         "SELECT Count(*) FROM [Receive] WHERE [Customer Code] = 'C1001' AND [Charge] = 151"},
+        {"serial numbers", LayawayView::SerialNumbers, "/serialno.mdb",
+         "UPDATE [serialno] SET [Quantity] = 2 WHERE [Serial Number] = 'SN-0001'",
+         "SELECT Count(*) FROM [serialno] WHERE [Serial Number] = 'SN-0001' AND [Quantity] = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = view(c.view);
+        ASSERT_GT(w->DBGrid1->loadedRows(), 0);
+        w->DBGrid1->setCurrentRow(0);
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + c.file);
+        d.Execute(c.change, db::dbFailOnError);
+        prompts.ExpectBox("Are you sure you want to DELETE the current row?").answer(ui::vbYes);
+        prompts.ExpectBox(kRowChanged).title(kLayawayTitle).icon(ui::Icon::Critical);
+        w->command1_Click(0);
+        prompts.verify();
+        db::Recordset rs = d.OpenRecordset(c.count, db::dbOpenSnapshot);
+        EXPECT_EQ(rs.Fields(0).Value().toInt64(), 1);
+    }
+}
+
 // The same rental with a field changed at another station while the view showed it (a reservation made,
 // the due date moved, a name corrected): the turn-in is told and changes nothing; the rows are read again
 // and a second turn-in, of the row as it stands, is done.
