@@ -160,6 +160,9 @@ namespace TransLogKind {
 inline constexpr int16_t Transaction = 0;
 inline constexpr int16_t NotUsed = 1;
 inline constexpr int16_t OpenClose = 2;
+// The mark a sales return taken over from a past sale leaves beside its own row: "000001 (Returned as
+// 000002)", a short row like the two above.
+inline constexpr int16_t Returned = 3;
 }  // namespace TransLogKind
 
 // Result of the recall window.

@@ -32,6 +32,7 @@ void NewTransaction(RegisterState& st, SalesScreen& screen, int16_t mode) {
         h.Stored = 0;
         h.Recalled = 0;
         h.RecalledPlace = 0;
+        h.RecalledRow.clear();
 
         // Settings changed for one transaction do not outlive it unless the store keeps them.
         if (st.Settings.cell(SysDefCell::KeepReceiptChanges) == 0) {

@@ -68,6 +68,9 @@ struct TransHeaderRecord {
     // The journal index record the transaction was read back from (TFILE 0): a recalled open transaction is
     // as it was recalled while its index record still holds it (see CheckRecalledPlace).
     int32_t RecalledPlace = 0;
+    // The recalled transaction's open-transaction row as the recall read it, every field by name: its storing
+    // and recording go on only while the row still holds these (see putWO). Empty when the row was not there.
+    std::vector<std::pair<std::string, db::Variant>> RecalledRow;
     int16_t FoodStampMode = 0; // 0 none, 1 all qualified, 2 mixed, 3 food-stamp return
     int16_t NontaxableSet = 0; // TaxSet
     int16_t ExemptSet = 0;     // TaxSet

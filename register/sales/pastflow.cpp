@@ -17,6 +17,8 @@
 #include "register/core/opendb.h"
 #include "register/core/rights.h"
 #include "register/core/totals.h"
+#include "register/tender/recordsale.h"
+#include "register/tender/translog.h"
 #include "register/tender/voidsale.h"
 
 namespace {
@@ -85,6 +87,34 @@ bool ShowPastReceipt(RegisterState& st, SalesScreen& screen, PastWindows& window
     if (Greyed(screen, [&] { return windows.PastReceipt(); }) != -1) return true;
     RegisterMessage(st, screen, RegisterMessageCode::PastNotFound);
     return false;
+}
+
+// The recalled open transaction's row read into TransHeader.RecalledRow (left empty when the row is gone:
+// its recording then tells that another station completed it). False, after a box naming the transaction,
+// when the open transactions cannot be read.
+bool KeepRecalledRow(RegisterState& st, const std::string& number) {
+    std::vector<std::pair<std::string, db::Variant>>& row = st.TransHeader.RecalledRow;
+    row.clear();
+    if (!OpenDb(st, DbNumber::OpenTran)) return false;
+    db::Recordset& rs = st.DbHandles.OpenTran;
+    try {
+        rs.Seek("=", {number});
+        if (!rs.NoMatch()) {
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                const db::Field f = rs.Fields(i);
+                row.emplace_back(f.Name(), f.Value());
+            }
+        }
+        CloseQuietly(rs);
+        return true;
+    } catch (const rt::RuntimeError& e) {
+        row.clear();
+        CloseQuietly(rs);
+        ui::MsgBox("Transaction " + rt::Trim(number) + " was not recalled: its open-transaction row could not be read.\n" +
+                       e.description(),
+                   ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+        return false;
+    }
 }
 
 }  // namespace
@@ -206,6 +236,18 @@ void commonpast(RegisterState& st, SalesScreen& screen) {
                 ClearTakeOver(st, screen);
                 return;
             }
+            // A sale returned (whole or in part) is not voided: the return paid it back once. Asked again
+            // inside the void's transaction.
+            if (voidKind != 0) {
+                const std::string number = TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence);
+                const std::vector<std::string> returns = ReturnsLogged(st, number);
+                if (!returns.empty()) {
+                    ui::MsgBox(ReturnedText(number, returns), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st));
+                    result = -1;
+                    ClearTakeOver(st, screen);
+                    return;
+                }
+            }
             result = 0;
             checkrecall(st);
             if (result == -1) {
@@ -240,7 +282,15 @@ void RecallOpenTransaction(RegisterState& st, SalesScreen& screen, const std::st
     n.PastSequence = n.Sequence;
     n.PastBlock = n.Block;
     commonpast(st, screen);
-    if (st.DialogExchange.DialogResult == 0) st.TransHeader.Recalled = 1;
+    if (st.DialogExchange.DialogResult != 0) return;
+    // Its open-transaction row as it stands now, every field: its storing and recording go on only while the
+    // row still holds them (putWO).
+    if (!KeepRecalledRow(st, number)) {
+        st.DialogExchange.DialogResult = -1;
+        ClearTakeOver(st, screen);
+        return;
+    }
+    st.TransHeader.Recalled = 1;
 }
 
 void AfterRecall(RegisterState& st, SalesScreen& screen, PastWindows& windows, int16_t choice) {

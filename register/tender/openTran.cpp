@@ -81,12 +81,34 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::opt
             ui::MsgBox(box.text, box.flags, box.title);
         return true;
     };
-    bool found = false;
+    // The row of a recalled transaction as the recall read it: one another station changed since (its
+    // customer, its names) is not written over nor deleted. Asked on the row as this transaction reads it.
+    auto rowChanged = [&] {
+        const auto& recalled = st.TransHeader.RecalledRow;
+        if (!seen || mode == OpenTranMode::Delete || rs.NoMatch() || recalled.empty()) return false;
+        for (const auto& [field, value] : recalled)
+            if (!(rs(field) == value)) return true;
+        return false;
+    };
+    auto tellRowChanged = [&] {
+        suite::PostingNotes::Box box{ChangedElsewhereText(rt::Trim(key), mode), ui::vbOKOnly + ui::vbExclamation,
+                                     RegisterTitle(st), false, false};
+        if (notes)
+            notes->Keep(std::move(box));
+        else
+            ui::MsgBox(box.text, box.flags, box.title);
+    };
+    bool found = false, changed = false;
     if (!rule.Step([&] {
             rs.Seek("=", {key});
             found = !rs.NoMatch();
+            changed = rowChanged();
         }))
         return wayOut();
+    if (changed) {
+        tellRowChanged();
+        return wayOut();
+    }
 
     if (mode == OpenTranMode::Store) {
         // A recalled open transaction that another station recorded or deleted since it was recalled is not
@@ -98,6 +120,8 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::opt
             rs.Seek("=", {key});
             gone = rs.NoMatch() && st.TransHeader.Recalled != 0;
             if (gone) return;
+            changed = rowChanged();
+            if (changed) return;
             if (rs.NoMatch())
                 rs.AddNew();
             else
@@ -112,6 +136,10 @@ void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::opt
         if (!ok) return wayOut();
         if (gone) {
             tellDuplicate();
+            return wayOut();
+        }
+        if (changed) {
+            tellRowChanged();
             return wayOut();
         }
         if (changedElsewhere()) return wayOut();

@@ -25,7 +25,10 @@ inline constexpr int16_t CloseRecorded = 2;
 // before its deletion was asked; none for a transaction that was not recalled. Once its row is written or
 // deleted, the place is asked again (CheckRecalledPlace; a storing points it at its own entry): one that
 // another station's storing changed since refuses the write, "... was changed at another station ...", and
-// so does one that cannot be read. Call it inside the write's database transaction.
+// so does one that cannot be read. A recalled transaction's storing and recording also go on only while its
+// row holds every field as the recall read it (TransHeader.RecalledRow): a row another station changed since
+// (its customer, its names) is refused with the same box, and nothing is written on it. Call it inside the
+// write's database transaction.
 void putWO(RegisterState& st, int16_t mode, suite::PostingNotes* notes, std::optional<int32_t> seen);
 
 // The place a recalled transaction was read from (TransHeader.RecalledPlace); none when not recalled.

@@ -338,6 +338,11 @@ void controlreturning(RegisterState& st, PostingRun& run) {
     if (Failed(st)) return;
     puttransactionlog(st, TransLogKind::Transaction, &run.notes);
     if (Failed(st)) return;
+    // A return taken over from a past sale leaves its mark beside its row: the sale is not voided after it.
+    if (st.TransHeader.VoidMode == 0 && !st.TransHeader.ReturnOf.empty()) {
+        puttransactionlog(st, TransLogKind::Returned, &run.notes);
+        if (Failed(st)) return;
+    }
     if (!PostCustomer(st, run, true)) return;
     const int16_t voidMode = st.TransHeader.VoidMode;
     if (voidMode == 0) run.auditEvents.push_back(AuditEvent::SalesReturn);
@@ -360,6 +365,26 @@ bool checkvoided(RegisterState& st, const std::string& number, bool forVoid, sui
     notes.Keep({"Transaction " + number + " was voided at another station.  " +
                     (forVoid ? "It was not voided again." : "The return was not recorded."),
                 ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
+    st.DialogExchange.PostFailed = 1;
+    return false;
+}
+
+std::string ReturnedText(const std::string& number, const std::vector<std::string>& returns) {
+    std::string as;
+    for (size_t i = 0; i < returns.size(); ++i)
+        as += (i == 0 ? "" : i + 1 == returns.size() ? " and " : ", ") + returns[i];
+    return "Transaction " + number + " was returned as " + as + " and cannot be voided.";
+}
+
+bool checkreturned(RegisterState& st, const std::string& number, suite::PostingNotes& notes) {
+    DbStepRule rule(st, "  (checkreturned)", "In Sub checkreturned.  ERROR: ", &notes);
+    std::vector<std::string> returns;
+    if (!rule.Step([&] { returns = ReturnsLogged(st, number); })) {
+        st.DialogExchange.PostFailed = 1;
+        return false;
+    }
+    if (returns.empty()) return true;
+    notes.Keep({ReturnedText(number, returns), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st), false, false});
     st.DialogExchange.PostFailed = 1;
     return false;
 }

@@ -77,11 +77,17 @@ void RollbackRecording(RegisterState& st);
 // `notes` and PostFailed 1, when the answer changed:
 // - checkvoided: the past transaction `number`, taken over for a void (`forVoid`) or a return, was voided
 //   at another station since ("Transaction 004012 was voided at another station.  ...");
+// - checkreturned: the past transaction `number`, taken over for a void, was returned (whole or in part) by
+//   a return taken over from it, here or at another station: its goods and money went back once, and the
+//   void is refused ("Transaction 000001 was returned as 000002 and cannot be voided.", ReturnedText);
 // - checkcredit: the in-house credit tendered in a sale takes the identified customer's account past its
 //   credit limit (settings cell 32 at 1) as the account and the limit stand now; the customer's balance
 //   and limit in memory are brought up to date either way.
 bool checkvoided(RegisterState& st, const std::string& number, bool forVoid, suite::PostingNotes& notes);
+bool checkreturned(RegisterState& st, const std::string& number, suite::PostingNotes& notes);
 bool checkcredit(RegisterState& st, suite::PostingNotes& notes);
+// The box refusing the void of `number`, returned as `returns` (ReturnsLogged).
+std::string ReturnedText(const std::string& number, const std::vector<std::string>& returns);
 
 // Posts the sale or sales return held in `st` in one database transaction (see above). True when it
 // was committed; false after a failure that was not retried (PostFailed 1, nothing written).

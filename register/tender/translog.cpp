@@ -22,11 +22,16 @@ std::string TimeText(rt::Date now) {
 
 bool IsVoid(const RegisterState& st) { return st.TransHeader.VoidMode != 0; }
 
+// The mark of a return: the sale's number, this, the return's number, ")".
+constexpr const char* kReturnedAs = " (Returned as ";
+
 }  // namespace
 
 std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
     if (kind == TransLogKind::NotUsed) return Trimmed(st.Numbering.NumberText) + " (Not Used)";
     if (kind == TransLogKind::OpenClose) return Trimmed(st.Numbering.NumberText) + " (Open/Close)";
+    if (kind == TransLogKind::Returned)
+        return st.TransHeader.ReturnOf + kReturnedAs + Trimmed(st.Numbering.NumberText) + ")";
     if (IsVoid(st)) return TransNumber(st.Numbering.PastBlock, st.Numbering.PastSequence) + " (Void)";
     if (st.TransHeader.SalesReturn != 0) return Trimmed(st.Numbering.NumberText) + " (Return)";
     return Trimmed(st.Numbering.NumberText);
@@ -57,8 +62,45 @@ bool VoidLogged(RegisterState& st, const std::string& number) {
     }
 }
 
+std::vector<std::string> ReturnsLogged(RegisterState& st, const std::string& number) {
+    db::Database d =
+        db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::TransactionLog));
+    db::Recordset rs;
+    try {
+        rs = d.OpenRecordset("SELECT MAX([Transaction Date]) AS d FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                             {number}, db::dbOpenSnapshot);
+        const db::Variant sold = rs("d");
+        rs.Close();
+        // Every mark "<number> (Returned as ...": the texts from the mark's head up to the head with its last
+        // character raised (a space: "!").
+        const std::string head = number + kReturnedAs;
+        const std::string past = head.substr(0, head.size() - 1) + "!";
+        std::string sql = "SELECT [Transaction Number] AS n FROM [Transaction Log] WHERE [Transaction Number] >= ? "
+                          "AND [Transaction Number] < ?";
+        std::vector<db::Variant> values{head, past};
+        if (!sold.IsNull()) {
+            sql += " AND [Transaction Date] >= ?";
+            values.push_back(sold);
+        }
+        rs = d.OpenRecordset(sql + " ORDER BY [Transaction Number]", values, db::dbOpenSnapshot);
+        std::vector<std::string> returns;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const std::string mark = Trimmed(rs("n").textOr(""));
+            if (mark.size() > head.size() && mark.back() == ')')
+                returns.push_back(mark.substr(head.size(), mark.size() - head.size() - 1));
+        }
+        rs.Close();
+        d.Close();
+        return returns;
+    } catch (...) {
+        suite::CloseQuietly(rs, d);
+        throw;
+    }
+}
+
 void puttransactionlog(RegisterState& st, int16_t kind, suite::PostingNotes* notes) {
-    const bool shortRow = kind == TransLogKind::NotUsed || kind == TransLogKind::OpenClose;
+    const bool shortRow =
+        kind == TransLogKind::NotUsed || kind == TransLogKind::OpenClose || kind == TransLogKind::Returned;
     const std::string number = TransactionLogNumber(st, kind);
     if (!shortRow && IsVoid(st)) st.TransHeader.RecordTime = TimeText(rt::Now());
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "register/core/dbretry.h"
 #include "register/core/numbering.h"
@@ -22,6 +23,11 @@ std::string TransactionLogNumber(const RegisterState& st, int16_t kind);
 // a row "<number> (Void)" dated on or after the newest row of the sale itself (a number given out again
 // after the journal blocks came round is a sale of its own). Errors thrown.
 bool VoidLogged(RegisterState& st, const std::string& number);
+
+// The numbers of the sales returns taken over from the past transaction `number` (six digits), oldest number
+// first, read as the store stands now: the marks "<number> (Returned as <return>)" their recordings left
+// (TransLogKind::Returned), dated on or after the newest row of the sale itself. Errors thrown.
+std::vector<std::string> ReturnsLogged(RegisterState& st, const std::string& number);
 
 // The writer that BumpTNum's give-back takes: the row of an abandoned number, written outside any
 // database transaction.

@@ -94,6 +94,8 @@ bool VoidTransaction(RegisterState& st, SalesScreen& screen) {
         [&] {
             // Not voided at another station since it was taken over: asked again of the store as it stands.
             if (!checkvoided(st, TransNumber(block, sequence), true, run.notes)) return false;
+            // Nor returned: a return paid it back once, and the void would put its goods and money back again.
+            if (!checkreturned(st, TransNumber(block, sequence), run.notes)) return false;
             controlreturning(st, run);
             return st.DialogExchange.PostFailed != 1;
         },

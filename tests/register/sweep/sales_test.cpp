@@ -55,8 +55,8 @@ const sweep::Flow kReturnPast{
     .allows = register_sweep::AuditLogHistory,
 };
 
-// The sale 000001 returned as 000002, then the returned sale voided from the recall menu (a return itself
-// cannot be voided).
+// The sale 000001 returned as 000002, then the returned sale voided from the recall menu: refused, the return
+// paid it back once (and a return itself cannot be voided).
 void LayReturned(sweep::Places& at) {
     LaySale(at);
     sweep::Person person;
@@ -77,7 +77,7 @@ const sweep::Flow kVoidReturn{
             register_sweep::PastNumber(person, "1");
             register_sweep::Recall(r, person, 5);
         },
-    .boxes = {"Should current drawer totals be adjusted", "Transaction 000001 Voided"},
+    .boxes = {"Transaction 000001 was returned as 000002 and cannot be voided."},
     .allows = register_sweep::AuditLogHistory,
 };
 
@@ -264,7 +264,7 @@ TEST(SalesFlows, EachLeavesItsWorkInTheStore) {
         {kKitSale, stock + "('1003', '3004', '3005', '3010') ORDER BY 1", "1003|40;3004|5;3005|8;3010|0;",
          "1003|34;3004|4;3005|7;3010|0;"},
         {kReturnPast, stock + "('1002')", "1002|59;", "1002|60;"},
-        {kVoidReturn, stock + "('1002')", "1002|60;", "1002|61;"},
+        {kVoidReturn, stock + "('1002')", "1002|60;", "1002|60;"},
         {kStoreOpen, "SELECT [Transaction Number] FROM OpenTran", "", "000001;"},
         {kRecallOpen, "SELECT [Transaction Number] FROM OpenTran", "000001;", ""},
         {kRecallOpen, stock + "('1002', '1003') ORDER BY 1", "1002|60;1003|40;", "1002|59;1003|39;"},

@@ -180,6 +180,7 @@ TEST_P(PastRaces, TheSecondRegistersWriteIsDecidedOnTheSaleAsTheFirstLeftIt) {
     }
 }
 
+const char* const kReturned = "Transaction 004012 was returned as 004013 and cannot be voided.";
 const char* const kNotVoidedAgain = "Transaction 004012 was voided at another station.  It was not voided again.";
 const char* const kReturnRefused = "Transaction 004012 was voided at another station.  The return was not recorded.";
 
@@ -188,10 +189,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PastRace{"VoidAndVoid", Past::VoidPast, Past::VoidPast, kNotVoidedAgain, 1, 0, "24"},
                       PastRace{"VoidLastAndVoidPast", Past::VoidLast, Past::VoidPast, kNotVoidedAgain, 1, 0, "24"},
                       PastRace{"VoidAndReturn", Past::VoidPast, Past::Return, kReturnRefused, 1, 0, "24"},
+                      // The return paid the sale back once: a void taken over before it was recorded is refused.
+                      PastRace{"ReturnAndVoid", Past::Return, Past::VoidPast, kReturned, 0, 1, "24"},
+                      PastRace{"ReturnAndVoidLast", Past::Return, Past::VoidLast, kReturned, 0, 1, "24"},
                       // A sale may be returned at two registers as it may twice at one: the take-over allows
                       // it, and so does its question asked again.
                       PastRace{"ReturnAndReturn", Past::Return, Past::Return, nullptr, 0, 2, "26"}),
     [](const ::testing::TestParamInfo<PastRace>& i) { return std::string(i.param.name); });
+
+// A sale returned in part (one of its two units), then voided from the recall menu: the take-over refuses it,
+// naming the return, and the void moves nothing: the stock, the drawer, the sales figures and the log hold the
+// sale and the return once each.
+TEST_F(TwoRegisters, AReturnedSaleIsNotVoidedAndNothingIsPaidBackTwice) {
+    LaySale(st, 12, "1001", "2", "8.99");
+    ASSERT_TRUE(Record(st));
+    NewTransaction(st, screen1, 0);
+    st.TransHeader.SalesReturn = -1;
+    st.Numbering.PastBlock = 4;
+    st.Numbering.PastSequence = 12;
+    commonpast(st, screen1);
+    ASSERT_EQ(st.DialogExchange.DialogResult, 0);
+    st.SaleLine.Quantity[1] = *Money::parse("1");
+    ComputeTotals(st, screen1, 0);
+    st.TenderState.Amount.fill(Money());
+    st.TenderState.Amount[TenderSlot::Cash] = st.TransTotals.SaleTotal;
+    Number(st, 13);
+    ASSERT_TRUE(Record(st));
+    NewTransaction(st, screen1, 0);
+    ASSERT_EQ(Stock("1001"), *Money::parse("23"));
+    const std::string returned = Dump();
+
+    for (int16_t voidMode : {3, 1}) {
+        st.TransHeader.VoidMode = voidMode;
+        st.TransHeader.SalesReturn = 0;
+        st.Numbering.PastBlock = 4;
+        st.Numbering.PastSequence = 12;
+        prompts.ExpectBox("Transaction 004012 was returned as 004013 and cannot be voided.")
+            .title(kTitle)
+            .icon(ui::Icon::Exclamation)
+            .buttons(ui::vbOKOnly);
+        commonpast(st, screen1);
+        prompts.verify();
+        EXPECT_EQ(st.DialogExchange.DialogResult, -1);
+        EXPECT_EQ(st.TransHeader.VoidMode, 0);
+    }
+    EXPECT_EQ(Dump(), returned);
+    EXPECT_EQ(Stock("1001"), *Money::parse("23"));
+    EXPECT_EQ(LogRows("004012 (Void)"), 0);
+    EXPECT_EQ(LogRows("004013 (Return)"), 1);
+    EXPECT_EQ(LogRows("004012 (Returned as 004013)"), 1);
+}
 
 // ---- the customer's account and certificates: two sales tendered against one ----------------------------
 
@@ -436,6 +483,50 @@ TEST_P(OpenRaces, AnOpenTransactionStoredAgainAtOneRegisterIsNotWrittenOverFromT
     EXPECT_TRUE(Store(reg2.st));
     prompts.verify();
     EXPECT_EQ(OpenRows(), 1);
+}
+
+// Another station changes the row of 004020 (its Last Name) after REG2 recalled it: REG2's storing and its
+// recording are refused with the box the journal's check gives, nothing of REG2's is written, and the row
+// keeps the other station's change.
+TEST_F(OpenAtTwo, ARecalledTransactionWhoseRowWasChangedSinceIsNeitherStoredNorRecorded) {
+    LaySale(st, 20, "1002", "1", "3.49");
+    ASSERT_TRUE(Store(st));
+    const Money stock = Stock("1002");
+    const struct {
+        OpenWrite write;
+        const char* lastName;
+        const char* refusal;
+    } cases[] = {
+        {OpenWrite::Store, "Quill",
+         "Transaction 004020 was changed at another station since it was recalled. It was not stored; recall it "
+         "again to see it as it stands now."},
+        {OpenWrite::Record, "Quillon",
+         "Transaction 004020 was changed at another station since it was recalled. It was not recorded; recall it "
+         "again to see it as it stands now."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastName);
+        Recall(reg2.st, reg2.screen);
+        exec(suite::fn::OpenTran, "UPDATE [OpenTran] SET [Last Name] = ? WHERE [Transaction Number] = ?",
+             {c.lastName, "004020"});
+        const std::uintmax_t journal = JournalSize();
+        prompts.ExpectBox(c.refusal).title(kTitle).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        EXPECT_FALSE(c.write == OpenWrite::Store ? Store(reg2.st) : Record(reg2.st));
+        prompts.verify();
+        EXPECT_EQ(Count(suite::fn::OpenTran,
+                        "SELECT COUNT(*) AS n FROM [OpenTran] WHERE [Transaction Number] = ? AND [Last Name] = ?",
+                        {"004020", c.lastName}),
+                  1);
+        EXPECT_EQ(LogRows("004020"), 0);
+        EXPECT_EQ(Stock("1002"), stock);
+        EXPECT_EQ(JournalSize(), journal);
+    }
+    // Recalled again, the row as it stands now is recorded.
+    Recall(reg2.st, reg2.screen);
+    EXPECT_TRUE(Record(reg2.st));
+    prompts.verify();
+    EXPECT_EQ(OpenRows(), 0);
+    EXPECT_EQ(LogRows("004020"), 1);
 }
 
 // An index that cannot be read when the storing asks it again (damaged since the recall): nothing is stored,

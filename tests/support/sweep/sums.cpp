@@ -151,7 +151,8 @@ std::vector<Row> Added(const std::vector<Row>& before, const std::vector<Row>& a
 // ------------------------------------------------------------------------------------ the transaction log
 
 // puttransactionlog's row (register/tender/translog.cpp). A no-sale ("(Open/Close)") and a number given up
-// ("(Not Used)") are short rows: their number and cashier alone.
+// ("(Not Used)") are short rows: their number and cashier alone, and so is the mark a return of a past sale
+// leaves ("000001 (Returned as 000002)").
 constexpr const char* kLogColumns =
     "SELECT [Transaction Number], [Transaction Total], [Sales Total], [Product Sales], [Service Sales], [Rentals], "
     "[Special Charges], [Total Tax Collected], [Tax 1 Collected], [Tax 2 Collected], [Tax 3 Collected], "
@@ -170,7 +171,10 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool ShortRow(const std::string& number) { return EndsWith(number, "(Open/Close)") || EndsWith(number, "(Not Used)"); }
+bool ShortRow(const std::string& number) {
+    return EndsWith(number, "(Open/Close)") || EndsWith(number, "(Not Used)") ||
+           number.find(" (Returned as ") != std::string::npos;
+}
 bool VoidRow(const std::string& number) { return EndsWith(number, " (Void)"); }
 
 // The transaction a row belongs to: its number without " (Void)" or " (Return)" (a void is logged under the
