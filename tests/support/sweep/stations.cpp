@@ -10,6 +10,7 @@
 #include <iostream>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -261,7 +262,10 @@ int OnTrace(unsigned type, void*, void* p, void*) {
             for (const auto& [col, v] : r.values) name += col + "=" + CellOf(v).shown() + "\x1f";
         }
         r.gap = t->gaps;
-        if (t->acted) {
+        // A look at the row once the other station acted: a query or a seek, not the engine's own read of a
+        // recordset's current row by its row id (which an Edit makes before it writes).
+        const char* text = sqlite3_sql(st);
+        if (t->acted && !(text && std::strstr(text, "WHERE rowid = ?"))) {
             Read copy;
             copy.table = r.table;
             copy.rowid = r.rowid;
@@ -307,12 +311,21 @@ std::optional<int64_t> Locate(Other& o, const Read& r) {
         return std::nullopt;
     }
     if (r.values.empty()) return std::nullopt;
+    // By the table's key where the read holds it (the row may have changed since), else by every value read.
+    std::vector<const std::pair<std::string, sqlite3_value*>*> by;
+    for (const std::string& k : o.key(r.table))
+        for (const auto& v : r.values)
+            if (sqlite3_stricmp(v.first.c_str(), k.c_str()) == 0) by.push_back(&v);
+    if (by.empty() || by.size() != o.key(r.table).size()) {
+        by.clear();
+        for (const auto& v : r.values) by.push_back(&v);
+    }
     std::string sql = "SELECT rowid FROM " + Quoted(r.table) + " WHERE ";
     std::vector<sqlite3_value*> values;
-    for (size_t i = 0; i < r.values.size(); ++i) {
+    for (size_t i = 0; i < by.size(); ++i) {
         if (i) sql += " AND ";
-        sql += Quoted(r.values[i].first) + " IS ?";
-        values.push_back(r.values[i].second);
+        sql += Quoted(by[i]->first) + " IS ?";
+        values.push_back(by[i]->second);
     }
     sql += " LIMIT 1";
     sqlite3_stmt* st = nullptr;
@@ -423,8 +436,9 @@ struct StationRun {
     bool acted = false;
     bool refused = false;
     Tables before, after;  // the store as the other station found it and left it
-    // Rows the work read again after the other station's action, before a later gap: the person met them
-    // as they stand, and the work's decisions on them are the person's.
+    // Rows the work looked at again after the other station's action (a query or a seek; not the engine's
+    // read of a current row by its row id): the work, and the person after it, went on from them as they
+    // stand. Its decisions on them are its own.
     std::set<std::pair<std::string, int64_t>> seen;
     int64_t added = -1;
 };
@@ -509,6 +523,15 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
         out.problems.push_back("the flow ended with an exception of an unknown kind");
     }
     tracing.on = false;
+    // The rows looked at again since the other station acted, to the end: the work took them as they stand
+    // (a close's report read after its question, and cleared as read).
+    if (out.acted) {
+        for (Read& r : tracing.since) {
+            if (const std::optional<int64_t> id = Locate(otherStation(), r)) out.seen.insert({r.table, *id});
+            for (auto& v : r.values) sqlite3_value_free(v.second);
+        }
+        tracing.since.clear();
+    }
     out.writes = tracing.writes;
     out.writeSites = writes;
     out.shown = person.shown();
