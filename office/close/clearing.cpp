@@ -5,11 +5,13 @@
 
 #include "common/boxstyles.h"
 #include "common/fieldhelpers.h"
+#include "common/keptfigures.h"
 #include "common/transaction.h"
 #include "common/transactionbatches.h"
 #include "office/close/openall.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/pacer.h"
 #include "platform/runtime/strings.h"
@@ -35,13 +37,14 @@ struct TotalsColumns {
 // The rows of `t` with a figure other than 0, `filter` (" AND ...", with its values) narrowing them.
 TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::string& filter,
                        const std::vector<db::Variant>& values) {
-    std::string sql = "SELECT [" + std::string(t.key) + "]";
+    std::string sql = "SELECT " + db::SqlName(t.key);
     std::string any;
     for (const std::string& c : t.columns) {
-        sql += ", [" + c + "]";
-        any += (any.empty() ? "([" : " OR [") + c + "] <> 0";
+        sql += ", " + db::SqlName(c);
+        any += (any.empty() ? "(" : " OR ") + db::SqlName(c) + " <> 0";
     }
-    sql += " FROM [" + std::string(t.table) + "] WHERE " + any + ")" + filter;
+    const std::string from = " FROM ", where = " WHERE ";
+    sql += from + db::SqlName(t.table) + where + any + ")" + filter;
     TotalsRead rows;
     d.ForEachRow(sql, values, [&](const db::QueryRow& row) {
         if (row[0].IsNull()) return;
@@ -60,32 +63,17 @@ TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::strin
 void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read, const std::string& filter,
                  const std::vector<db::Variant>& values, int64_t& zeroed) {
     const TotalsRead now = ReadFigures(d, t, filter, values);
-    TotalsRead kept;
-    const std::vector<Money> none(t.columns.size());
-    auto keep = [&](const std::string& key, const std::vector<Money>& figures, const std::vector<Money>& before) {
-        std::vector<Money> k(t.columns.size());
-        bool any = false;
-        for (size_t i = 0; i < k.size(); ++i) {
-            k[i] = figures[i] - before[i];
-            any = any || k[i] != Money();
-        }
-        if (any) kept.emplace(key, std::move(k));
-    };
-    for (const auto& [key, figures] : now) {
-        const auto r = read.find(key);
-        keep(key, figures, r == read.end() ? none : r->second);
-    }
-    for (const auto& [key, figures] : read)
-        if (!now.count(key)) keep(key, none, figures);
+    const TotalsRead kept = KeptSinceRead(now, read, t.columns.size());
 
-    std::string zero = "UPDATE [" + std::string(t.table) + "] SET ";
+    std::string zero = "UPDATE " + db::SqlName(t.table) + " SET ";
     std::string set = zero;
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        zero += (i ? ", [" : "[") + t.columns[i] + "] = 0";
-        set += (i ? ", [" : "[") + t.columns[i] + "] = ?";
+        zero += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = 0";
+        set += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = ?";
     }
-    if (!filter.empty()) zero += " WHERE " + filter.substr(std::string_view(" AND ").size());
-    set += " WHERE [" + std::string(t.key) + "] = ?" + filter;
+    const std::string where = " WHERE ";
+    if (!filter.empty()) zero += where + filter.substr(std::string_view(" AND ").size());
+    set += where + db::SqlName(t.key) + " = ?" + filter;
     // The zeroing first, then each row's figures kept.
     std::vector<std::pair<const std::string*, std::vector<db::Variant>>> statements{{&zero, values}};
     for (const auto& [key, figures] : kept) {
@@ -112,8 +100,8 @@ ClearResult ClearTotals(OfficeState& st, const std::string& name, const TotalsCo
     if (!rule.Step([&] { rs.MoveFirst(); })) {
         result = rule.failedError() == db::err::kNoCurrentRecord ? ClearResult::Empty : ClearResult::Failed;
     } else if (!t.columns.empty()) {
-        std::string zeroing = "UPDATE [" + std::string(t.table) + "] SET ";
-        for (size_t i = 0; i < t.columns.size(); ++i) zeroing += (i ? ", [" : "[") + t.columns[i] + "] = 0";
+        std::string zeroing = "UPDATE " + db::SqlName(t.table) + " SET ";
+        for (size_t i = 0; i < t.columns.size(); ++i) zeroing += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = 0";
         int64_t zeroed = 0;
         if (!rule.Step([&] {
                 if (read) ZeroKeeping(st.OfficeDb.Database, t, *read, "", {}, zeroed);

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "common/dbretry.h"
-#include "platform/runtime/money.h"
+#include "common/keptfigures.h"
 #include "office/core/screen.h"
 #include "office/core/state.h"
+#include "platform/runtime/money.h"
 
 namespace office {
 
@@ -30,7 +31,7 @@ enum class ClearResult {
 
 // The figures a clearing returns to 0, as read before the person was asked (ReadTotals): by each row's
 // key, its figures in the mode's column order, for the rows where one was not 0.
-using TotalsRead = std::map<std::string, std::vector<Money>>;
+using TotalsRead = FigureRows;
 
 // The period totals of every record, by mode: 0 the month close's, 1 the year close's, 2 the life totals
 // (employees: the pay period), 3 the consignment totals (products only); any other mode, and a mode a

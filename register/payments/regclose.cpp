@@ -6,9 +6,11 @@
 
 #include "common/damagedfile.h"
 #include "common/filenames.h"
+#include "common/keptfigures.h"
 #include "common/sysdef.h"
 #include "common/transaction.h"
 #include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/files/cells.h"
 #include "platform/files/paths.h"
@@ -17,7 +19,6 @@
 #include "platform/runtime/format.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/prompts.h"
-#include "platform/db/db_errors.h"
 #include "register/core/dbretry.h"
 #include "register/core/enums.h"
 #include "register/core/lockretry.h"
@@ -233,23 +234,7 @@ void ClearDayFigures(RegisterState& st, const DayTable& t, db::Database& d, cons
     if (st.DialogExchange.PostFailed != 0) return;
     // What each row keeps: its figures now less those read; a row read but 0 (or Null) now keeps the
     // figures read, taken away.
-    DayFigureRows kept;
-    const std::vector<Money> none(t.columns.size());
-    auto keep = [&](const std::string& key, const std::vector<Money>& figures, const std::vector<Money>& before) {
-        std::vector<Money> k(t.columns.size());
-        bool any = false;
-        for (size_t i = 0; i < k.size(); ++i) {
-            k[i] = figures[i] - before[i];
-            any = any || k[i] != Money();
-        }
-        if (any) kept.emplace(key, std::move(k));
-    };
-    for (const auto& [key, figures] : now) {
-        const auto r = read.find(key);
-        keep(key, figures, r == read.end() ? none : r->second);
-    }
-    for (const auto& [key, figures] : read)
-        if (!now.count(key)) keep(key, none, figures);
+    const DayFigureRows kept = KeptSinceRead(now, read, t.columns.size());
 
     std::string zero = "UPDATE " + db::SqlName(t.table) + " SET ";
     std::string set = zero;
@@ -257,7 +242,8 @@ void ClearDayFigures(RegisterState& st, const DayTable& t, db::Database& d, cons
         zero += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = 0";
         set += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = ?";
     }
-    set += " WHERE " + db::SqlName(t.key) + " = ?";
+    const std::string byKey = " WHERE ";
+    set += byKey + db::SqlName(t.key) + " = ?";
     DbStepRule rule(st, t.tag, t.leadIn, &notes);
     if (!rule.Step([&] { d.Execute(zero, db::dbFailOnError); })) {
         st.DialogExchange.PostFailed = 1;

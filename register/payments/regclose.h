@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/dbretry.h"
+#include "common/keptfigures.h"
 #include "common/workdoubt.h"
 #include "register/core/state.h"
 #include "register/payments/closesales.h"
@@ -82,7 +83,7 @@ enum class CloseOutcome {
 // Day figures of a table's rows as the close read them, by the rows' key as stored: only rows with a
 // figure other than 0, the figures in the table's order (products: Day Sales, Day Qty; employees: Day Com
 // Products, Day Com Services, Day Com Rents).
-using DayFigureRows = std::map<std::string, std::vector<Money>>;
+using DayFigureRows = FigureRows;
 
 // The products' day totals (read when their clearing is chosen) and the employees' day commissions, read
 // with the copy: what the close takes off them.

@@ -1,6 +1,5 @@
 // The back office's batch work under the stations sweep (tests/support/sweep/sweep.h): a purchase order
-// made from the products' order quantities, its due-in counted and the goods received; the month and the
-// year closed; the accounting export. At every box, input box and window another station deletes, changes
+// made from the products' order quantities, its due-in counted and the goods received. At every box, input box and window another station deletes, changes
 // or copies a row the work has read by then, and the work keeps that change or tells it.
 #include <QAction>
 
@@ -84,55 +83,11 @@ const sweep::Flow kReceivePurchaseOrder{
     .done = {"Inventory Updating Completed."},
 };
 
-// Utilities > Close Month > Archive as November.
-const sweep::Flow kCloseMonth{
-    .name = "CloseMonth",
-    .lay = Lay,
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Office o(at, person);
-            if (!o.up()) return;
-            o.choose("&Utilities/Close &Month", "Archive as &November");
-        },
-    .boxes = {"Are you sure you want to close the month?", "Monthly Sales Totals Cleared."},
-    .done = {"Monthly Sales Totals Cleared."},
-};
-
-// Utilities > Close Year: the year's archive at the name the person chose, then the totals cleared.
-const sweep::Flow kCloseYear{
-    .name = "CloseYear",
-    .lay = Lay,
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Office o(at, person);
-            if (!o.up()) return;
-            o.choose("&Utilities", "Close &Year");
-        },
-    .answers = [](sweep::Places& at, sweep::Person& person) { person.choose("", (at.out / "year2026.mdb").string()); },
-    .boxes = {"Are you sure you want to close the year?", "the month should be closed prior to closing the Year",
-              "Month and Annual Sales Totals Cleared."},
-    .done = {"Month and Annual Sales Totals Cleared."},
-};
-
-// Utilities > Create QuickBooks Import File into out/qb121326.iif: the days written marked exported.
-const sweep::Flow kAccountingExport{
-    .name = "AccountingExport",
-    .lay = Lay,
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Office o(at, person);
-            if (!o.up()) return;
-            o.choose("&Utilities", "Create &QuickBooks Import File");
-        },
-    .answers = [](sweep::Places& at, sweep::Person& person) { person.choose("", (at.out / "qb121326.iif").string()); },
-    .boxes = {"qb121326.iif has been created."},
-    .done = {"has been created."},
-};
-
 // Not yet in the table: kMakeAndReceivePurchaseOrder finds that a row another station adds to the order while
 // the due-in update's box is up is received with the rest, without a word (the receipt compares the order
 // with its rows as they stand when Receive is chosen, not as the window last showed them). It joins the
 // table with its mend.
-SWEEP_STATIONS(kReceivePurchaseOrder, kCloseMonth, kCloseYear, kAccountingExport);
+// The month and year closes and the accounting export are the files sweep's flows (close_test.cpp).
+SWEEP_STATIONS(kReceivePurchaseOrder);
 
 }  // namespace office_batch_stations

@@ -67,5 +67,6 @@ const sweep::Flow kAccountingExport{
 };
 
 SWEEP_FILES(kCloseMonth, kCloseMonthUnarchived, kCloseYear, kAccountingExport);
+SWEEP_STATIONS(kCloseMonth, kCloseYear, kAccountingExport);
 
 }  // namespace
