@@ -37,15 +37,26 @@ std::string TransactionLogNumber(const RegisterState& st, int16_t kind) {
     return Trimmed(st.Numbering.NumberText);
 }
 
+namespace {
+
+// The last date `number` was logged on (Null when never): a mark logged before it belongs to an older sale
+// under the same number. Reads through `rs`, which it leaves closed.
+db::Variant LoggedDate(db::Database& d, db::Recordset& rs, const std::string& number) {
+    rs = d.OpenRecordset("SELECT MAX([Transaction Date]) AS d FROM [Transaction Log] WHERE [Transaction Number] = ?",
+                         {number}, db::dbOpenSnapshot);
+    const db::Variant sold = rs("d");
+    rs.Close();
+    return sold;
+}
+
+}  // namespace
+
 bool VoidLogged(RegisterState& st, const std::string& number) {
     db::Database d =
         db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::TransactionLog));
     db::Recordset rs;
     try {
-        rs = d.OpenRecordset("SELECT MAX([Transaction Date]) AS d FROM [Transaction Log] WHERE [Transaction Number] = ?",
-                             {number}, db::dbOpenSnapshot);
-        const db::Variant sold = rs("d");
-        rs.Close();
+        const db::Variant sold = LoggedDate(d, rs, number);
         const std::string voided = number + " (Void)";
         rs = sold.IsNull() ? d.OpenRecordset("SELECT COUNT(*) AS n FROM [Transaction Log] WHERE [Transaction Number] = ?",
                                              {voided}, db::dbOpenSnapshot)
@@ -67,10 +78,7 @@ std::vector<std::string> ReturnsLogged(RegisterState& st, const std::string& num
         db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::TransactionLog));
     db::Recordset rs;
     try {
-        rs = d.OpenRecordset("SELECT MAX([Transaction Date]) AS d FROM [Transaction Log] WHERE [Transaction Number] = ?",
-                             {number}, db::dbOpenSnapshot);
-        const db::Variant sold = rs("d");
-        rs.Close();
+        const db::Variant sold = LoggedDate(d, rs, number);
         // Every mark "<number> (Returned as ...": the texts from the mark's head up to the head with its last
         // character raised (a space: "!").
         const std::string head = number + kReturnedAs;
