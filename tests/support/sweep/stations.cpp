@@ -23,6 +23,7 @@
 #include "platform/db/write_seam.h"
 #include "platform/runtime/dates.h"
 #include "tests/support/support.h"
+#include "tests/support/sweep/coverage.h"
 #include "tests/support/sweep/runner_internal.h"
 #include "tests/support/sweep/sums.h"
 #include "tests/support/sweep/sweep.h"
@@ -199,7 +200,6 @@ struct Read {
     std::string table;
     int64_t rowid = -1;
     std::vector<std::pair<std::string, sqlite3_value*>> values;  // owned
-    int gap = 0;                                                 // the gaps passed before it was read
 };
 
 struct Tracing {
@@ -261,7 +261,6 @@ int OnTrace(unsigned type, void*, void* p, void*) {
         } else {
             for (const auto& [col, v] : r.values) name += col + "=" + CellOf(v).shown() + "\x1f";
         }
-        r.gap = t->gaps;
         // A look at the row once the other station acted: a query or a seek, not the engine's own read of a
         // recordset's current row by its row id (which an Edit makes before it writes).
         const char* text = sqlite3_sql(st);
@@ -830,7 +829,7 @@ StationFigures SweepStations(const Flow& flow) {
     }
     // The writes it reached, for the coverage test.
     {
-        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites";
+        const fs::path folder = ReachedFolder();
         std::error_code ec;
         fs::create_directories(folder, ec);
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
@@ -893,7 +892,7 @@ StationFigures SweepStations(const Flow& flow) {
     std::cout.flush();
     // The figures for tools/sweep.sh, beside the files sweep's.
     {
-        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "sweep-sites";
+        const fs::path folder = ReachedFolder();
         std::error_code ec;
         fs::create_directories(folder, ec);
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
