@@ -135,19 +135,6 @@ public:
         return out;
     }
 
-    // Runs one statement with its values; the engine's message when it fails.
-    std::optional<std::string> run(const std::string& sql, const std::vector<sqlite3_value*>& values,
-                                   int64_t* lastRowid = nullptr) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::string(sqlite3_errmsg(db_));
-        for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), values[i]);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db_));
-        if (lastRowid) *lastRowid = sqlite3_last_insert_rowid(db_);
-        return std::nullopt;
-    }
-
 private:
     sqlite3* db_ = nullptr;
     std::map<std::string, std::vector<std::string>> columns_;
@@ -401,9 +388,16 @@ bool Act(Other& o, const Action& a, int64_t* added) {
     if (a.kind == Kind::Add) {
         std::string names;
         for (size_t i = 0; i < cols.size(); ++i) names += (i ? ", " : "") + Quoted(cols[i]);
-        const std::string sql = "INSERT INTO " + table + " (" + names + ") SELECT " + names + " FROM " + table +
-                                " WHERE rowid = " + std::to_string(a.row.rowid);
-        return !o.run(sql, {}, added).has_value();
+        const std::string sql =
+            "INSERT INTO " + table + " (" + names + ") SELECT " + names + " FROM " + table + " WHERE rowid = ?";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+        sqlite3_bind_int64(st, 1, a.row.rowid);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) return false;
+        *added = sqlite3_last_insert_rowid(o.db());
+        return true;
     }
     const std::optional<Row> now = o.row(a.row.table, a.row.rowid);
     if (!now) return false;
