@@ -331,19 +331,26 @@ struct Target {
     bool operator<(const Target& o) const { return std::tie(table, rowid) < std::tie(o.table, o.rowid); }
 };
 
-enum class Kind { Delete, Change, Add };
+// The whole pieces of work another station of this test program can do (sweep.h).
+std::vector<StationWork>& Works() {
+    static std::vector<StationWork> works;
+    return works;
+}
+
+enum class Kind { Delete, Change, Add, Work };
 
 struct Action {
     int gap = 0;
     Target row;
     Kind kind = Kind::Change;
-    int field = -1;  // Change: the column
+    int field = -1;  // Change: the column; Work: the work
     std::string text(const std::vector<std::string>& gaps, Other& o) const {
         std::string out = "at gap " + std::to_string(gap + 1) + " (" + gaps[static_cast<size_t>(gap)] + "), ";
         const std::string named = "row " + std::to_string(row.rowid) + " of " + row.table;
         switch (kind) {
             case Kind::Delete: return out + "another station deleted " + named;
             case Kind::Add: return out + "another station added a copy of " + named;
+            case Kind::Work: return out + Works()[static_cast<size_t>(field)].name + " (" + named + ")";
             case Kind::Change:
                 return out + "another station changed [" + o.columns(row.table)[static_cast<size_t>(field)] + "] of " +
                        named;
@@ -415,6 +422,24 @@ bool Act(Other& o, const Action& a, int64_t* added) {
     return rc == SQLITE_DONE && sqlite3_changes(o.db()) == 1;
 }
 
+// Does another station's whole piece of work over the row as it stands; false when it does not apply.
+bool DoWork(Other& o, const Action& a, const Places& at, std::vector<std::string>& problems) {
+    const std::optional<Row> now = o.row(a.row.table, a.row.rowid);
+    if (!now) return false;
+    std::map<std::string, std::string> fields;
+    const std::vector<std::string>& cols = o.columns(a.row.table);
+    for (size_t i = 0; i < cols.size() && i < now->size(); ++i) fields[cols[i]] = (*now)[i].text;
+    const StationWork& work = Works()[static_cast<size_t>(a.field)];
+    try {
+        return work.run(at, fields);
+    } catch (const std::exception& e) {
+        problems.push_back(work.name + " ended with an exception: " + e.what());
+    } catch (...) {
+        problems.push_back(work.name + " ended with an exception of an unknown kind");
+    }
+    return false;
+}
+
 // ------------------------------------------------------------------------------------------ a run
 
 struct StationRun {
@@ -481,10 +506,17 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
         if (armed && armed->gap == gap && !out.acted) {
             out.acted = true;
             Other& o = otherStation();
-            // A row's action changes its table alone.
-            out.before = ReadStore(o, {armed->row.table});
-            out.refused = !Act(o, *armed, &out.added);
-            out.after = ReadStore(o, {armed->row.table});
+            if (armed->kind == Kind::Work) {
+                // A piece of work may change any table (a sale: its transaction, the drawer, the stock ...).
+                out.before = ReadStore(o);
+                out.refused = !DoWork(o, *armed, at, out.problems);
+                out.after = ReadStore(o);
+            } else {
+                // A row's action changes its table alone.
+                out.before = ReadStore(o, {armed->row.table});
+                out.refused = !Act(o, *armed, &out.added);
+                out.after = ReadStore(o, {armed->row.table});
+            }
             CopyStoreTo(o, sumsFrom);
             tracing.acted = true;
         }
@@ -711,6 +743,8 @@ std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEn
                 writes = true;
             (writes ? written : read).push_back(t);
             *all += 2 + static_cast<int64_t>(atGap.size());
+            for (const StationWork& w : Works())
+                if (sqlite3_stricmp(t.table.c_str(), w.table.c_str()) == 0) ++*all;
         }
         if (!gaps.count(g)) continue;
         auto actionsOn = [&](const Target& t, bool every) {
@@ -757,6 +791,16 @@ std::vector<Action> ChooseActions(const StationRun& clean, const Tables& cleanEn
                 const size_t fields = clean.atGap[static_cast<size_t>(g)].at(read[i]).size();
                 if (fields) here.push_back({g, read[i], Kind::Change, static_cast<int>(draw() % fields)});
             }
+        }
+        // Another station's whole pieces of work on a row of their table: in a full sweep on each such row,
+        // otherwise on one drawn (a row the flow writes after the gap first).
+        for (size_t w = 0; w < Works().size(); ++w) {
+            std::vector<Target> rows;
+            for (const std::vector<Target>* from : {&written, &read})
+                for (const Target& t : *from)
+                    if (sqlite3_stricmp(t.table.c_str(), Works()[w].table.c_str()) == 0) rows.push_back(t);
+            for (size_t i = 0; i < rows.size() && (full || i < 1); ++i)
+                here.push_back({g, rows[i], Kind::Work, static_cast<int>(w)});
         }
         // Changes the same field twice over (a field the work writes that was also drawn) run once.
         std::set<std::tuple<std::string, int64_t, int, int>> seen;
@@ -871,7 +915,8 @@ StationFigures SweepStations(const Flow& flow) {
         }
         if (faults.empty()) continue;
         ++figures.faults;
-        ++tally[a.row.table + (a.kind == Kind::Delete ? " deleted" : a.kind == Kind::Add ? " copied" : " changed")];
+        ++tally[a.kind == Kind::Work ? Works()[static_cast<size_t>(a.field)].name + " (" + a.row.table + ")"
+                                     : a.row.table + (a.kind == Kind::Delete ? " deleted" : a.kind == Kind::Add ? " copied" : " changed")];
         if (reported++ < 12) {
             std::string all;
             for (const std::string& f : faults) all += "\n  " + f;
@@ -895,6 +940,11 @@ StationFigures SweepStations(const Flow& flow) {
             << figures.runs << " " << figures.faults << " " << (full ? "full" : "quick") << "\n";
     }
     return figures;
+}
+
+bool RegisterStationWorks(std::vector<StationWork> works) {
+    for (StationWork& w : works) Works().push_back(std::move(w));
+    return true;
 }
 
 bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int line) {

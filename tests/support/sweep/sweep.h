@@ -229,6 +229,22 @@ StationFigures SweepStations(const Flow& flow);
 
 bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int line);
 
+// A whole piece of work another station does, through its program's own code, on a row of `table` the flow
+// has read: another register sells the product, voids or returns the transaction, pays the account, closes
+// the day. The stations sweep runs it at a gap as it runs a row's delete or change, and judges the flow on
+// every row the work deleted, added or changed, with the store's sums.
+struct StationWork {
+    std::string table;  // as the store names it
+    std::string name;   // what it does, for the sweep's texts: "another register sold the product"
+    // Does it on the run's store (Places: the flow's own folders; the work lays a station of its own) over
+    // the row as it stands (its fields by name, as text; a Null as ""). It answers its own boxes (a Person
+    // of its own). False when it does not apply to this row: the run is not counted.
+    std::function<bool(const Places& at, const std::map<std::string, std::string>& row)> run;
+};
+
+// Adds works to those the stations sweeps of this test program draw from (at static initialization).
+bool RegisterStationWorks(std::vector<StationWork> works);
+
 }  // namespace sweep
 
 // One test for each flow of a table: <folder>.Files.<flow name>. Several tables may stand in one test
@@ -239,6 +255,9 @@ bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int
     static const bool SWEEP_CAT(sweepFilesRegistered_, __COUNTER__) =                                     \
         ::sweep::RegisterFileSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
 // One test for each flow of a table under the stations sweep: <folder>.Stations.<flow name>.
+#define SWEEP_STATION_WORKS(...)                                                                          \
+    static const bool SWEEP_CAT(sweepStationWorksRegistered_, __COUNTER__) =                              \
+        ::sweep::RegisterStationWorks(std::vector<::sweep::StationWork>{__VA_ARGS__})
 #define SWEEP_STATIONS(...)                                                                               \
     static const bool SWEEP_CAT(sweepStationsRegistered_, __COUNTER__) =                                  \
         ::sweep::RegisterStationSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
