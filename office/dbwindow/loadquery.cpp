@@ -45,6 +45,8 @@ void loadquery::showClauses(const std::string& name) {
     Text1[0]->setPlainText(QString::fromStdString(c.Select));
     Text1[1]->setPlainText(QString::fromStdString(c.Where));
     Text1[2]->setPlainText(QString::fromStdString(c.Order));
+    shownName_ = name;
+    shown_ = std::move(c);
 }
 
 void loadquery::Form_Activate() {
@@ -101,7 +103,10 @@ void loadquery::Command3_Click() {
     if (ui::MsgBox("Are you sure you want to delete this query: " + name, ui::vbYesNoCancel, suite::BoxTitle(st_)) !=
         ui::vbYes)
         return;
-    office::putquery(st_, grid_.Query(), name, office::kDeleteQuery);
+    // The row is deleted only as the list showed it; one whose parts could not be shown is read now.
+    if (name != shownName_) showClauses(name);
+    if (name != shownName_) return;
+    office::DeleteStoredQuery(st_, name, shown_);
     try {
         DBList1->setSource(&list_);
     } catch (const rt::RuntimeError&) {

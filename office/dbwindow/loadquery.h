@@ -1,7 +1,8 @@
 // The "Load Query" window `loadquery`: the queries stored on the grid's table (FormArgs.ModeWord), in
 // name order, with the three parts of the one chosen; OK runs it on the grid (the parts as the boxes
 // hold them, edits included; nothing typed there is stored), Cancel and the close box put the grid's
-// query back, Delete removes the chosen query after a question.
+// query back, Delete removes the chosen query after a question, as the list showed it (one changed at
+// another station since is kept, and told).
 #pragma once
 
 #include <QLabel>
@@ -41,4 +42,7 @@ private:
     office::QueryScreen& grid_;
     office::GridQueryRecord saved_;
     office::StoredQueryList list_;
+    // The query whose parts the boxes show, as read.
+    std::string shownName_;
+    office::StoredClauses shown_;
 };

@@ -5,6 +5,7 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "common/transaction.h"
 #include "office/core/settings.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -48,28 +49,18 @@ void putquery(OfficeState& st, GridQueryRecord& q, const std::string& name, int1
             q = loaded;
         return end();
     }
-    if (mode == kDeleteQuery) {
-        if (found) rule.Step([&] { rs.Delete(); });
-        return end();
-    }
     if (mode != kSaveQuery) return end();
-    if (found) {
-        // Nothing of the store is held while the question waits; the row is sought again after it.
-        if (ui::MsgBox("Overwrite existing query?", ui::vbYesNoCancel + ui::vbQuestion, suite::BoxTitle(st)) !=
-            ui::vbYes)
-            return end();
-        if (!rule.Step([&] {
-                rs.Seek("=", {name});
-                if (rs.NoMatch()) {
-                    rs.AddNew();  // deleted by another station meanwhile: saved anew
-                } else {
-                    rs.Edit();
-                }
-            }))
-            return end();
-    } else if (!rule.Step([&] { rs.AddNew(); })) {
+    if (found && ui::MsgBox("Overwrite existing query?", ui::vbYesNoCancel + ui::vbQuestion, suite::BoxTitle(st)) !=
+                     ui::vbYes)
         return end();
-    }
+    // Nothing of the store is held while the question waits: the row is sought again after it, and one
+    // deleted by another station meanwhile is saved anew.
+    if (!rule.Step([&] {
+            if (found) rs.Seek("=", {name});
+            if (found && !rs.NoMatch()) rs.Edit();
+            else rs.AddNew();
+        }))
+        return end();
     rule.Step([&] {
         rs.Fields("Query Name").setValue(name);
         rs.Fields("DBTable Ref").setValue(int16_t{st.FormArgs.TableNumber});
@@ -124,13 +115,68 @@ bool ReadStoredClauses(OfficeState& st, const std::string& name, StoredClauses& 
         db::Recordset rs = d.OpenRecordset("SELECT * FROM [POSQuery] WHERE [Query Name] = ?", {name},
                                            db::dbOpenSnapshot);
         const bool found = !rs.Eof();
-        if (found) out = {rs("Select Clause").textOr(""), rs("Where Clause").textOr(""), rs("Order Clause").textOr("")};
+        if (found) {
+            out = {rs("Select Clause").textOr(""), rs("Where Clause").textOr(""), rs("Order Clause").textOr(""), {}};
+            for (int i = 0; i < rs.FieldCount(); ++i) out.Row.push_back(rs.Fields(i).Value());
+        }
         rs.Close();
         d.Close();
         return found;
     } catch (const rt::RuntimeError&) {
         return false;
     }
+}
+
+bool DeleteStoredQuery(OfficeState& st, const std::string& name, const StoredClauses& shown) {
+    const std::string tag = "  (PutQuery)";
+    const std::string leadIn = "In Sub PutQuery.  ERROR: ";
+    suite::TransactionForm form =
+        suite::TransactionForm::Tagged(suite::BoxTitle(st), tag, suite::OtherErrorBox::LeadIn, ui::vbOKOnly);
+    form.leadIn = leadIn;
+    suite::PostingNotes notes;
+    db::Database d;
+    db::Recordset rs;
+    bool changed = false;
+    const auto release = [&] { suite::CloseQuietly(rs, d); };
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            suite::DbStepRule rule(st, OfficeRetryLimits(st), tag, leadIn);
+            return rule.Step([&] {
+                release();
+                d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st, suite::fn::POSQuery));
+            });
+        },
+        [&] {
+            suite::DbStepRule rule(st, OfficeRetryLimits(st), tag, leadIn, &notes);
+            return rule.Step([&] {
+                changed = false;
+                rs = d.OpenRecordset("POSQuery", db::dbOpenTable);
+                rs.setIndex("Query Name");
+                rs.Seek("=", {name});
+                if (rs.NoMatch()) return;  // deleted at another station already
+                // The row as it stands now, under the store's write lock, against what the list showed.
+                bool same = rs.FieldCount() == static_cast<int>(shown.Row.size());
+                for (int i = 0; same && i < rs.FieldCount(); ++i) same = rs.Fields(i).Value() == shown.Row[static_cast<size_t>(i)];
+                if (!same) {
+                    changed = true;
+                    return;
+                }
+                rs.Delete();
+            });
+        },
+        release);
+    release();
+    if (outcome != suite::TransactionOutcome::Succeeded) return false;
+    if (changed) {
+        ui::MsgBox(StoredQueryChangedText(name), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
+        return false;
+    }
+    return true;
+}
+
+std::string StoredQueryChangedText(const std::string& name) {
+    return "The query " + name + " was changed at another station after it was shown.  It was not deleted.";
 }
 
 }  // namespace office

@@ -13,18 +13,17 @@
 
 #include "office/dbwindow/officetable.h"
 #include "office/core/state.h"
+#include "platform/db/variant.h"
 #include "platform/ui/boundsource.h"
 
 namespace office {
 
 inline constexpr int16_t kSaveQuery = 0;
-inline constexpr int16_t kDeleteQuery = 1;
 inline constexpr int16_t kLoadQuery = 2;
 inline constexpr int kQueryNameLength = 25;
 
 // DBMain.putquery: save the query `q` under `name` (asking "Overwrite existing query?" when the name is
-// stored, on any table), delete the row `name`, or load it into `q` (FormArgs.ModeWord 1 when there is
-// none). Every failure is told here: a lock after the layer's wait in the Retry/Cancel box with
+// stored, on any table), or load it into `q` (FormArgs.ModeWord 1 when there is none). Every failure is told here: a lock after the layer's wait in the Retry/Cancel box with
 // "  (PutQuery)", anything else as "In Sub PutQuery.  ERROR: " with its number.
 void putquery(OfficeState& st, GridQueryRecord& q, const std::string& name, int16_t mode);
 
@@ -48,11 +47,18 @@ private:
     int16_t table_;
 };
 
-// The three stored parts of query `name` (as the Load Query window's boxes show them); false when there
-// is no such row or it cannot be read.
+// The three stored parts of query `name` (as the Load Query window's boxes show them) and its whole row as
+// read; false when there is no such row or it cannot be read.
 struct StoredClauses {
     std::string Select, Where, Order;
+    std::vector<db::Variant> Row;
 };
 bool ReadStoredClauses(OfficeState& st, const std::string& name, StoredClauses& out);
+
+// Load Query's Delete: the row of `name` deleted as `shown` read it (ReadStoredClauses). A row another
+// station changed since is kept, and the person is told (StoredQueryChangedText); one gone already leaves
+// nothing to delete. Failures are told as putquery's. True when the row is gone.
+bool DeleteStoredQuery(OfficeState& st, const std::string& name, const StoredClauses& shown);
+std::string StoredQueryChangedText(const std::string& name);
 
 }  // namespace office

@@ -179,6 +179,40 @@ TEST_F(Queries, TheListShowsThisTablesQueriesInNameOrderAndLoadsOneWithAnApostro
     EXPECT_EQ(Stored("Bob's list").table, -1);
 }
 
+// Delete removes a query only as the list showed it: one another station changed while the question was
+// open is kept and the person told; one it deleted meanwhile leaves nothing to delete and no box.
+TEST_F(Queries, DeleteKeepsAQueryChangedAtAnotherStationWhileTheQuestionWasOpen) {
+    StoreQuery("Owing", 3, "SELECT * FROM [Customer] ", "WHERE [Balance] > 0 ");
+    StoreQuery("Quiet", 3, "SELECT * FROM [Customer] ");
+    auto w = Open(3);
+    const auto otherStation = [&](const char* sql, const char* name) {
+        db::Database d = Db("POSQuery.mdb");
+        d.Execute(sql, {std::string(name)});
+        d.Close();
+    };
+    modals.Expect("loadquery", [&](QDialog& d) {
+        auto& q = static_cast<loadquery&>(d);
+        Choose(q, "Owing");
+        prompts.ExpectBox("Are you sure you want to delete this query: Owing").answer(ui::vbYes).meanwhile([&] {
+            otherStation("UPDATE [POSQuery] SET [Where Clause] = 'WHERE [Balance] > 100 ' WHERE [Query Name] = ?", "Owing");
+        });
+        prompts.ExpectBox("The query Owing was changed at another station after it was shown.  It was not deleted.")
+            .title(office::kMessageTitle).buttons(ui::vbOKOnly).icon(ui::Icon::Exclamation);
+        q.Command3->click();
+        EXPECT_EQ(Names(q), (std::vector<std::string>{"Owing", "Quiet"}));
+
+        Choose(q, "Quiet");
+        prompts.ExpectBox("Are you sure you want to delete this query: Quiet").answer(ui::vbYes).meanwhile([&] {
+            otherStation("DELETE FROM [POSQuery] WHERE [Query Name] = ?", "Quiet");
+        });
+        q.Command3->click();
+        EXPECT_EQ(Names(q), std::vector<std::string>{"Owing"});
+        q.Command2->click();
+    });
+    w->queryarray[3]->trigger();
+    EXPECT_EQ(Stored("Owing").where, "WHERE [Balance] > 100 ");
+}
+
 // A window over the grid that runs the grid's query again as it closes (Load Query's Cancel, the builder's
 // Cancel) runs it as every re-run does, under the typed query's bounds and Esc: Esc at its first check
 // stops it, the user is told, and the grid keeps its query and its rows.
