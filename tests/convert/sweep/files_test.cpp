@@ -3,8 +3,6 @@
 // sample store through the program's window; each write, sync, rename and close failed in turn with a full
 // disk and a failing one, each read served an odd file.
 #include <algorithm>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,6 @@ POS_TEST_CHILD(hold_old_file) {
 
 namespace {
 
-namespace fs = std::filesystem;
 using convert_sweep::Convert;
 using convert_sweep::kBoxes;
 using convert_sweep::kProducts;

@@ -7,7 +7,6 @@
 #include "integrator/asciitest.h"
 #include "integrator/comparewin.h"
 #include "integrator/importwin.h"
-#include "integrator/qtywin.h"
 #include "integrator/updatewin.h"
 #include "platform/ui/modal.h"
 #include "tests/integrator/sweep/mervane.h"
