@@ -7,7 +7,6 @@
 #include "integrator/asciitest.h"
 #include "integrator/comparewin.h"
 #include "integrator/importwin.h"
-#include "integrator/qtywin.h"
 #include "integrator/updatewin.h"
 #include "platform/ui/modal.h"
 #include "tests/integrator/sweep/mervane.h"
@@ -222,19 +221,7 @@ const sweep::Flow kDoubtEnded{
 const sweep::Flow kCompare{
     .name = "Compare",
     .lay = LayWith("count.csv", CodeValueFile({{"1001", "24"}, {"1002", "58"}, {"1004", "12"}, {"7777", "3"}})),
-    .run =
-        [](sweep::Places& at, sweep::Person& person) {
-            Mervane m(at, person);
-            if (!m.up()) return;
-            person.choose("", BroughtFile(at, "count.csv"));
-            person.window("compareInv", [](QDialog& d) {
-                auto& w = static_cast<compareInv&>(d);
-                w.Command1_Click(0);
-                TypePositions(w.Text1, {"1", "2"}, [&](int i) { w.Text1_LostFocus(i); });
-                w.Command1_Click(1);
-            });
-            m.main->menuInv_Click(0);
-        },
+    .run = [](sweep::Places& at, sweep::Person& p) { integrator_sweep::Compare(at, p, "count.csv"); },
     .answers = [](sweep::Places&, sweep::Person& p) { p.answer("Do you want to see it now?", ui::vbNo); },
     .boxes = {"BACKUP", "Your Inventory Report is available in:"},
     .done = {"Your Inventory Report is available in:"},
@@ -264,28 +251,10 @@ const sweep::Flow kReportOptions{
 
 // ---------------------------------------------------------------------------------- the quantity files
 
-// Create Quantity Fields (index 1) or Combine Duplicate Records (2): the scanner's file opened, the new
-// file chosen in the person's folder, Begin.
-void Quantities(sweep::Places& at, sweep::Person& person, int index, const char* window) {
-    Mervane m(at, person);
-    if (!m.up()) return;
-    const std::string input = BroughtFile(at, "scans.txt");
-    const std::string output = (at.out / "counts.txt").string();
-    person.window(window, [&person, input, output](QDialog& d) {
-        auto& w = static_cast<makeqty&>(d);
-        person.choose("", input);
-        w.Command1_Click(0);
-        person.choose("", output);
-        w.Command1_Click(1);
-        w.Command1_Click(2);
-    });
-    m.main->mAscii_Click(index);
-}
-
 const sweep::Flow kCreateQuantities{
     .name = "CreateQuantities",
     .lay = LayWith("scans.txt", "1001," + kNotes + "\r\n1002," + kNotes + "\r\n1001," + kNotes + "\r\n"),
-    .run = [](sweep::Places& at, sweep::Person& p) { Quantities(at, p, 1, "makeqty"); },
+    .run = [](sweep::Places& at, sweep::Person& p) { integrator_sweep::Quantities(at, p, 1, "makeqty"); },
     .boxes = {"BACKUP", "counts.txt Completed."},
     .done = {"counts.txt Completed."},
     .chosen = {"in/*"},
@@ -294,7 +263,7 @@ const sweep::Flow kCreateQuantities{
 const sweep::Flow kCombineQuantities{
     .name = "CombineQuantities",
     .lay = LayWith("scans.txt", CodeValueFile({{"1001", "2"}, {"1002", "5"}, {"1001", "3.5"}})),
-    .run = [](sweep::Places& at, sweep::Person& p) { Quantities(at, p, 2, "combnqty"); },
+    .run = [](sweep::Places& at, sweep::Person& p) { integrator_sweep::Quantities(at, p, 2, "combnqty"); },
     .boxes = {"BACKUP", "counts.txt Completed."},
     .done = {"counts.txt Completed."},
     .chosen = {"in/*"},

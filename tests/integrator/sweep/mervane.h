@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "integrator/comparewin.h"
 #include "integrator/mainwin.h"
+#include "integrator/qtywin.h"
 #include "integrator/state.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
@@ -137,5 +139,38 @@ public:
 private:
     bool up_ = false;
 };
+
+// The count in the person's file `name` (code at 1, quantity at 2) compared with the products from
+// Inventory > Compare: the file opened, the positions typed, Begin Compare.
+inline void Compare(sweep::Places& at, sweep::Person& person, const std::string& name) {
+    Mervane m(at, person);
+    if (!m.up()) return;
+    person.choose("", BroughtFile(at, name));
+    person.window("compareInv", [](QDialog& d) {
+        auto& w = static_cast<compareInv&>(d);
+        w.Command1_Click(0);
+        TypePositions(w.Text1, {"1", "2"}, [&](int i) { w.Text1_LostFocus(i); });
+        w.Command1_Click(1);
+    });
+    m.main->menuInv_Click(0);
+}
+
+// Create Quantity Fields (index 1) or Combine Duplicate Records (2): the scanner's file opened, the new
+// file chosen in the person's folder, Begin.
+inline void Quantities(sweep::Places& at, sweep::Person& person, int index, const char* window) {
+    Mervane m(at, person);
+    if (!m.up()) return;
+    const std::string input = BroughtFile(at, "scans.txt");
+    const std::string output = (at.out / "counts.txt").string();
+    person.window(window, [&person, input, output](QDialog& d) {
+        auto& w = static_cast<makeqty&>(d);
+        person.choose("", input);
+        w.Command1_Click(0);
+        person.choose("", output);
+        w.Command1_Click(1);
+        w.Command1_Click(2);
+    });
+    m.main->mAscii_Click(index);
+}
 
 }  // namespace integrator_sweep
