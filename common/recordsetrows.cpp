@@ -208,7 +208,7 @@ ui::GridRow RecordsetRows::Add(int field, const std::string& text) {
     return current();
 }
 
-void RecordsetRows::Delete(const std::string& key) {
+void RecordsetRows::DeleteRow(const std::string& key) {
     rs_.setBookmark(key);
     rs_.Delete();
     if (count_ > 0) --count_;

@@ -27,7 +27,7 @@ public:
     std::vector<ui::GridRow> Next(int count) override;
     ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
     ui::GridRow Add(int field, const std::string& text) override;
-    void Delete(const std::string& key) override;
+    void DeleteRow(const std::string& key) override;
     // Deletes the row of `shown.Key` only when it stands in the store as `shown` holds it (the row as the
     // grid read it): true. False, deleting nothing, when another station changed it since. Run inside the
     // write's transaction, so that no change comes between the look and the delete. Errors are thrown (a

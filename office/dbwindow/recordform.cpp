@@ -296,7 +296,7 @@ bool RecordForm::Add() {
     return true;
 }
 
-bool RecordForm::Update() {
+bool RecordForm::UpdateRecord() {
     ui::SetMousePointer(ui::vbHourglass);
     std::vector<int> changed;
     for (int i = 1; i <= FieldCount; ++i) {

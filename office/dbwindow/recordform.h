@@ -90,7 +90,7 @@ public:
     bool getrecord();
     // True when the record was added (the boxes are cleared), or updated.
     bool Add();
-    bool Update();
+    bool UpdateRecord();
     // First, Last, Prev, Next (0 to 3); beeps when it ends before the first or after the last record.
     void Navigate(int k);
     // Find (" AND ") and Find Also (" OR ").

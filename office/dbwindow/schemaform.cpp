@@ -248,7 +248,7 @@ void SchemaForm::AddButton_Click() {
 
 void SchemaForm::UpdateButton_Click() {
     form->LeaveBox(CurrentField);
-    form->Update();
+    form->UpdateRecord();
 }
 
 void SchemaForm::ClearButton_Click() { form->Clear(); }

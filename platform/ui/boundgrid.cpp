@@ -750,7 +750,7 @@ void BoundGrid::deleteCurrentRow() {
     ensureCounted();
     const int r = currentRow();
     if (r < 0 || !source_) return;
-    source_->Delete(at(r).Key);
+    source_->DeleteRow(at(r).Key);
     model_->beginRemoveRows(QModelIndex(), r, r);
     if (positional_) {
         // The rows after it moved up one in the source: their pages are read again.

@@ -84,7 +84,7 @@ public:
     // as stored. Errors are thrown and add nothing.
     virtual GridRow Add(int field, const std::string& text) = 0;
     // Deletes the row of `key`. Errors are thrown.
-    virtual void Delete(const std::string& key) = 0;
+    virtual void DeleteRow(const std::string& key) = 0;
     // Whether field `field` shows a mask in place of its value (a password): its editor opens empty, never
     // holding the mask as if it were the value, and an edit that leaves it empty, blank or holding the
     // shown text writes nothing.

@@ -70,7 +70,7 @@ public:
         written.push_back("add:" + std::to_string(field) + "=" + text);
         return r;
     }
-    void Delete(const std::string& key) override { deleted.push_back(key); }
+    void DeleteRow(const std::string& key) override { deleted.push_back(key); }
 
     std::vector<ui::GridRow> rows;
     std::vector<std::string> written, deleted;
@@ -110,8 +110,8 @@ public:
             out.push_back(rows[i]);
         return out;
     }
-    void Delete(const std::string& key) override {
-        Rows::Delete(key);
+    void DeleteRow(const std::string& key) override {
+        Rows::DeleteRow(key);
         std::erase_if(rows, [&](const ui::GridRow& r) { return r.Key == key; });
     }
     std::vector<int64_t> pages;  // the first row of each page read

@@ -149,7 +149,7 @@ public:
     }
     ui::GridRow Write(const std::string&, int, const std::string&) override { return {}; }
     ui::GridRow Add(int, const std::string&) override { return {}; }
-    void Delete(const std::string&) override {}
+    void DeleteRow(const std::string&) override {}
 
 private:
     bool served_ = false;
