@@ -44,6 +44,8 @@ struct PoMenuRun {
     PurchaseOrderScreen& screen;
     suite::DbStepRule rule;
     GridQueryRecord& q;
+    // The grid as the user saw it when he chose the item (for the items that update the order's products).
+    std::optional<ShownGrid> shown;
 
     PoMenuRun(OfficeState& s, PurchaseOrderScreen& sc)
         : st(s), screen(sc), rule(s, OfficeRetryLimits(s), "  (PO2_Click)", "In Sub PO2_Click.  ERROR: "),
@@ -57,16 +59,26 @@ struct PoMenuRun {
     }
     bool step(const std::function<void()>& f) { return rule.Step(f); }
 
-    // The due-in step for `number` under FormArgs.ModeWord. False: the handler ends without its finish.
+    // Order `number` as the grid showed it when the item was chosen: nothing when the grid did not show the
+    // whole of it (another order, or its query holds more than an order's number) or none of it.
+    std::optional<OrderSeen> seenOf(const std::string& number, const GridQueryRecord& saved) const {
+        if (!shown) return std::nullopt;
+        const std::string where = rt::UCase(rt::Trim(saved.WherePart));
+        if (!where.empty() && where != rt::UCase(rt::Trim(WhereNumber(" where ", number)))) return std::nullopt;
+        return OrderAsShown(shown->fields, shown->rows, number);
+    }
+
+    // The due-in step for `number` under FormArgs.ModeWord, on the order as the grid showed it. False: the
+    // handler ends without its finish.
     bool dueIn(const std::string& typed, const GridQueryRecord& saved) {
         const std::string number = rt::Trim(typed);
         if (number.empty()) return true;
         ui::Hourglass busy;
-        q.WherePart = WhereNumber(" where ", number);
-        q.OrderPart.clear();
-        if (!step([&] { screen.reselect(); })) return false;
-        db::Recordset& rows = screen.Grid().GridRecordset();
-        if (rows.Eof() && rows.Bof()) {
+        const std::optional<OrderSeen> seen = seenOf(number, saved);
+        const DueInResult r = UpdateDueIn(st, number, seen ? &*seen : nullptr);
+        // Refused or failed, it was told: the grid keeps what the user saw.
+        if (!r.succeeded) return true;
+        if (!r.found) {
             ui::MsgBox("Cannot find any records for Purchase Order: " + number, ui::vbOKOnly + ui::vbExclamation,
                        suite::BoxTitle(st));
             q.SelectPart = saved.SelectPart;
@@ -74,10 +86,12 @@ struct PoMenuRun {
             q.OrderPart = saved.OrderPart;
             return step([&] { screen.Grid().requery(); });
         }
-        const DueInResult r = UpdateDueIn(st, number);
-        if (r.succeeded)
-            ui::MsgBox("Due-In Updating Completed.\rNumber of Items Updated: " + rt::Str(r.itemsupdated),
-                       ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
+        // The order as it stands after the update.
+        q.WherePart = WhereNumber(" where ", number);
+        q.OrderPart.clear();
+        if (!step([&] { screen.reselect(); })) return false;
+        ui::MsgBox("Due-In Updating Completed.\rNumber of Items Updated: " + rt::Str(r.itemsupdated),
+                   ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
         return true;
     }
 
@@ -149,14 +163,19 @@ struct PoMenuRun {
                 return ok && step([&] { screen.refresh(); });
             }
             case 7: {
-                // The selected order's rows as they stand when the user chooses to receive it: the receipt
-                // asks the store again, inside its transaction, whether another office received it since.
+                // The selected order's rows as the grid shows them when the user chooses to receive it (as
+                // they stand then, where the grid does not show the order): the receipt asks the store again,
+                // inside its transaction, whether another office received it since or changed, deleted or
+                // added a row.
                 const std::string chosen = st.FormArgs.PONumber;
-                std::optional<std::string> seen;
+                std::optional<OrderSeen> seen;
                 if (!chosen.empty()) {
-                    try {
-                        seen = OrderRowsSeen(st, chosen);
-                    } catch (const rt::RuntimeError&) {
+                    seen = seenOf(chosen, saved);
+                    if (!seen) {
+                        try {
+                            seen = OrderRowsSeen(st, chosen);
+                        } catch (const rt::RuntimeError&) {
+                        }
                     }
                 }
                 st.FormArgs.ModeWord = 0;
@@ -207,6 +226,12 @@ struct PoMenuRun {
 void PurchaseOrderMenu(OfficeState& st, PurchaseOrderScreen& screen, int index) {
     PoMenuRun run(st, screen);
     const GridQueryRecord saved = run.q;
+    if (index == 1 || index == 2 || index == 7) {
+        try {
+            run.shown = screen.Shown();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
     run.q.SelectPart = "SELECT * FROM [PO]";
     if (!run.item(index, saved)) return;
     screen.EnableZeroReceived(!rt::Trim(st.FormArgs.PONumber).empty());

@@ -10,19 +10,30 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "office/dbwindow/officetable.h"
 #include "office/core/state.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/money.h"
+#include "platform/ui/gridsource.h"
 
 namespace office {
+
+// The rows a grid shows, every field of each in the order of `fields`, as the grid read them.
+struct ShownGrid {
+    std::vector<std::string> fields;
+    std::vector<ui::GridRow> rows;
+};
 
 // What the menu asks of the grid window.
 class PurchaseOrderScreen {
 public:
     virtual ~PurchaseOrderScreen() = default;
     virtual GridScreen& Grid() = 0;
+    // The grid's rows as it shows them now (the rows of its query it has not read yet are read first).
+    // Errors thrown.
+    virtual ShownGrid Shown() = 0;
     // The data control's record source set to the grid query's three parts joined, and refreshed.
     virtual void reselect() = 0;
     // The data control refreshed with the record source it has.

@@ -9,6 +9,15 @@
 
 office::GridScreen& DBMainPurchaseOrders::Grid() { return w_; }
 
+office::ShownGrid DBMainPurchaseOrders::Shown() {
+    office::ShownGrid shown;
+    shown.fields = w_.Data1.Rows().FieldNames();
+    ui::BoundGrid& g = *w_.TDBGrid1;
+    g.readAll();
+    for (int r = 0; r < g.loadedRows(); ++r) shown.rows.push_back(g.row(r));
+    return shown;
+}
+
 void DBMainPurchaseOrders::reselect() {
     w_.Data1.RecordSource = w_.GridQuery().Source();
     refresh();

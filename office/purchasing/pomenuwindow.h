@@ -11,6 +11,7 @@ public:
     DBMainPurchaseOrders(OfficeState& st, DBMain& w) : st_(st), w_(w) {}
 
     office::GridScreen& Grid() override;
+    office::ShownGrid Shown() override;
     void reselect() override;
     void refresh() override;
     void resetquery() override;

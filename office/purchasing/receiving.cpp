@@ -9,11 +9,13 @@
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
+#include "common/recordsetrows.h"
 #include "common/transaction.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
 namespace office {
@@ -27,34 +29,92 @@ db::Recordset OrderRows(db::Database& po, const std::string& number) {
     return po.OpenRecordset("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, db::dbOpenDynaset);
 }
 
-// The rows of an order on an open PO database, as OrderRowsSeen gives them: every field of every row, so
-// that an edit of any of them at another station (a description, a vendor, a derived cost) is seen.
-std::string RowsOf(db::Database& po, const std::string& number) {
-    std::vector<std::string> rows;
-    po.ForEachRow("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, [&](const db::QueryRow& r) {
-        std::string line;
-        for (int i = 0; i < r.FieldCount(); ++i)
-            line += (i ? "\t" : "") + (r[i].IsNull() ? std::string("Null") : "=" + r[i].toText());
-        rows.push_back(std::move(line));
-    });
+// A value as a grid keeps it, in a line of the rows' text: its kind and what the grid compares of it.
+std::string ValueText(const ui::GridValue& v) {
+    std::string t;
+    switch (v.kind) {
+        case ui::GridValue::Kind::Null: return "Null";
+        case ui::GridValue::Kind::Text: t = std::string(v.cut ? "C" : "T") + v.text; break;
+        case ui::GridValue::Kind::Number: t = "N" + v.number.toString() + "/" + v.text; break;
+        case ui::GridValue::Kind::Date: t = "D" + std::to_string(v.date.serial); break;
+    }
+    // Each value carries its length: a text that holds a tab or a line feed reads as one value.
+    return std::to_string(t.size()) + ":" + t;
+}
+
+// The lines of rows, one a row, in no particular order (sorted).
+std::string RowsText(std::vector<std::string> rows) {
     std::sort(rows.begin(), rows.end());
     std::string out;
     for (const std::string& r : rows) out += r + "\n";
     return out;
 }
 
+bool SameName(const std::string& a, const std::string& b) { return rt::UCase(a) == rt::UCase(b); }
+
+// The order's rows as they stand on an open PO database, each read as a grid reads it (through a
+// recordset of the order), the fields `fields` compared.
+std::string RowsOf(db::Database& po, const std::string& number, const std::vector<std::string>& fields) {
+    std::vector<std::string> rows;
+    db::Recordset rs = OrderRows(po, number);
+    try {
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::string line;
+            for (const std::string& f : fields) line += ValueText(GridValueOf(rs(f))) + "\t";
+            rows.push_back(std::move(line));
+        }
+    } catch (...) {
+        rs.Close();
+        throw;
+    }
+    rs.Close();
+    return RowsText(std::move(rows));
+}
+
 }  // namespace
 
-std::string OrderRowsSeen(OfficeState& st, const std::string& number) {
+std::optional<OrderSeen> OrderAsShown(const std::vector<std::string>& fields, const std::vector<ui::GridRow>& shown,
+                                      const std::string& number) {
+    const auto key =
+        std::find_if(fields.begin(), fields.end(), [](const std::string& f) { return SameName(f, "PO Number"); });
+    if (key == fields.end()) return std::nullopt;
+    const size_t k = static_cast<size_t>(key - fields.begin());
+    std::vector<std::string> rows;
+    for (const ui::GridRow& r : shown) {
+        // The store finds an order's rows by its number ignoring case, as the grid's query does.
+        if (r.Cells.size() != fields.size() || r.Cells[k].kind != ui::GridValue::Kind::Text ||
+            !SameName(r.Cells[k].text, number))
+            continue;
+        std::string line;
+        for (const ui::GridValue& v : r.Cells) line += ValueText(v) + "\t";
+        rows.push_back(std::move(line));
+    }
+    if (rows.empty()) return std::nullopt;
+    return OrderSeen{fields, RowsText(std::move(rows))};
+}
+
+OrderSeen OrderRowsSeen(OfficeState& st, const std::string& number) {
     db::Database po = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
     try {
-        std::string rows = RowsOf(po, number);
+        OrderSeen seen;
+        {
+            db::Recordset rs = OrderRows(po, number);
+            for (int i = 0; i < rs.FieldCount(); ++i) seen.fields.push_back(rs.Fields(i).Name());
+            rs.Close();
+        }
+        seen.rows = RowsOf(po, number, seen.fields);
         po.Close();
-        return rows;
+        return seen;
     } catch (...) {
         po.Close();
         throw;
     }
+}
+
+std::string OrderChangedText(const std::string& number, const std::string& done) {
+    return "Purchase Order " + number +
+           " was changed at another station after it was shown: a row was added, changed or deleted.  Nothing was " +
+           done + "; select the order again to see it as it stands.";
 }
 
 Money WeightedAverageCost(Money s, Money base, Money r, Money cost) {
@@ -68,49 +128,85 @@ Money WeightedAverageCost(Money s, Money base, Money r, Money cost) {
     return Money::fromCents(cents);
 }
 
-DueInResult UpdateDueIn(OfficeState& st, const std::string& number) {
+DueInResult UpdateDueIn(OfficeState& st, const std::string& number, const OrderSeen* seen) {
     DueInResult result;
+    const bool add = st.FormArgs.ModeWord == 0;
     db::Workspace ws = db::DBEngine::Workspaces(0);
     db::Database products;
     db::Database po;
     db::Recordset table;
     db::Recordset rows;
-    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (UpdateDueIn)", "In Sub UpdateDueIn.  ERROR: ");
-    const bool add = st.FormArgs.ModeWord == 0;
-    bool ok = rule.Step([&] {
-        products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-        table = products.OpenRecordset("Product1", db::dbOpenTable);
-        table.setIndex("Product Code");
-        po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
-        rows = OrderRows(po, number);
-    });
-    while (ok && !rows.Eof()) {
-        ok = rule.Step([&] {
-            table.SeekRow("=", {rows("Product Code")});
-            if (table.NoMatch()) return;
-            const Money ordered = ZeroIfNull(rows("Quantity Ordered"));
-            const Money dueIn = add ? ZeroIfNull(table("Due In")) + ordered : ordered;
-            table.Edit();
-            table.Fields("Due In").setValue(dueIn);
-            table.Update();
-            ++result.itemsupdated;
+
+    suite::TransactionForm form = suite::TransactionForm::Tagged(suite::BoxTitle(st), "  (UpdateDueIn)",
+                                                                 suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.leadIn = "In Sub UpdateDueIn.  ERROR: ";
+    form.otherBeep = true;
+    form.anyBeginErrorOffersRetry = false;
+
+    std::optional<rt::RuntimeError> openFailure;
+    suite::PostingNotes notes;
+    // Added again after a save that was not known, the due-in would count the order twice: asked first.
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, "due-in " + number);
+    const suite::Work work = suite::OneEntry(
+        {number + (add ? " added" : " replaced"), "the due-in update of purchase order " + number}, rt::Now());
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work,
+        [&] {
+            try {
+                if (!products.isOpen()) {
+                    products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
+                    table = products.OpenRecordset("Product1", db::dbOpenTable);
+                    table.setIndex("Product Code");
+                    po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
+                }
+            } catch (const rt::RuntimeError& e) {
+                openFailure = e;
+                return false;
+            }
+            return true;
+        },
+        [&] {
+            result.itemsupdated = 0;
+            result.found = true;
+            // The order as the user last saw it, asked again of the store as it stands.
+            if (seen && RowsOf(po, number, seen->fields) != seen->rows) {
+                notes.Keep({OrderChangedText(number, "updated"), suite::box::kNotice, form.title, false, false});
+                return false;
+            }
+            rows = OrderRows(po, number);
+            if (rows.Eof()) {
+                result.found = false;
+                return true;
+            }
+            for (; !rows.Eof(); rows.MoveNext()) {
+                table.SeekRow("=", {rows("Product Code")});
+                if (table.NoMatch()) continue;
+                const Money ordered = ZeroIfNull(rows("Quantity Ordered"));
+                const Money dueIn = add ? ZeroIfNull(table("Due In")) + ordered : ordered;
+                table.Edit();
+                table.Fields("Due In").setValue(dueIn);
+                table.Update();
+                ++result.itemsupdated;
+            }
+            return true;
+        },
+        [&] {
+            if (table.isOpen() && table.EditMode() != db::dbEditNone) table.CancelUpdate();
+            if (rows.isOpen()) rows.Close();
         });
-        if (!ok) break;
-        rows.MoveNext();
-    }
-    if (table.isOpen() && table.EditMode() != db::dbEditNone) {
-        try {
-            table.CancelUpdate();
-        } catch (const rt::RuntimeError&) {
-        }
-    }
     suite::CloseQuietly(rows, po);
     suite::CloseQuietly(table, products);
-    result.succeeded = ok;
+    result.succeeded = outcome == suite::TransactionOutcome::Succeeded ||
+                       (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, work.what, form.title));
+    if (openFailure) {
+        ui::Beep();
+        ui::MsgBox(suite::DbErrorText(openFailure->description(), form.leadIn, openFailure->number(), true),
+                   suite::box::kNotice, form.title);
+    }
     return result;
 }
 
-ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen) {
+ReceiptResult UpdateInventory(OfficeState& st, const OrderSeen* seen) {
     ReceiptResult result;
     const std::string number = st.FormArgs.PONumber;
     const bool backOrdered = st.FormArgs.DueInMode == 1;
@@ -194,13 +290,10 @@ ReceiptResult UpdateInventory(OfficeState& st, const std::string* seen) {
         },
         [&] {
             result.itemsupdated = 0;
-            // The order as the user chose it, asked again of the store as it stands: another office may
-            // have received it meanwhile.
-            if (seen && RowsOf(po, number) != *seen) {
-                notes.Keep({"Purchase Order " + number +
-                                " was received, changed or deleted at another station after it was chosen for "
-                                "receiving.  Nothing was received; look at the order again.",
-                            suite::box::kNotice, form.title, false, false});
+            // The order as the user last saw it, asked again of the store as it stands: another office may
+            // have received it meanwhile, or changed, deleted or added a row.
+            if (seen && RowsOf(po, number, seen->fields) != seen->rows) {
+                notes.Keep({OrderChangedText(number, "received"), suite::box::kNotice, form.title, false, false});
                 return false;
             }
             rows = OrderRows(po, number);

@@ -2,6 +2,7 @@
 // stand-in, costing, deleting, receiving and the counter's reset, with numbers that carry apostrophes.
 #include <gtest/gtest.h>
 
+#include "common/recordsetrows.h"
 #include "office/purchasing/pomenu.h"
 #include "tests/office/purchasing/po_fixture.h"
 
@@ -17,7 +18,7 @@ public:
         query.TableName = "PO";
         query.SelectPart = "SELECT * FROM [PO]";
         Data1.RecordSource = query.Source();
-        Data1.Refresh();
+        refresh();
     }
     ~FakePoScreen() override { Data1.Close(); }
 
@@ -30,11 +31,17 @@ public:
 
     office::GridScreen& Grid() override { return *this; }
     db::Database& GridDatabase() override { return Data1.Database(); }
+    // The rows as the grid read them at its last refresh.
+    office::ShownGrid Shown() override { return shown; }
     void reselect() override {
         Data1.RecordSource = query.Source();
-        Data1.Refresh();
+        refresh();
     }
-    void refresh() override { Data1.Refresh(); }
+    void refresh() override {
+        Data1.Refresh();
+        RecordsetRows rows(Data1.Recordset());
+        shown = {rows.FieldNames(), rows.Next(1000)};
+    }
     void resetquery() override {
         query.WherePart.clear();
         query.OrderPart.clear();
@@ -62,6 +69,7 @@ public:
     int16_t stop = 1;
     std::optional<bool> zeroEnabled;
     int16_t poorderChoice = 0;
+    office::ShownGrid shown;
 
 private:
     OfficeState& st_;
@@ -70,8 +78,8 @@ private:
 class PoMenuTest : public PurchasingTest {
 protected:
     std::unique_ptr<FakePoScreen> screen;
-    void SetUp() override {
-        PurchasingTest::SetUp();
+    // The orders every test starts from (the products' due-in and stock are laid once).
+    void layOrders() {
         db::Database d = open("PO.mdb");
         d.Execute("DELETE FROM [PO]", db::dbFailOnError);
         const struct {
@@ -87,6 +95,10 @@ protected:
                        PomenuM(l.cost)},
                       db::dbFailOnError);
         d.Close();
+    }
+    void SetUp() override {
+        PurchasingTest::SetUp();
+        layOrders();
         db::Database p = open("products.mdb");
         for (const char* code : {"P1", "P2"})
             p.Execute("INSERT INTO [product1] ([Product Code], [Due In], [Inventory Qty]) VALUES (?, 4, 10)",
@@ -238,6 +250,67 @@ TEST_F(PoMenuTest, ZeroReceivedClearsOnlyTheCurrentOrder) {
               (std::vector<Row>{{{"Quantity Received", "0"}}, {{"Quantity Received", "0"}}, {{"Quantity Received", "6"}}}));
     EXPECT_EQ(screen->shownRows(), 2);
     EXPECT_EQ(screen->zeroEnabled, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The due-in update and the receipt work on the order as the grid last showed it: a row another station
+// added to it, changed or deleted since is told, and neither writes anything, the other station's row
+// left as it left it. Selected again, the order is received as it stands.
+TEST_F(PoMenuTest, AnOrderChangedAtAnotherStationAfterTheGridShowedItIsNeitherUpdatedNorReceived) {
+    struct Case {
+        const char* name;
+        const char* other;       // the other station's statement
+        size_t rows;           // of order A'1 afterwards
+        const char* received;  // items received once the order is selected again
+    };
+    const Case cases[] = {
+        {"a row added",
+         "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered], [Quantity Received]) VALUES ('A''1', 'P2', 5, 5)",
+         3, "3"},
+        {"a row changed", "UPDATE [PO] SET [Quantity Ordered] = 7 WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'", 2, "2"},
+        {"a row deleted", "DELETE FROM [PO] WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'", 1, "1"},
+    };
+    const std::string question =
+        "Updating the due-in quantity is normally done with the PRINT PURCHASE ORDER function.  Select 'CANCEL' to "
+        "cancel this update.\r\rSelect 'Yes' to update the existing due-in quantities by adding quantities being "
+        "ordered, or select 'No' to replace the existing due-in quantities with quantities being ordered.";
+    const char* ask = "Update Due-In Quantities\n\nEnter the Purchase Order Number to use to Update Due-In Quantities.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layOrders();
+        open("products.mdb").Execute("UPDATE [product1] SET [Due In] = 4, [Inventory Qty] = 10", db::dbFailOnError);
+        prompts.ExpectInput(kSelect).answer("A'1");
+        click(0);
+        open("PO.mdb").Execute(c.other, db::dbFailOnError);
+
+        prompts.ExpectBox(question).answer(ui::vbYes);
+        prompts.ExpectInput(ask).answer("A'1");
+        prompts.ExpectBox("Purchase Order A'1 was changed at another station after it was shown: a row was added, "
+                          "changed or deleted.  Nothing was updated; select the order again to see it as it stands.");
+        click(2);
+        prompts.ExpectBox("Purchase Order A'1 was changed at another station after it was shown: a row was added, "
+                          "changed or deleted.  Nothing was received; select the order again to see it as it stands.");
+        prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
+        click(7);
+        prompts.verify();
+        for (const char* code : {"P1", "P2"}) {
+            EXPECT_EQ(product(code, "Due In"), "4");
+            EXPECT_EQ(product(code, "Inventory Qty"), "10");
+        }
+        db::Database d = open("PO.mdb");
+        EXPECT_EQ(testsupport::TableRows(d, "SELECT * FROM [PO] WHERE [PO Number] = 'A''1'", {"Product Code"}).size(),
+                  c.rows);
+        d.Close();
+
+        prompts.ExpectInput(kSelect).answer("A'1");
+        click(0);
+        prompts.ExpectBox(std::string("Inventory Updating Completed.\rNumber of Items Updated:  ") + c.received);
+        click(7);
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
 }
 
 }  // namespace

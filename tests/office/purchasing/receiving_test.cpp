@@ -194,11 +194,12 @@ TEST_F(ReceivingTest, AnOrderReceivedAtAnotherOfficeAfterItWasChosenIsNotReceive
         open("products.mdb").Execute("DELETE FROM [product1]", db::dbFailOnError);
         stock({{"P1", ReceivingM("10"), ReceivingM("2")}});
         lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
-        const std::string seen = office::OrderRowsSeen(st, "A");
+        const office::OrderSeen seen = office::OrderRowsSeen(st, "A");
         if (c.otherFirst) {
             ASSERT_TRUE(receive("A", c.dueInMode).succeeded);
-            prompts.ExpectBox("Purchase Order A was received, changed or deleted at another station after it was "
-                              "chosen for receiving.  Nothing was received; look at the order again.");
+            prompts.ExpectBox("Purchase Order A was changed at another station after it was shown: a row was added, "
+                              "changed or deleted.  Nothing was received; select the order again to see it as it "
+                              "stands.");
             prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
         }
         st.FormArgs.PONumber = "A";
@@ -223,10 +224,10 @@ TEST_F(ReceivingTest, AnOrderEditedAtAnotherStationAfterItWasChosenKeepsTheEditA
         open("products.mdb").Execute("DELETE FROM [product1]", db::dbFailOnError);
         stock({{"P1", ReceivingM("10"), ReceivingM("2")}});
         lines({{"A", "P1", ReceivingM("10"), ReceivingM("4")}});
-        const std::string seen = office::OrderRowsSeen(st, "A");
+        const office::OrderSeen seen = office::OrderRowsSeen(st, "A");
         open("PO.mdb").Execute(std::string("UPDATE [PO] SET [") + field + "] = ?", {value}, db::dbFailOnError);
-        prompts.ExpectBox("Purchase Order A was received, changed or deleted at another station after it was chosen "
-                          "for receiving.  Nothing was received; look at the order again.");
+        prompts.ExpectBox("Purchase Order A was changed at another station after it was shown: a row was added, "
+                          "changed or deleted.  Nothing was received; select the order again to see it as it stands.");
         prompts.ExpectBox("Product Database was NOT Updated by PO!").title("Transaction Rollback");
         st.FormArgs.PONumber = "A";
         st.FormArgs.DueInMode = 0;

@@ -83,11 +83,7 @@ const sweep::Flow kReceivePurchaseOrder{
     .done = {"Inventory Updating Completed."},
 };
 
-// Not yet in the table: kMakeAndReceivePurchaseOrder finds that a row another station adds to the order while
-// the due-in update's box is up is received with the rest, without a word (the receipt compares the order
-// with its rows as they stand when Receive is chosen, not as the window last showed them). It joins the
-// table with its mend.
 // The month and year closes and the accounting export are the files sweep's flows (close_test.cpp).
-SWEEP_STATIONS(kReceivePurchaseOrder);
+SWEEP_STATIONS(kMakeAndReceivePurchaseOrder, kReceivePurchaseOrder);
 
 }  // namespace office_batch_stations
