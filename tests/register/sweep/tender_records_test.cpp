@@ -124,6 +124,34 @@ const sweep::Flow kVoidRecords{
     .allows = register_sweep::AuditLogHistory,
 };
 
+// File > View or Print Past Receipts given 000001 (the notebook sold before): Edit > Allow Editing, a line
+// added at the end of the receipt, and Exit, which files the edited receipt.
+const sweep::Flow kEditPastReceipt{
+    .name = "EditPastReceipt",
+    .lay = register_sweep::LaySale,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Station r(at, person);
+            if (!r.up()) return;
+            person.window("TPast", [](QDialog& d) {
+                auto& w = static_cast<TPast&>(d);
+                w.Text1->setText("1");
+                w.Command1_Click();
+            });
+            person.window("receipt", [](QDialog& d) {
+                auto& w = static_cast<receipt&>(d);
+                w.mnuAllowEditing->setChecked(true);
+                w.mnuAllowEditing_Click();
+                w.Text1->moveCursor(QTextCursor::End);
+                w.Text1->insertPlainText("Exchanged for a blue one\n");
+                w.command2_Click();
+            });
+            r.cr->menufilearray_Click(2);
+        },
+    .boxes = {"All changes made to past receipts will be saved!"},
+    .allows = register_sweep::AuditLogHistory,
+};
+
 // What each flow's clean run leaves in the store, as the other station reads it: a flow that stopped doing its
 // work (a window that no longer opens, a key that moved) would sweep nothing.
 std::string Rows(const sweep::Places& at, const std::string& sql) {
@@ -160,6 +188,9 @@ TEST(TenderRecordFlows, EachLeavesItsWorkInTheStore) {
          "6001|79.99|000001|TE1;"},
         {kExemptSerialSale, "SELECT [Day Com Products], [Period Com Products] FROM employee WHERE [Employee ID] = 'CASH'",
          "0|1250;", "79.99|1329.99;"},
+        {kEditPastReceipt,
+         "SELECT [Transaction], instr(Receipt, 'Exchanged for a blue one') > 0 FROM Receipt WHERE [Transaction] = '000001'",
+         "000001|0;", "000001|1;"},
         {kVoidRecords, "SELECT [Product Code], [Customer Code] FROM Rent", "4001|C1001;", ""},
         {kVoidRecords, "SELECT [Serial Number], [Transaction] FROM serialno", "SN100|000002;", ""},
         {kVoidRecords, "SELECT [Certificate SN], Redeemed, [Redeem Trns Number] FROM Gift ORDER BY 1",
@@ -181,7 +212,7 @@ TEST(TenderRecordFlows, EachLeavesItsWorkInTheStore) {
     }
 }
 
-SWEEP_STATIONS(kExemptSerialSale, kVoidRecords);
+SWEEP_STATIONS(kExemptSerialSale, kVoidRecords, kEditPastReceipt);
 
 }  // namespace
 }  // namespace tender_records
