@@ -152,6 +152,30 @@ const sweep::Flow kEditPastReceipt{
     .allows = register_sweep::AuditLogHistory,
 };
 
+// Actions > Quick Inventory: the pens (1003, 40 in stock at 1.75) looked up by code and 12 added, their cost
+// left as shown and the average cost kept up, Apply, and Close.
+const sweep::Flow kQuickInventory{
+    .name = "QuickInventory",
+    .lay = Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Station r(at, person);
+            if (!r.up()) return;
+            person.window("invqwik", [&person](QDialog& d) {
+                auto& w = static_cast<invqwik&>(d);
+                w.Text1->setFocus();
+                ui::TypeText(w.Text1, "1003");
+                ui::SendKey(w.Text1, ui::vbKeyReturn);
+                ui::TypeText(w.Text2, "12");
+                person.pause("the adjustment typed");
+                w.vaBtn2_Click();
+                w.vaBtn1_Click(0);
+            });
+            r.cr->mnuoptionarray_Click(13);
+        },
+    .allows = register_sweep::AuditLogHistory,
+};
+
 // What each flow's clean run leaves in the store, as the other station reads it: a flow that stopped doing its
 // work (a window that no longer opens, a key that moved) would sweep nothing.
 std::string Rows(const sweep::Places& at, const std::string& sql) {
@@ -191,6 +215,9 @@ TEST(TenderRecordFlows, EachLeavesItsWorkInTheStore) {
         {kEditPastReceipt,
          "SELECT [Transaction], instr(Receipt, 'Exchanged for a blue one') > 0 FROM Receipt WHERE [Transaction] = '000001'",
          "000001|0;", "000001|1;"},
+        {kQuickInventory,
+         "SELECT [Inventory Qty], [Current Cost], [Average Cost] FROM product1 WHERE [Product Code] = '1003'",
+         "40|1.75|1.75;", "52|1.75|1.75;"},
         {kVoidRecords, "SELECT [Product Code], [Customer Code] FROM Rent", "4001|C1001;", ""},
         {kVoidRecords, "SELECT [Serial Number], [Transaction] FROM serialno", "SN100|000002;", ""},
         {kVoidRecords, "SELECT [Certificate SN], Redeemed, [Redeem Trns Number] FROM Gift ORDER BY 1",
@@ -212,7 +239,7 @@ TEST(TenderRecordFlows, EachLeavesItsWorkInTheStore) {
     }
 }
 
-SWEEP_STATIONS(kExemptSerialSale, kVoidRecords, kEditPastReceipt);
+SWEEP_STATIONS(kExemptSerialSale, kVoidRecords, kEditPastReceipt, kQuickInventory);
 
 }  // namespace
 }  // namespace tender_records
