@@ -9,6 +9,7 @@
 #include "common/enums.h"
 #include "common/filenames.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/files/handle.h"
 #include "platform/files/paths.h"
 #include "platform/runtime/errors.h"
@@ -36,6 +37,19 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
         text.replace(at, from.size(), to);
     return text;
 }
+
+}  // namespace
+
+std::string ReceiptChangedText(const std::string& number) {
+    return "Receipt " + number +
+           " was changed at another station.  Your changes were not saved; the receipt is shown as it stands now.";
+}
+
+std::string ReceiptDeletedText(const std::string& number) {
+    return "Receipt " + number + " was deleted at another station.  Your changes were not saved.";
+}
+
+namespace {
 
 const char* const kReceiptTypes[3] = {"&POS (Tape Printer)", "&Tractor Fed (DMP)", "&Laser/Ink Jet (Single Sheets)"};
 
@@ -221,9 +235,11 @@ void receipt::Text1_KeyDown(int& KeyCode, int Shift) {
 // ---- the receipt on screen ----
 
 void receipt::showCurrent() {
-    Text1->setPlainText(Q(ReplaceAll(rs_("Receipt").textOr(""), "\r\n", "\n")));
+    shownText_ = rs_("Receipt").textOr("");
+    shownNumber_ = rs_("Transaction").textOr("");
+    Text1->setPlainText(Q(ReplaceAll(shownText_, "\r\n", "\n")));
     Text1->document()->setModified(false);
-    Data1Caption->setText(Q(rs_("Transaction").textOr("")));
+    Data1Caption->setText(Q(shownNumber_));
 }
 
 std::string receipt::ReceiptText() const {
@@ -241,28 +257,74 @@ std::string receipt::ReceiptText() const {
     return ReplaceAll(text.toStdString(), "\n", "\r\n");
 }
 
-bool receipt::saveEdit() {
-    if (!Text1->document()->isModified()) return true;
-    try {
-        rs_.Edit();
-        rs_.Fields("Receipt").setValue(ReceiptText());
-        rs_.Update();
-    } catch (const rt::RuntimeError& e) {
-        try {
-            if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-        } catch (...) {
-        }
-        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
-        return false;
+receipt::Saved receipt::saveEdit() {
+    if (!Text1->document()->isModified()) return Saved::Yes;
+    const std::string text = ReceiptText();
+    auto form = suite::TransactionForm::Tagged(RegisterTitle(st_), "", suite::OtherErrorBox::Text,
+                                               ui::vbOKOnly + ui::vbExclamation);
+    suite::PostingNotes notes;
+    Saved elsewhere = Saved::Yes;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, [&] {
+            elsewhere = Saved::Yes;
+            return true;
+        },
+        [&] {
+            // The row as it stands now: still there, and still holding what the window showed.
+            rs_.Seek("=", {shownNumber_});
+            if (rs_.NoMatch())
+                elsewhere = Saved::Deleted;
+            else if (rs_("Receipt").textOr("") != shownText_)
+                elsewhere = Saved::Changed;
+            if (elsewhere != Saved::Yes) {
+                notes.Keep({elsewhere == Saved::Changed ? ReceiptChangedText(shownNumber_) : ReceiptDeletedText(shownNumber_),
+                            ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_), false, false});
+                return false;
+            }
+            rs_.Edit();
+            rs_.Fields("Receipt").setValue(text);
+            rs_.Update();
+            return true;
+        },
+        [&] {
+            try {
+                if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+            } catch (const rt::RuntimeError&) {
+            }
+        });
+    if (outcome == suite::TransactionOutcome::Succeeded) {
+        shownText_ = text;
+        Text1->document()->setModified(false);
+        return Saved::Yes;
     }
-    Text1->document()->setModified(false);
-    return true;
+    if (elsewhere == Saved::Changed) {
+        // The row the seek found, as it stands.
+        try {
+            showCurrent();
+        } catch (const rt::RuntimeError& e) {
+            ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+        }
+        return Saved::Changed;
+    }
+    if (elsewhere == Saved::Deleted) {
+        Text1->document()->setModified(false);
+        return Saved::Deleted;
+    }
+    return Saved::Failed;
 }
 
 void receipt::moveTo(const std::function<void(db::Recordset&)>& move) {
-    if (!saveEdit()) return;
+    const Saved saved = saveEdit();
+    if (saved == Saved::Changed || saved == Saved::Failed) return;
     try {
-        move(rs_);
+        // A receipt deleted under the window leaves no place to move from: the window goes to the one
+        // after it (or the last) and stays there.
+        if (saved == Saved::Deleted) {
+            rs_.Seek(">=", {shownNumber_});
+            if (rs_.NoMatch()) rs_.MoveLast();
+        } else {
+            move(rs_);
+        }
         if (rs_.Eof()) rs_.MoveLast();
         if (rs_.Bof()) rs_.MoveFirst();
         if (rs_.Eof()) return;  // the table emptied meanwhile: the screen stays
@@ -317,7 +379,10 @@ void receipt::reject() { closeWith(-12); }
 
 void receipt::closeWith(int16_t result) {
     // An edit the store did not take (its box said why) is not lost unasked: No keeps the window open.
-    if (!saveEdit() &&
+    const Saved saved = saveEdit();
+    // A receipt changed at another station is shown as it stands now, and the window stays on it.
+    if (saved == Saved::Changed) return;
+    if (saved == Saved::Failed &&
         ui::MsgBox("The changes to this receipt were not saved.  Close the window and lose them?",
                    ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, RegisterTitle(st_)) != ui::vbYes)
         return;

@@ -1,7 +1,9 @@
 // The receipt window `receipt` ("Receipt PreView"): the filed receipts of the Receipt table one at a
 // time, opened on the receipt of Numbering.PastBlock/PastSequence, paged in the order of the
 // transaction numbers. With the right (AuthFunction::EditReceipts) the text can be edited; an edited
-// text is written back to its row when the window moves to another receipt or closes. Print writes the
+// text is written back to its row when the window moves to another receipt or closes, and only over the
+// text as it was shown: a receipt changed at another station meanwhile is told and shown as it stands now
+// (the window stays where it is), one deleted there is told; neither is written. Print writes the
 // text on screen to the last-receipt file (POSDATA\Temprcpt.tvy, WriteLastReceipt) and prints it with
 // PrintTempReceipt in the window's receipt type (cell 100 at opening, the "&Receipt Type" menu after; the
 // cell is never changed), then closes. A text the file cannot take (the disk, or a character Windows-1252
@@ -101,8 +103,17 @@ public:
 
 private:
     void showCurrent();
-    // Writes an edited text back to its row; false (after a box) when that failed.
-    bool saveEdit();
+    // What became of an edit at saveEdit.
+    enum class Saved {
+        Yes,      // written (or nothing was edited)
+        Changed,  // the receipt was changed at another station since it was shown: not written, told, and
+                  // the receipt now on screen as it stands
+        Deleted,  // the receipt was deleted at another station: not written, told, the edit dropped
+        Failed,   // the store did not take it (its box said why): the edit stays on screen
+    };
+    // Writes an edited text back to its row in one transaction, only while the row is there and still holds
+    // the text as it was shown (decided again on the row as it stands inside the transaction).
+    Saved saveEdit();
     // Saves an edit, then moves with `move` and shows where it landed (never past either end).
     void moveTo(const std::function<void(db::Recordset&)>& move);
     void closeWith(int16_t result);
@@ -112,8 +123,15 @@ private:
     db::Database db_;
     db::Recordset rs_;
     int receiptType_ = 0;
+    // The receipt on screen as its row held it when shown: its number and its filed text.
+    std::string shownNumber_, shownText_;
     bool activated_ = false;
 };
+
+// The boxes of an edit not written because of another station: the receipt changed there since it was
+// shown, or deleted there.
+std::string ReceiptChangedText(const std::string& number);
+std::string ReceiptDeletedText(const std::string& number);
 
 // Opens the receipt window modally over `owner` (see above for the result).
 int16_t ShowReceiptWindow(RegisterState& st, StationDevices& devices, QWidget* owner);

@@ -58,6 +58,23 @@ protected:
         d.Close();
         return text;
     }
+    // Another station's work on a filed receipt: its text set to `text`, or (nullptr) the receipt deleted.
+    void Elsewhere(const std::string& number, const char* text) {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(f.dataFile("Receipt.mdb"));
+        db::Recordset rs = d.OpenRecordset("Receipt", db::dbOpenTable);
+        rs.setIndex("Transaction");
+        rs.Seek("=", {number});
+        ASSERT_FALSE(rs.NoMatch());
+        if (text) {
+            rs.Edit();
+            rs.Fields("Receipt").setValue(std::string(text));
+            rs.Update();
+        } else {
+            rs.Delete();
+        }
+        rs.Close();
+        d.Close();
+    }
     std::string LastReceiptFile() { return testsupport::ReadBytes(f.app + "/POSDATA/Temprcpt.tvy"); }
     int16_t Open(const std::function<void(receipt&)>& act) {
         modals.Expect("receipt", [&](QDialog& d) { act(static_cast<receipt&>(d)); });
@@ -289,6 +306,45 @@ TEST_F(ReceiptWindow, AnEditTheStoreRefusesIsNotLostAtTheClose) {
     });
     EXPECT_EQ(st.DialogExchange.DialogResult, -12);
     EXPECT_EQ(Filed("003012"), Fixture("tape/sale_format_a.txt") + "VOID");
+}
+
+// An edit is written only over the receipt as the window showed it: one changed at another station meanwhile
+// is told and shown as it stands (the window stays on it, at the close as at a page); one deleted there is
+// told and the window goes on to the next receipt. Neither is written.
+TEST_F(ReceiptWindow, AnEditOfAReceiptChangedOrDeletedAtAnotherStationIsToldAndNotWritten) {
+    prompts.ExpectBox("All changes made to past receipts will be saved!");
+    Open([&](receipt& w) {
+        w.mnuAllowEditing->trigger();
+        w.Text1->setFocus();
+        w.Text1->moveCursor(QTextCursor::End);
+        ui::TypeText(w.Text1, "VOID");
+        Elsewhere("003012", "REPRINTED\r\n");
+        prompts.ExpectBox("Receipt 003012 was changed at another station.  Your changes were not saved; the receipt is "
+                          "shown as it stands now.")
+            .title(kReceiptWinTitle)
+            .icon(ui::Icon::Exclamation)
+            .buttons(ui::vbOKOnly);
+        w.mnuExit->trigger();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.ReceiptText(), "REPRINTED\r\n");
+        EXPECT_EQ(w.Data1Caption->text(), "003012");
+        EXPECT_EQ(Filed("003012"), "REPRINTED\r\n");
+
+        w.Text1->setFocus();
+        w.Text1->moveCursor(QTextCursor::End);
+        ui::TypeText(w.Text1, "VOID");
+        Elsewhere("003012", nullptr);
+        prompts.ExpectBox("Receipt 003012 was deleted at another station.  Your changes were not saved.")
+            .title(kReceiptWinTitle)
+            .icon(ui::Icon::Exclamation);
+        ui::SendKeys("{PGUP}");
+        EXPECT_EQ(w.Data1Caption->text(), "003013");
+        EXPECT_EQ(Filed("003012"), "(none)");
+        w.mnuExit->trigger();
+    });
+    EXPECT_EQ(st.DialogExchange.DialogResult, -12);
+    EXPECT_EQ(Filed("003011"), "ELEVEN\r\n");
+    EXPECT_EQ(Filed("003013"), "THIRTEEN\r\nSECOND LINE\r\n");
 }
 
 TEST_F(ReceiptWindow, PrinterNotSelectedShowsTheDeviceAlone) {
