@@ -690,9 +690,15 @@ std::vector<std::string> Judge(const Flow& flow, const StationRun& run, const Ta
             if (cleanValue == wasAtGap[f] && !sets) {
                 kept = left == changed[f];
                 wanted = changed[f].shown();
-            } else if (sets || !(cleanValue.numeric() && wasAtGap[f].numeric() && changed[f].numeric())) {
+            } else if (sets) {
                 kept = left == cleanValue || left == changed[f];
                 wanted = cleanValue.shown() + " (the work's own value) or " + changed[f].shown();
+            } else if (!(cleanValue.numeric() && wasAtGap[f].numeric() && changed[f].numeric())) {
+                // A value the work writes whole, made from the row as it read it (a text edited in a window, a
+                // mark set): written over the other station's change, that change is lost.
+                kept = left == changed[f];
+                wanted = changed[f].shown() + " (the other station's value; the work writes " + cleanValue.shown() +
+                         " whatever the row holds only if the flow says so in Flow::setFields)";
             } else {
                 const long double moved = Number(cleanValue) - Number(wasAtGap[f]);
                 kept = left.numeric() && NearlyEqual(Number(left), Number(changed[f]) + moved);
