@@ -191,8 +191,9 @@ std::vector<files::StoreFolderNames> StoreFolderKinds() {
         return out;
     };
     files::StoreFolderNames data{{std::string(fn::Store), std::string(fn::ServerStore)}, {}};
-    // A station's own folder is its POSDATA: a backup's folder holds a copy of the station file too.
-    files::StoreFolderNames station{{std::string(fn::StationSettings)}, {}, std::string(fn::StationFolder)};
+    // A station's own folder is its POSDATA: a backup's folder holds a copy of the station file too. One
+    // the maker laid that the network setup has not yet given its station file holds the product keys.
+    files::StoreFolderNames station{{std::string(fn::StationSettings), std::string(fn::PKeys)}, {}, std::string(fn::StationFolder)};
     files::StoreFolderNames program{{std::string(fn::StationFolder)}, {}};
     for (const FileName& f : FileNames()) {
         const bool kept = f.kind == FileKind::Store || f.kind == FileKind::Database || f.kind == FileKind::Settings ||
