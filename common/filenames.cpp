@@ -14,6 +14,9 @@ using K = FileKind;
 std::vector<FileName> BuildTable() {
     return {
         // The programs.
+        {fn::TouchRegisterProgram, P::ProgramFolder, K::Program, "the touch register"},
+        {fn::KeyboardRegisterProgram, P::ProgramFolder, K::Program, "the keyboard register"},
+        {fn::StoreMakerProgram, P::ProgramFolder, K::Program, "lays a new store, the sample store or a station's folder"},
         {fn::NetworkSetupProgram, P::ProgramFolder, K::Program, "network setup: the station's data mode and server path"},
         {fn::LabelProgram, P::ProgramFolder, K::Program, "bar-code labels"},
         {fn::IntegratorProgram, P::ProgramFolder, K::Program, "the data integrator"},
@@ -98,6 +101,7 @@ std::vector<FileName> BuildTable() {
         {fn::LastReceiptLayout, P::StationFolder, K::State, "the layout the last receipt text was written in"},
         {fn::LastSlip, P::StationFolder, K::State, "last charge slip text"},
         {fn::Doubts, P::StationFolder, K::State, "work whose save on the server is not known yet, until it is asked about"},
+        {fn::ProgramLocks, P::StationFolder, K::State, "a program's lock of one copy per station"},
 
         // Markers.
         {fn::ServerMarker, P::DataFolder, K::Marker, "this machine holds the data when it is not empty"},
@@ -187,23 +191,31 @@ std::vector<files::StoreFolderNames> StoreFolderKinds() {
         return out;
     };
     files::StoreFolderNames data{{std::string(fn::Store), std::string(fn::ServerStore)}, {}};
-    // A station's own folder is its POSDATA: a backup's folder holds a copy of the station file too.
-    files::StoreFolderNames station{{std::string(fn::StationSettings)}, {}, std::string(fn::StationFolder)};
+    // A station's own folder is its POSDATA: a backup's folder holds a copy of the station file too. One
+    // the maker laid that the network setup has not yet given its station file holds the product keys.
+    files::StoreFolderNames station{{std::string(fn::StationSettings), std::string(fn::PKeys)}, {}, std::string(fn::StationFolder)};
     files::StoreFolderNames program{{std::string(fn::StationFolder)}, {}};
     for (const FileName& f : FileNames()) {
         const bool kept = f.kind == FileKind::Store || f.kind == FileKind::Database || f.kind == FileKind::Settings ||
                           f.kind == FileKind::State || f.kind == FileKind::Marker || f.kind == FileKind::Log ||
                           f.kind == FileKind::Report;
-        if (f.place == FilePlace::DataFolder && kept) data.names.push_back(pattern(f.name));
-        if (f.place == FilePlace::StationFolder && kept) station.names.push_back(pattern(f.name));
-        if (f.place == FilePlace::ProgramFolder && (f.kind == FileKind::Settings || f.kind == FileKind::Program))
+        // The receipts' statement texts, which the registers print, and the card request's copy.
+        const bool read = f.kind == FileKind::Exchange && f.place == FilePlace::DataFolder && f.name != fn::GridExport;
+        // The data machine's station folder is its data folder, and a station takes its own folder for the
+        // data folder where it finds the server file there: each holds the other's names.
+        if ((f.place == FilePlace::DataFolder || f.place == FilePlace::StationFolder) && (kept || read)) {
+            data.names.push_back(pattern(f.name));
+            station.names.push_back(pattern(f.name));
+        }
+        if ((f.place == FilePlace::ProgramFolder || f.place == FilePlace::RootFolder) &&
+            (f.kind == FileKind::Settings || f.kind == FileKind::Program || f.kind == FileKind::Help ||
+             f.kind == FileKind::Folder))
             program.names.push_back(pattern(f.name));
     }
-    // SQLite's journals beside the store and every database (and a commit's super-journal).
-    data.names.push_back("*-journal");
-    data.names.push_back("*-mj????????");
-    station.names.push_back("*-journal");
-    station.names.push_back("*-lock");
+    // SQLite's journals beside the store and every database (and a commit's super-journal, a write-ahead
+    // log and its index).
+    for (files::StoreFolderNames* kind : {&data, &station})
+        for (const char* journal : {"*-journal", "*-mj????????", "*-wal", "*-shm"}) kind->names.push_back(journal);
     return {std::move(data), std::move(station), std::move(program)};
 }
 

@@ -57,14 +57,20 @@ const std::vector<FileName>& FileNames();
 const FileName* FindFileName(std::string_view name);
 
 // The store's own files as the file layer refuses them to every output (files::SetStoreFiles), from the
-// table: in a folder holding the store file or the server file, the databases, settings, state, markers,
-// logs and reports of the data folder, and every database's lock file and journal; in a station folder (a
-// POSDATA folder holding the station file), the station's databases, settings and state; in a folder
-// holding a station folder (the program folder), its settings and the programs. A name pattern in angle
-// brackets stands for any text.
+// table: in a folder holding the store file or the server file, and in a station folder (a POSDATA folder
+// holding the station file), every database, settings, state, marker, log, report and copy of the data
+// folder and of the station folder, and every database's lock file and journal: the data machine's station
+// folder is its data folder, and a station takes its own folder for the data folder by the server file
+// found there; in a folder holding a station folder (the program folder), its settings, help files, the
+// programs and the folders of the table. A name pattern in angle brackets stands for any text.
 std::vector<files::StoreFolderNames> StoreFolderKinds();
 
 namespace fn {
+// The registers and the store's maker, in the program folder (the keyboard register may be installed as
+// "Selvo": names of the program folder are compared in any case).
+inline constexpr std::string_view TouchRegisterProgram = "tamber";
+inline constexpr std::string_view KeyboardRegisterProgram = "selvo";
+inline constexpr std::string_view StoreMakerProgram = "makestore";
 // The four small programs, each in the program folder (the label program counts the network setup as
 // installed when it lies beside it).
 inline constexpr std::string_view NetworkSetupProgram = "lanfix";
@@ -145,6 +151,9 @@ inline constexpr std::string_view LastReceiptLayout = "Temprcpt.lay";  // the la
 inline constexpr std::string_view LastSlip = "Tempslip.tvy";
 // Work of this station whose save on the store's server is not known yet (common/workdoubt.h).
 inline constexpr std::string_view Doubts = "doubts.tvy";
+
+// A program's lock of one copy per station, in the station folder ("pos-register.lock").
+inline constexpr std::string_view ProgramLocks = "pos-<program>.lock";
 
 // Markers.
 inline constexpr std::string_view ServerMarker = "server.ini";

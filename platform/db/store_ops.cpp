@@ -681,7 +681,11 @@ void CopyIn(std::string_view copy, std::string_view destination) {
     if (!dst.shared && PartOfLiveStore(dst))
         throw rt::RuntimeError(err::kDatabaseExists, "'" + dst.given + "' is part of the store in use: only the "
                                                      "store's databases are restored, each by its own name.");
-    if (!dst.shared) RefuseCopyOntoStore(dst, err::kDatabaseExists);
+    // A database of the store's own that stands as a file of its own (a station's product keys) is put back
+    // by its own name: the restore is its own writer. Any other of the store's files is refused.
+    bool dstReadable = false;
+    if (!dst.shared && !(dst.exists && IsSqliteFile(dst.resolved, &dstReadable)))
+        RefuseCopyOntoStore(dst, err::kDatabaseExists);
     if (from.shared) {
         // From another logical database: through a standalone copy of it, made in a folder of this user's.
         NeedDatabaseFile(from);

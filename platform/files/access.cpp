@@ -398,6 +398,19 @@ std::string StoreFileRefusalAt(const std::string& path) {
     }
 }
 
+std::string OutputRefusal(std::string_view chosen) {
+    std::string path;
+    try {
+        path = Trimmed(ResolvePath(chosen));
+    } catch (const rt::RuntimeError&) {
+        return "";  // a path this machine cannot reach: the output's own error tells that
+    }
+    if (std::string why = StoreFileRefusalAt(path); !why.empty()) return why;
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real) && path != real) return StoreFileRefusalAt(real);
+    return "";
+}
+
 void RefuseStoreFile(const Folder& folder, std::string_view name) {
     const std::string why = StoreFileRefusal(folder, name);
     if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);

@@ -107,6 +107,11 @@ void SetStoreFiles(std::vector<StoreFolderNames> kinds);
 std::string StoreFileRefusal(const Folder& folder, std::string_view name);
 // The same for a resolved path (its folder opened here); "" when the folder cannot be opened.
 std::string StoreFileRefusalAt(const std::string& path);
+// The same for a path a user chose for an output (a file dialog's answer, a print-to-file name): taken as
+// the path resolver takes it (a relative path from the current folder, "..", any case), its folders'
+// links followed, and a link at its name followed to what it names; "" when it is none of the store's
+// files.
+std::string OutputRefusal(std::string_view chosen);
 // Throws rt::RuntimeError 75 with StoreFileRefusal's text when it gives one.
 void RefuseStoreFile(const Folder& folder, std::string_view name);
 

@@ -21,6 +21,8 @@ namespace files {
 
 namespace {
 
+constexpr mode_t kRunBits = S_IXUSR | S_IXGRP | S_IXOTH;
+
 CreateStepHook& StepHook() {
     static CreateStepHook hook;
     return hook;
@@ -252,7 +254,7 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
         f.made_ = options.way == Way::New ? f.name_ : ownName ? options.temporaryName : f.name_ + "." + Digits() + ".tmp~";
         int error = Injected(CreateStep::Open, f.made_, f.folder_.pathOf(f.made_));
         if (error == 0) {
-            f.fd_ = CreateExclusive(f.folder_.fd(), f.made_, O_RDWR, options.mode);
+            f.fd_ = CreateExclusive(f.folder_.fd(), f.made_, O_RDWR, options.mode & ~kRunBits);
             if (f.fd_ < 0) error = errno;
         }
         if (error == 0) break;
@@ -273,9 +275,11 @@ CreatedFile CreatedFile::In(const Folder& folder, std::string_view name, CreateO
     }
     f.dev_ = own.st_dev;
     f.ino_ = own.st_ino;
-    mode_t mode = options.mode;
+    // Nothing the suite writes is a program: no run bits, whatever was asked or the replaced file had (a
+    // page or a report saved over a program is no program that runs what a clerk typed).
+    mode_t mode = options.mode & ~kRunBits;
     if (options.keepReplacedMode && held) {
-        mode = old.st_mode & 0770;
+        mode = old.st_mode & 0770 & ~kRunBits;
         // An output keeps the group of the file it replaces only where that is the store's: any other group
         // (one another user gave the file he put at the name, one a set-group-ID folder handed on) would
         // keep the store's data open to its users.

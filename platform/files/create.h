@@ -18,7 +18,8 @@
 //   one file the caller names (the file a user agreed to replace, unchanged since), and leaving anything
 //   else there as it was.
 // - Its mode is the suite's (kFileMode, 0660) or the one asked, whatever the umask; ReplaceWhole may keep
-//   the mode and group of the file it replaces instead (less any access for others). An output (any
+//   the mode and group of the file it replaces instead (less any access for others). Never a run bit:
+//   what the suite writes is no program, whatever it replaces. An output (any
 //   creation but the store's own writer's) is the store's users' alone whatever its folder hands on
 //   (files::KeepToStoreUsers): no access list taken from the folder's default list, and the store's group
 //   in place of another group a set-group-ID folder gives (or no access for that group); it keeps the

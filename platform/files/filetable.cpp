@@ -363,7 +363,7 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
                 // nothing is written through it: the way for every file at a name the user chose.
                 const std::string resolved = ResolvePath(path);
                 if (!options.storeFile) {
-                    const std::string why = StoreFileRefusalAt(resolved);
+                    const std::string why = OutputRefusal(resolved);
                     if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
                 }
                 RefuseUnlessPlainFile(resolved);

@@ -296,7 +296,7 @@ void QtBackend::ClaimPdfName() {
         const bool mayReplace = n == 1 && replacing;
         // One of the store's own files: said once, before anything is made, whether the job would replace
         // it or go beside it.
-        if (const std::string why = files::StoreFileRefusalAt(name); !why.empty()) Fail(why);
+        if (const std::string why = files::OutputRefusal(name); !why.empty()) Fail(why);
         // The name the person chose, held by anything but a plain file (a link, a FIFO, a folder another
         // user put there): refused, as the file layer refuses it, never sent to a numbered name unsaid.
         if (n == 1 && IsNoPlainFile(name))

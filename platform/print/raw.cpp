@@ -162,12 +162,17 @@ namespace {
 // A port that leads to a regular file keeps every job, as a printer keeps every page: the file layer appends
 // each job to it, never through a link at its name (another user's, in a folder he can write) and never into
 // one of the store's own files; a job the disk cannot take whole is cut back off, so the file ends where it
-// ended, and the error names the file and why.
+// ended, and the error names the file and why. A file with a run bit is a program, never a printer's file:
+// nothing is written into it.
 void AppendToPortFile(const std::string& path, std::string_view bytes) {
-    if (const std::string why = files::StoreFileRefusalAt(path); !why.empty())
+    if (const std::string why = files::OutputRefusal(path); !why.empty())
         throw rt::RuntimeError(rt::err::kPathFileAccess, why);
     files::FileHandle file =
         files::FileHandle::Open(path, files::Access::Write, files::Share::Default, files::Create::MustExist);
+    struct stat st;
+    if (::fstat(file.fd(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        throw rt::RuntimeError(rt::err::kPathFileAccess,
+                               file.path() + " is a program: no output is written into it. Choose another name.");
     file.append(bytes);
     file.close();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/files/access.h"
 #include "platform/runtime/errors.h"
 #include "platform/ui/prompt_script.h"
 
@@ -193,8 +194,13 @@ std::string PromptService::ShowSave(const FileDialogRequest& request, Caller cal
     for (;;) {
         auto r = doSave(ask);
         if (!r || r->empty()) Cancelled();
-        if (!request.overwritePrompt || !QFileInfo::exists(QString::fromStdString(*r))) return *r;
         const std::string title = request.title.empty() ? std::string("Save As") : request.title;
+        if (const std::string why = files::OutputRefusal(*r); !why.empty()) {
+            MsgBox(why, vbOKOnly + vbExclamation, title, caller);
+            ask.fileName = *r;
+            continue;
+        }
+        if (!request.overwritePrompt || !QFileInfo::exists(QString::fromStdString(*r))) return *r;
         if (MsgBox(*r + " already exists.\nDo you want to replace it?", vbYesNo + vbExclamation, title, caller) ==
             vbYes)
             return *r;
@@ -204,9 +210,15 @@ std::string PromptService::ShowSave(const FileDialogRequest& request, Caller cal
 
 PrinterChoice PromptService::ShowPrinter(const PrinterChoice& current, Caller caller) {
     if (!mayShow(PromptKind::Printer, "", current.printerName, caller)) Cancelled();
-    auto r = doPrinter(current);
-    if (!r) Cancelled();
-    return *r;
+    PrinterChoice ask = current;
+    for (;;) {
+        auto r = doPrinter(ask);
+        if (!r) Cancelled();
+        const std::string why = r->outputFile.empty() ? std::string() : files::OutputRefusal(r->outputFile);
+        if (why.empty()) return *r;
+        MsgBox(why, vbOKOnly + vbExclamation, "Print", caller);
+        ask = *r;
+    }
 }
 
 FontChoice PromptService::ShowFont(const FontChoice& current, Caller caller) {

@@ -119,8 +119,14 @@ public:
     std::string ShowOpen(const FileDialogRequest& request, Caller caller = Caller::current());
     // Save: when the chosen file exists and request.overwritePrompt is set, asks
     // "<file> already exists.\nDo you want to replace it?" (Yes/No, exclamation) through MsgBox;
-    // No asks for the file again.
+    // No asks for the file again. A name of the store's own files (files::OutputRefusal: its databases,
+    // settings, server and station files, its programs and folders, there yet or not, in any case, through
+    // ".." and links) is refused first with a box that names it ("<file> is one of the store's own files:
+    // no output is written under its name. Choose another name.", OK, exclamation, the dialog's title or
+    // "Save As"), and the file is asked for again.
     std::string ShowSave(const FileDialogRequest& request, Caller caller = Caller::current());
+    // A print to a file (the choice's outputFile) at a name of the store's own files is refused the same
+    // way (title "Print"), and the printer asked for again.
     PrinterChoice ShowPrinter(const PrinterChoice& current, Caller caller = Caller::current());
     FontChoice ShowFont(const FontChoice& current, Caller caller = Caller::current());
     long ShowColor(long current, Caller caller = Caller::current());

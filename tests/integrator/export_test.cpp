@@ -131,6 +131,34 @@ TEST_F(Export, AnExportThatFailsLeavesWhatTheNameHeld) {
 
 // Another user planted a link at the chosen name (to a file of his, or dangling, where the program would
 // make the file he chose): the customer list never reaches his file; the box says why.
+// Export Addresses at the keyboard register (installed as "Selvo") would leave the register's run bits on
+// the customers' lines: the dialog refuses it with the store's box and asks again, and nothing is exported.
+TEST_F(Export, ExportAtAProgramOfTheSuiteIsRefusedInTheDialog) {
+    namespace fs = std::filesystem;
+    addCustomer("A1", "Ann", "Lee");
+    const std::string selvo = app + "/Selvo";
+    testsupport::WriteBytes(selvo, "#!/bin/sh\necho register\n");
+    fs::permissions(selvo, fs::perms(0755));
+    prompts.ExpectBox().answer(ui::vbNo);  // the backup question
+    Main w(st, app, locks, std::chrono::milliseconds(0));
+    ASSERT_TRUE(w.Form_Load());
+    for (const std::string chosen : {selvo, app + "/posdata/../selvo", app + "/SELVO"}) {
+        SCOPED_TRACE(chosen);
+        prompts.ExpectSave().answer(chosen);
+        prompts.ExpectBox(selvo + " is one of the store's own files: no output is written under its name. Choose "
+                                  "another name.")
+            .title("Save As")
+            .icon(ui::Icon::Exclamation)
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectSave().cancel();
+        w.mexport_Click();  // no export window: Cancel ends it
+        prompts.verify();
+        EXPECT_EQ(testsupport::ReadBytes(selvo), "#!/bin/sh\necho register\n");
+        EXPECT_EQ(fs::status(selvo).permissions(), fs::perms(0755));
+    }
+    w.close();
+}
+
 TEST_F(Export, ALinkAtTheChosenNameIsRefusedWithItsBox) {
     addCustomer("A1", "Ann", "Lee");
     for (const bool dangling : {false, true}) {

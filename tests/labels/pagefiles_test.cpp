@@ -170,6 +170,41 @@ TEST_F(PageFiles, SaveAsOverAnExistingFileReplacesItWithoutAQuestionAndSaveWrite
     EXPECT_FALSE(page().Changed);
 }
 
+// "Save Label Page As…" at a program of the suite beside the page folder ("../tamber", in any case) would
+// make the register run the labels' text: the dialog refuses it with the store's box and asks again. A page
+// saved over a file of the user's that has run bits takes none.
+TEST_F(PageFiles, SaveAsAtAProgramOfTheSuiteIsRefusedAndAPageNeverTakesRunBits) {
+    namespace fs = std::filesystem;
+    const std::string tamber = app + "/tamber";
+    testsupport::WriteBytes(tamber, "#!/bin/sh\necho register\n");
+    fs::permissions(tamber, fs::perms(0755));
+    open(Sheet::Up80);
+    setLabel(0, {"rm -rf /", "", "echo hello", "1.00"});
+    page().Changed = true;
+    for (const std::string chosen : {barcode + "/../tamber", barcode + "/../TAMBER", app + "/Tamber"}) {
+        SCOPED_TRACE(chosen);
+        prompts.ExpectSave().answer(chosen);
+        prompts.ExpectBox(tamber + " is one of the store's own files: no output is written under its name. Choose "
+                                   "another name.")
+            .title("Save As")
+            .icon(ui::Icon::Exclamation)
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectSave().cancel();
+        w->mfileoption_click(4);
+        prompts.verify();
+        EXPECT_EQ(testsupport::ReadBytes(tamber), "#!/bin/sh\necho register\n");
+        EXPECT_EQ(fs::status(tamber).permissions(), fs::perms(0755));
+        EXPECT_TRUE(page().Changed);
+    }
+    const std::string mine = barcode + "/mine.v80";
+    testsupport::WriteBytes(mine, "#!/bin/sh\n");
+    fs::permissions(mine, fs::perms(0775));
+    saveAs(mine);
+    EXPECT_EQ(testsupport::ReadBytes(mine).substr(0, 11), "80plxfile\r\n");
+    EXPECT_EQ(fs::status(mine).permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+              fs::perms::none);
+}
+
 // Files written by hand, opened in an editor.
 struct ReadCase {
     const char* name;

@@ -1,14 +1,22 @@
 // Outputs at a name the user chose that is one of the store's own files: the accounting export, a print to
 // a PDF file, and a database copy (the year archive's, the A/R backup's), each refused before it starts with
-// a box that names the file, whether the name is there yet or not, and the store left as it was.
+// a box that names the file, whether the name is there yet or not, and the store left as it was; and every
+// name of a whole installation's folders, read from the disk, at every output door.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "common/printsetup.h"
 #include "office/close/qbexport.h"
+#include "office/close/utilities.h"
+#include "platform/files/filetable.h"
+#include "platform/print/raw.h"
+#include "store/maker.h"
 #include "platform/db/dbfiles.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
@@ -86,11 +94,13 @@ TEST_F(StoreFilesTest, APrintToAPdfFileAtANameOfTheStoresFilesIsRefusedBeforeAny
             SCOPED_TRACE(a.name + (replace ? " replaced" : " kept"));
             prn::Printer p(prn::QueueBackend, {});
             p.SetCurrent(prn::PdfFilePrinter(path(a.name), replace));
+            // The chosen name as the file layer resolves it (a name there in another case is that file).
+            const std::string named = a.there ? path(a.name == "STORE.DB" ? "store.db" : a.name) : path(a.name);
             EXPECT_EQ(Refusal([&] {
                           p.Print("the day's report");
                           p.EndDoc();
                       }),
-                      "482 Printer error: " + Said(path(a.name)));
+                      "482 Printer error: " + Said(named));
             EXPECT_EQ(folder(), before);
         }
     }
@@ -113,6 +123,179 @@ TEST_F(StoreFilesTest, ADatabaseCopyOntoAnyOfTheStoresFilesIsRefusedAndChangesNo
                   "3204 ");
         EXPECT_EQ(folder(), before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole installation as the programs leave it: the data machine's program folder (`app`: the programs,
+// the folders they make, its posdata folder, which is both its data folder and its station folder, holding
+// the installed store) and a register station's program folder (`station`: the programs and its POSDATA),
+// each with the files the programs keep there as they run. Every name on the disk, in its own case, in
+// upper and lower case, through ".." and through a link to its folder, is tried at every output door
+// reachable here; each is refused with the store's box and nothing in the folders changes.
+class InstalledOutputsTest : public OfficeTest {
+protected:
+    CloseScreen screen;
+    std::string station = (tmp.path() / "station").string();
+    std::string linked = (tmp.path() / "linked").string();
+
+    void SetUp() override {
+        OfficeTest::SetUp();
+        testsupport::CopyStore(testsupport::StoreKind::Installed, app);
+        ASSERT_TRUE(store::make_station_folder(station));
+        st.Station.RootPath = app;
+        // The build's programs, in both program folders, as the installer copies them.
+        std::string programs = POS_PROGRAM_FILES;
+        for (size_t at = 0, end = 0; at <= programs.size(); at = end + 1) {
+            end = std::min(programs.find('|', at), programs.size());
+            for (const std::string& folder : {app, station}) {
+                const fs::path p = fs::path(folder) / programs.substr(at, end - at);
+                testsupport::WriteBytes(p, "#!/bin/sh\necho " + p.filename().string() + "\n");
+                fs::permissions(p, fs::perms(0755));
+            }
+        }
+        for (const char* folder : {"barcode", "Backup", "reports", "images", "archives", "posbakup"})
+            fs::create_directories(fs::path(app) / folder);
+        fs::create_directories(fs::path(station) / "barcode");
+        // What the registers, the back office and the label program keep in the station's folder as they run
+        // (the data machine's station folder is its data folder), and what the stations keep in the data folder.
+        const auto keep = [](const std::string& folder, std::initializer_list<const char*> names) {
+            for (const char* n : names)
+                if (!fs::exists(fs::path(folder) / n)) testsupport::WriteBytes(fs::path(folder) / n, std::string("kept ") + n);
+        };
+        const std::initializer_list<const char*> stationFiles = {
+            "Localdef.tvy", "Temprcpt.tvy", "Temprcpt.lay", "Tempslip.tvy", "doubts.tvy",   "printers.ini",
+            "platform.ini", "kdata.tvy",    "QwikProd.tvy", "Fonts.tvy",    "charge.tvy",   "Monitor.tvy",
+            "touchdef.tvy", "open.txt",     "cut.txt",      "pos-register.lock", "pos-office.lock", "pos-pellum.lock"};
+        keep(data, stationFiles);
+        keep(station + "/POSDATA", stationFiles);
+        // The station file as the network setup writes it: data on the network, the data machine's folder.
+        testsupport::WriteBytes(station + "/POSDATA/Sdata.tvy", "2\r\n\"" + app + "\"\r\n");
+        keep(data, {"Ndata.tvy", "TF1.TVY", "TF1.NDX", "JNOTE-REG1.TVY", "auditlog.txt", "DMSR.TXT", "pricelog.txt",
+                    "server.ini", "net.id", "store.db-lock", "RCPT40A.TXT", "sptdata.tvy", "edata.tvy"});
+        keep(app, {"griddefs.tvy", "SELVO.HLP"});
+        fs::create_directory_symlink(data, linked);
+    }
+
+    // Every file and folder under both program folders: its length and a digest of its bytes (a folder:
+    // "<folder>"), and its mode.
+    std::map<std::string, std::string> disk() const {
+        std::map<std::string, std::string> out;
+        for (const std::string& top : {app, station})
+            for (const auto& e : fs::recursive_directory_iterator(top)) {
+                const std::string mode = std::to_string(static_cast<unsigned>(e.symlink_status().permissions()));
+                std::string bytes = e.is_directory() ? std::string() : testsupport::ReadBytes(e.path());
+                out[e.path().string()] = (e.is_directory() ? std::string("<folder>")
+                                                           : std::to_string(bytes.size()) + " bytes, digest " +
+                                                                 std::to_string(std::hash<std::string>{}(bytes))) +
+                                         ", mode " + mode;
+            }
+        return out;
+    }
+    // The names whose entry differs, as "name: before -> after".
+    static std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                            const std::map<std::string, std::string>& after) {
+        std::vector<std::string> out;
+        std::map<std::string, std::pair<std::string, std::string>> both;
+        for (const auto& [k, v] : before) both[k].first = v;
+        for (const auto& [k, v] : after) both[k].second = v;
+        for (const auto& [k, v] : both)
+            if (v.first != v.second) out.push_back(k + ": " + v.first + " -> " + v.second);
+        return out;
+    }
+    static std::string Said(const std::string& path) {
+        return path + " is one of the store's own files: no output is written under its name. Choose another name.";
+    }
+    static std::string Cased(std::string s, int (*to)(int)) {
+        for (char& c : s) c = static_cast<char>(to(static_cast<unsigned char>(c)));
+        return s;
+    }
+};
+
+TEST_F(InstalledOutputsTest, EveryNameOnTheDiskIsRefusedAtEveryOutputDoorAndNothingChanges) {
+    const auto before = disk();
+    // Each name as chosen, and the file the refusal names.
+    struct Aim {
+        std::string chosen, named;
+    };
+    std::vector<Aim> aims;
+    for (const std::string& folder : {app, data, station, station + "/POSDATA"}) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            const std::string named = folder + "/" + name;
+            for (const std::string& as : {name, Cased(name, ::toupper), Cased(name, ::tolower)})
+                aims.push_back({folder + "/" + as, named});
+            aims.push_back({folder + "/../" + fs::path(folder).filename().string() + "/" + name, named});
+            if (folder == data) aims.push_back({linked + "/" + name, linked + "/" + name});
+        }
+    }
+    // Each folder's own name, and a name in a folder above, from the label program's pages.
+    aims.push_back({app + "/POSDATA", data});
+    aims.push_back({app + "/barcode/../tamber", app + "/tamber"});
+    aims.push_back({station + "/barcode/../Selvo", station + "/selvo"});
+    ASSERT_GT(aims.size(), 300u);
+
+    for (const Aim& a : aims) {
+        SCOPED_TRACE(a.chosen);
+        // The accounting export's save dialog: refused in a box, the dialog asked again, then Cancel.
+        prompts.ExpectSave().answer(a.chosen);
+        prompts.ExpectBox(Said(a.named)).title("Save As").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        prompts.ExpectSave().cancel();
+        EXPECT_TRUE(office::utilarray_Click(st, screen, 18));
+        prompts.verify();
+        // The Print Setup's print to a file: the same box, the printer asked for again.
+        prn::Printer desk(prn::QueueBackend, {});
+        prompts.ExpectPrinter().answer(ui::PrinterChoice{"", 1, 1, a.chosen});
+        prompts.ExpectBox(Said(a.named)).title("Print").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        prompts.ExpectPrinter().cancel();
+        EXPECT_EQ(Refusal([&] { suite::PrintSetup(desk); }).substr(0, 5), "32755");
+        prompts.verify();
+        // A print to a PDF file kept from an earlier choice, a page, an export or a report written through
+        // the file layer, and a receipt printer's port that names a file.
+        prn::Printer p(prn::QueueBackend, {});
+        p.SetCurrent(prn::PdfFilePrinter(a.chosen, true));
+        EXPECT_EQ(Refusal([&] {
+                      p.Print("the day's report");
+                      p.EndDoc();
+                  }),
+                  "482 Printer error: " + Said(a.named));
+        EXPECT_EQ(Refusal([&] {
+                      files::FileTable t;
+                      t.Open(a.chosen, files::Mode::Output, 1, {.replaceWhole = true});
+                      t.Print(1, {"a page"});
+                      t.Close(1);
+                  }),
+                  "75 " + Said(a.named));
+        if (fs::is_regular_file(a.chosen)) {  // a port names a device as spelled
+            EXPECT_EQ(Refusal([&] { prn::SystemRawSink().WriteToDevice(a.chosen, "a receipt"); }), "75 " + Said(a.named));
+        }
+        // A database copy (the A/R backup's, the year archive's): refused, whatever its words.
+        EXPECT_EQ(Refusal([&] { db::CopyFile(data + "/customer.mdb", a.chosen); }).substr(0, 3), "75 ");
+    }
+    EXPECT_EQ(Changed(before, disk()), std::vector<std::string>{});
+}
+
+// A station's receipt printed into the PDF file "posdata/server.ini" would make the station take its own
+// folder for the data folder; the A/R backup saved as "posdata/storeserver.ini" or "posdata/sysdef.tvy"
+// would leave a store no station opens or replace the store's settings.
+TEST_F(InstalledOutputsTest, OnAStationTheDataFoldersNamesAreRefusedInItsOwnFolder) {
+    const auto before = disk();
+    for (const char* name : {"server.ini", "storeserver.ini", "sysdef.tvy", "store.db", "Ndata.tvy"}) {
+        SCOPED_TRACE(name);
+        const std::string chosen = station + "/posdata/" + name;
+        prn::Printer p(prn::QueueBackend, {});
+        p.SetCurrent(prn::PdfFilePrinter(station + "/POSDATA/" + name, true));
+        EXPECT_EQ(Refusal([&] {
+                      p.Print("RECEIPT");
+                      p.EndDoc();
+                  }),
+                  "482 Printer error: " + Said(station + "/POSDATA/" + name));
+        EXPECT_EQ(Refusal([&] { db::CopyFile(data + "/customer.mdb", chosen); }),
+                  "75 " + Said(station + "/POSDATA/" + name));
+    }
+    EXPECT_EQ(Changed(before, disk()), std::vector<std::string>{});
 }
 
 }  // namespace

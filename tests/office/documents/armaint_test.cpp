@@ -271,6 +271,40 @@ TEST_F(ARMaintTest, TheBackupCopiesCustomerMdbToTheChosenFileAndAFailedOneStopsI
     EXPECT_EQ(screen.bound, 2);
 }
 
+// On a station the backup saved as "posdata/storeserver.ini" would leave a store no station opens, and as
+// "posdata/sysdef.tvy" would replace the store's settings: the dialog refuses each with the store's box and
+// asks again; Cancel then ends the maintenance with nothing changed.
+TEST_F(ARMaintTest, TheBackupAtAStoreFileInAStationsFolderIsRefusedInTheDialog) {
+    namespace fs = std::filesystem;
+    customer("A", "Smith", "Jane");
+    row("A", rt::MakeDate(2026, 3, 1), "0", "0", "VOIDED", "9");
+    const auto before = receiveRows();
+    const std::string station = (tmp.path() / "station").string();
+    fs::create_directories(station + "/POSDATA");
+    testsupport::WriteBytes(station + "/POSDATA/Sdata.tvy", "2\r\n\"" + app + "\"\r\n");
+    testsupport::WriteBytes(station + "/POSDATA/sysdef.tvy", "the station's settings");
+    office::MaintenanceChoice c;
+    c.voids = true;
+    for (const char* name : {"storeserver.ini", "sysdef.tvy", "server.ini"}) {
+        SCOPED_TRACE(name);
+        prompts.ExpectBox(kBackupQuestion).answer(ui::vbYes);
+        prompts.ExpectSave().answer(station + "/posdata/" + name);
+        prompts.ExpectBox(station + "/POSDATA/" + name +
+                          " is one of the store's own files: no output is written under its name. Choose another name.")
+            .title("Save As")
+            .icon(ui::Icon::Exclamation)
+            .buttons(ui::vbOKOnly);
+        prompts.ExpectSave().cancel();
+        EXPECT_FALSE(run(c));
+        prompts.verify();
+    }
+    EXPECT_EQ(receiveRows(), before);
+    EXPECT_EQ(screen.released, 0);
+    EXPECT_FALSE(fs::exists(station + "/POSDATA/storeserver.ini"));
+    EXPECT_FALSE(fs::exists(station + "/POSDATA/server.ini"));
+    EXPECT_EQ(testsupport::ReadBytes(station + "/POSDATA/sysdef.tvy"), "the station's settings");
+}
+
 TEST_F(ARMaintTest, ARangeWhoseFirstCodeSortsAfterItsLastIsRefused) {
     struct Case {
         const char* first;

@@ -136,9 +136,9 @@ TEST(RawJobs, APortFileOnAFullDiskEndsWhereItEnded) {
 }
 
 // A port's name that another user made a link (in a folder he can write), and a port that names one of the
-// store's own files, are refused naming the file: what they lead to stays as it was. A link to a device (as
-// the system's own names for a printer are) still leads to it.
-TEST(RawJobs, APortNameThatIsALinkOrAStoreFileIsRefused) {
+// store's own files or a program, are refused naming the file: what they lead to stays as it was. A link to a
+// device (as the system's own names for a printer are) still leads to it.
+TEST(RawJobs, APortNameThatIsALinkAStoreFileOrAProgramIsRefused) {
     testsupport::TempDir dir;
     const std::string his = dir / "his.txt";
     testsupport::WriteBytes(his, "his own\n");
@@ -167,6 +167,19 @@ TEST(RawJobs, APortNameThatIsALinkOrAStoreFileIsRefused) {
                                            "Choose another name.");
     }
     EXPECT_EQ(testsupport::ReadBytes(store), "the store");
+
+    // A file with a run bit is a program, never a printer's file: a receipt appended to it would run.
+    const std::string program = dir / "startup.sh";
+    testsupport::WriteBytes(program, "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms(0744));
+    try {
+        sink.WriteToDevice(program, "rm -rf /\r\n");
+        FAIL() << "written into a program";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), program + " is a program: no output is written into it. Choose another name.");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(program), "#!/bin/sh\n");
 
     const std::string null = dir / "null";
     std::filesystem::create_symlink("/dev/null", null);
