@@ -246,9 +246,10 @@ const sweep::StationWork kCharged{
             OtherRegister other(at);
             if (!other.up()) throw std::runtime_error("another register that charged a sale did not start");
             register_sweep::Identify(other.r, other.person, code);
-            // The notebook, 3.49 and 7.25 % tax.
+            // The notebook, its total with the customer's tax charged whole.
             other.r.enter("1002");
-            register_sweep::TenderSplit(other.r, other.person, {{kInHouse, "3.74"}});
+            const std::string total = other.r.st.TransTotals.GrandTotal().toString();
+            register_sweep::TenderSplit(other.r, other.person, {{kInHouse, total}});
             Finish(other, "charged a sale to the account");
             return true;
         },
