@@ -10,10 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <string>
 
-#include "register/accounts/lookup.h"
 #include "platform/runtime/dates.h"
+#include "register/accounts/lookup.h"
 #include "register/accounts/rentin.h"
 #include "tests/register/sweep/works.h"
 
