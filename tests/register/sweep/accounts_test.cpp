@@ -148,6 +148,8 @@ const sweep::Flow kTurnIn{
             r.cr->mnuoptionarray_Click(12);
         },
     .allows = kAllows,
+    // A rental item is one unit, in (1) or out (0): its turn-in puts it in, whatever its stock read.
+    .setFields = {"product1|Inventory Qty"},
 };
 
 // The carpet cleaner turned in from the customer's rented list (View, Customer Rented): its row chosen,
@@ -170,6 +172,8 @@ const sweep::Flow kTurnInFromList{
         },
     .boxes = {"Turn-In of this item will DELETE the current row.  Continue Anyway?"},
     .allows = kAllows,
+    // A rental item is one unit, in (1) or out (0): its turn-in puts it in, whatever its stock read.
+    .setFields = {"product1|Inventory Qty"},
 };
 
 // The coffee mug charged whole to C1001's account (9.64 of the 375.00 she has left).
