@@ -23,6 +23,7 @@
 #include "platform/db/storefiles.h"
 #include "platform/db/write_seam.h"
 #include "platform/runtime/dates.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 #include "tests/support/sweep/coverage.h"
 #include "tests/support/sweep/runner_internal.h"
@@ -663,6 +664,14 @@ StationFigures SweepStations(const Flow& flow) {
         testsupport::TempDir root;
         Places at = detail::PlacesIn(root.path());
         detail::Lay(flow, at);
+        // A store on a server goes with its run (the server keeps no database a run at a time).
+        struct Drop {
+            const fs::path data;
+            const bool server;
+            ~Drop() {
+                if (server) testsupport::DropCopiedServerStore(data);
+            }
+        } drop{at.data, server};
         StationRun run;
         const fs::path acted = root.path() / "acted";  // the store right after the other station's action
         detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, acted); });
