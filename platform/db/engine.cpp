@@ -13,6 +13,7 @@
 #include "platform/db/objects.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/query_bounds.h"
+#include "platform/db/read_seam.h"
 #include "platform/db/sql_bridge.h"
 #include "platform/db/store_network.h"
 #include "platform/db/store_ops.h"
@@ -563,9 +564,14 @@ namespace db::seam {
 
 namespace {
 std::atomic<WriteWatcher> g_writeWatcher{nullptr};
+std::atomic<ReadWatcher> g_readWatcher{nullptr};
 }  // namespace
 
 WriteWatcher SetWriteWatcher(WriteWatcher watcher) { return g_writeWatcher.exchange(watcher); }
+
+ReadWatcher SetReadWatcher(ReadWatcher watcher) { return g_readWatcher.exchange(watcher); }
+
+ReadWatcher CurrentReadWatcher() { return g_readWatcher.load(std::memory_order_relaxed); }
 
 void Written(Write kind, const Site& site) {
     if (WriteWatcher w = g_writeWatcher.load()) w(kind, site);

@@ -39,6 +39,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/internal.h"
 #include "platform/db/pg_functions.h"
+#include "platform/db/read_seam.h"
 #include "platform/db/server_testing.h"
 #include "platform/db/sql_translate.h"
 #include "platform/db/typed_run.h"
@@ -356,6 +357,8 @@ private:
     std::string lockKeys(const std::vector<std::string>& tables) const;
     // Runs the statement once (its result in result_).
     void execute(LockUse use, const std::vector<std::string>& holds);
+    // Tells the read watcher the row stepped to, a report for each table it holds columns of.
+    void reportRow(seam::ReadWatcher watcher) const;
     // A run that needs more than the statement, all in one round trip: the store's writer lock and the
     // COMMIT of a write outside a transaction, the deny-read check of its tables.
     PgResult runGuarded(LockUse use, bool implicit, const std::vector<std::string>& holds, const char* const* values,
@@ -2393,7 +2396,41 @@ bool PgStmt::step(LockUse use) {
         if (!readOnly_ && !returns_) return false;
     }
     ++row_;
-    return row_ < PQntuples(result_.get());
+    const bool more = row_ < PQntuples(result_.get());
+    if (more && readOnly_)
+        if (const seam::ReadWatcher watcher = seam::CurrentReadWatcher()) reportRow(watcher);
+    return more;
+}
+
+void PgStmt::reportRow(seam::ReadWatcher watcher) const {
+    const PGresult* r = result_.get();
+    std::map<std::string, seam::ReadRow> rows;  // by table
+    for (int p = 0; p < PQnfields(r); ++p) {
+        std::string schema, table, column;
+        if (!conn_->columnOrigin(PQftable(r, p), PQftablecol(r, p), &schema, &table, &column)) continue;
+        // The store's own catalogue is no station's work.
+        if (table.empty() || table[0] == '~' || schema == "pos_meta" || schema == "pg_catalog" ||
+            schema == "information_schema")
+            continue;
+        seam::ReadRow& row = rows[table];
+        if (column == "~rowid") {
+            if (!PQgetisnull(r, row_, p)) row.rowid = std::strtoll(PQgetvalue(r, row_, p), nullptr, 10);
+            continue;
+        }
+        seam::ReadValue v;
+        v.column = column;
+        v.type = PQftype(r, p);
+        v.null = PQgetisnull(r, row_, p) != 0;
+        if (!v.null) v.text.assign(PQgetvalue(r, row_, p), size_t(PQgetlength(r, row_, p)));
+        row.values.push_back(std::move(v));
+    }
+    for (auto& [table, row] : rows) {
+        row.store = conn_->path();
+        row.sql = sql_;
+        row.table = table;
+        if (row.rowid >= 0) row.values.clear();
+        watcher(row);
+    }
 }
 
 void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {

@@ -177,18 +177,40 @@ namespace detail {
 
 // The servers' databases of the stores copied in this process, dropped when it ends (not by a child that
 // a fork made of it: the parent's store is not the child's to drop).
-inline void KeepUntilExit(std::unique_ptr<ServerStore> store) {
-    struct Kept {
-        pid_t owner = ::getpid();
-        std::vector<std::unique_ptr<ServerStore>> stores;
-        ~Kept() {
-            if (::getpid() != owner)
-                for (auto& s : stores) (void)s.release();
-        }
-    };
-    static Kept kept;
-    kept.stores.push_back(std::move(store));
+struct KeptServerStores {
+    pid_t owner = ::getpid();
+    std::vector<std::unique_ptr<ServerStore>> stores;
+    ~KeptServerStores() {
+        if (::getpid() != owner)
+            for (auto& s : stores) (void)s.release();
+    }
+};
+inline KeptServerStores& KeptStores() {
+    static KeptServerStores kept;
+    return kept;
 }
+inline void KeepUntilExit(std::unique_ptr<ServerStore> store) { KeptStores().stores.push_back(std::move(store)); }
+
+}  // namespace detail
+
+// Drops the server's database of a store copied in this process, now, the one the server file in the data
+// folder names (a run that lays store after store keeps none past its use); nothing for another folder.
+inline void DropCopiedServerStore(const std::filesystem::path& dataFolder) {
+    std::string database;
+    std::ifstream in(dataFolder / "storeserver.ini");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("dbname=", 0) == 0) database = line.substr(7);
+    }
+    auto& stores = detail::KeptStores().stores;
+    for (auto it = stores.begin(); it != stores.end(); ++it)
+        if (*it && (*it)->database() == database) {
+            stores.erase(it);
+            return;
+        }
+}
+
+namespace detail {
 
 // A template on the test server (POS_TEST_STORE=pg): its files but the store file, and in place of it a
 // server file naming a clone of a database that holds the template's rows, put there once from the

@@ -19,6 +19,7 @@
 #include "platform/db/internal.h"
 #include "platform/db/pg_backend.h"
 #include "platform/db/query_bounds.h"
+#include "platform/db/read_seam.h"
 #include "platform/db/server_testing.h"
 #include "platform/db/storefiles.h"
 #include "tests/platform/db/fixture.h"
@@ -1205,6 +1206,63 @@ TEST(HoldFold, AWritesCheckGoesIntoItsConditionAndOtherShapesAreLeftAlone) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(db::detail::FoldHoldCheck(c.sql, c.parameters, c.oneKey), c.folded);
     }
+}
+
+// What a station has read by the time a person answers a box, on a store on a server: each row a statement
+// gives back reaches the read watcher as it is stepped to, with its table's row id where the statement read
+// it (a table's recordset) and else the values it read; the store's own catalogue never; nothing once the
+// watcher is gone.
+std::vector<db::seam::ReadRow> gReads;
+
+TEST_F(Stations, TheReadWatcherIsToldEachRowAServerGivesBack) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store file's rows read are SQLite's own trace's";
+    db::Database c = ws.OpenDatabase(data + "customer.mdb");
+    c.Execute("INSERT INTO [customer] ([Customer Code], [Last Name], [Balance]) VALUES ('C1', 'Moss', 12.5)");
+    c.Execute("INSERT INTO [customer] ([Customer Code], [Last Name], [Balance]) VALUES ('C2', 'Reed', 3)");
+    gReads.clear();
+    db::seam::SetReadWatcher([](const db::seam::ReadRow& r) { gReads.push_back(r); });
+    struct Off {
+        ~Off() { db::seam::SetReadWatcher(nullptr); }
+    } off;
+    std::vector<int64_t> rowids;
+    {
+        db::Recordset rs = c.OpenRecordset("customer");
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        }
+        for (const db::seam::ReadRow& r : gReads) {
+            EXPECT_EQ(r.table, "customer");
+            EXPECT_TRUE(r.values.empty());
+            if (r.rowid >= 0 && std::find(rowids.begin(), rowids.end(), r.rowid) == rowids.end()) rowids.push_back(r.rowid);
+        }
+    }
+    EXPECT_EQ(rowids.size(), 2u);
+    // A query's row: by its row id, which the query reads with it.
+    gReads.clear();
+    EXPECT_EQ(Count(c, "SELECT [Balance] FROM [customer] WHERE [Customer Code] = 'C1'"), 12);
+    ASSERT_FALSE(gReads.empty());
+    for (const db::seam::ReadRow& r : gReads) {
+        EXPECT_EQ(r.table, "customer");
+        EXPECT_EQ(r.rowid, rowids[0]);
+    }
+    // One without a row id: by the values it read.
+    gReads.clear();
+    {
+        db::Recordset rs = c.OpenRecordset("SELECT DISTINCT [Balance] FROM [customer] WHERE [Customer Code] = 'C1'", {},
+                                           db::dbOpenSnapshot);
+        EXPECT_EQ(rs.Fields(0).Value().toLong(), 12);
+    }
+    ASSERT_EQ(gReads.size(), 1u);
+    EXPECT_EQ(gReads[0].table, "customer");
+    EXPECT_EQ(gReads[0].rowid, -1);
+    ASSERT_EQ(gReads[0].values.size(), 1u);
+    EXPECT_EQ(gReads[0].values[0].column, "Balance");
+    EXPECT_FALSE(gReads[0].values[0].null);
+    EXPECT_EQ(std::strtod(gReads[0].values[0].text.c_str(), nullptr), 12.5);
+    for (const db::seam::ReadRow& r : gReads) EXPECT_NE(r.table.substr(0, 1), "~");
+    db::seam::SetReadWatcher(nullptr);
+    gReads.clear();
+    EXPECT_EQ(Count(c, "SELECT count(*) FROM [customer]"), 2);
+    EXPECT_TRUE(gReads.empty());
 }
 
 }  // namespace

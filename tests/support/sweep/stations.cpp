@@ -19,12 +19,15 @@
 #include <sstream>
 
 #include "platform/db/dao.h"
-#include "platform/db/sqlite_backend.h"
+#include "platform/db/read_seam.h"
+#include "platform/db/storefiles.h"
 #include "platform/db/write_seam.h"
 #include "platform/runtime/dates.h"
+#include "tests/support/store_template.h"
 #include "tests/support/support.h"
 #include "tests/support/sweep/coverage.h"
 #include "tests/support/sweep/runner_internal.h"
+#include "tests/support/sweep/station_store.h"
 #include "tests/support/sweep/sums.h"
 #include "tests/support/sweep/sweep.h"
 
@@ -32,153 +35,10 @@ namespace sweep {
 
 namespace {
 
-// ------------------------------------------------------------------------------------------- values
+// The other station: a connection of its own on the store, as another register or the office has.
+using Other = StationStore;
 
-// A stored value as the comparisons take it: its storage class and its text.
-struct Cell {
-    int type = SQLITE_NULL;
-    std::string text;
-    bool operator==(const Cell& o) const { return type == o.type && text == o.text; }
-    bool operator!=(const Cell& o) const { return !(*this == o); }
-    bool numeric() const { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
-    std::string shown() const { return type == SQLITE_NULL ? "Null" : type == SQLITE_TEXT ? "\"" + text + "\"" : text; }
-};
-
-Cell CellOf(sqlite3_value* v) {
-    Cell c;
-    c.type = sqlite3_value_type(v);
-    if (c.type == SQLITE_BLOB)
-        c.text = std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
-    else if (c.type != SQLITE_NULL)
-        c.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return c;
-}
-
-using Row = std::vector<Cell>;
-
-std::string Quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    return out + "\"";
-}
-
-// ------------------------------------------------------------------------------- the other station
-
-// A connection of its own on the store, as another register or the office has.
-class Other {
-public:
-    explicit Other(const fs::path& store) {
-        if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("the other station cannot open " + store.string());
-        sqlite3_busy_timeout(db_, 20000);
-        // The store's triggers call the layer's own functions (a date field's check): without them every
-        // change or copy of a row of such a table (product1, customer ...) would be refused.
-        db::detail::RegisterFunctions(db_);
-    }
-    ~Other() { sqlite3_close_v2(db_); }
-    Other(const Other&) = delete;
-    Other& operator=(const Other&) = delete;
-    sqlite3* db() const { return db_; }
-
-    const std::vector<std::string>& columns(const std::string& table) {
-        auto it = columns_.find(table);
-        if (it != columns_.end()) return it->second;
-        std::vector<std::string>& out = columns_[table];
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + Quoted(table) + ")").c_str(), -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        sqlite3_finalize(st);
-        return out;
-    }
-
-    // The columns of the table's first unique key (its primary key, else its first unique index); none
-    // when it has no such key.
-    std::vector<std::string> key(const std::string& table) {
-        auto it = keys_.find(table);
-        if (it != keys_.end()) return it->second;
-        std::vector<std::string>& out = keys_[table];
-        std::vector<std::string> indexes;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, ("PRAGMA index_list(" + Quoted(table) + ")").c_str(), -1, &st, nullptr);
-        std::string primary;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            if (sqlite3_column_int(st, 2) == 0) continue;
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            const std::string origin = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-            if (origin == "pk") primary = name;
-            indexes.push_back(name);
-        }
-        sqlite3_finalize(st);
-        if (indexes.empty()) return out;
-        const std::string chosen = primary.empty() ? indexes.back() : primary;  // index_list lists the newest first
-        sqlite3_prepare_v2(db_, ("PRAGMA index_info(" + Quoted(chosen) + ")").c_str(), -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* name = sqlite3_column_text(st, 2);
-            if (name) out.emplace_back(reinterpret_cast<const char*>(name));
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-    std::optional<Row> row(const std::string& table, int64_t rowid) {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT * FROM " + Quoted(table) + " WHERE rowid = ?";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
-        sqlite3_bind_int64(st, 1, rowid);
-        std::optional<Row> out;
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            Row r;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) r.push_back(CellOf(sqlite3_column_value(st, i)));
-            out = std::move(r);
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::map<std::string, std::vector<std::string>> columns_;
-    std::map<std::string, std::vector<std::string>> keys_;
-};
-
-// Every table of the store as it stands, by row id (the store's own catalogue left out).
-using Tables = std::map<std::string, std::map<int64_t, Row>>;
-
-// A copy of the store as it stands, into `folder`/store.db (the store's sums start from it).
-void CopyStoreTo(Other& o, const fs::path& folder) {
-    fs::create_directories(folder);
-    sqlite3* copy = nullptr;
-    if (sqlite3_open((folder / "store.db").c_str(), &copy) == SQLITE_OK)
-        if (sqlite3_backup* b = sqlite3_backup_init(copy, "main", o.db(), "main")) {
-            sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-        }
-    sqlite3_close(copy);
-}
-
-// Every table of the store, or only those named.
-Tables ReadStore(Other& o, const std::vector<std::string>& only = {}) {
-    Tables out;
-    std::vector<std::string> names = only;
-    sqlite3_stmt* st = nullptr;
-    if (names.empty()) {
-        sqlite3_prepare_v2(o.db(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    for (const std::string& name : names) {
-        if (name.rfind("sqlite_", 0) == 0 || name.rfind("~", 0) == 0) continue;
-        auto& rows = out[name];
-        sqlite3_prepare_v2(o.db(), ("SELECT rowid, * FROM " + Quoted(name)).c_str(), -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            Row r;
-            for (int i = 1; i < sqlite3_column_count(st); ++i) r.push_back(CellOf(sqlite3_column_value(st, i)));
-            rows[sqlite3_column_int64(st, 0)] = std::move(r);
-        }
-        sqlite3_finalize(st);
-    }
-    return out;
-}
+Tables ReadStore(Other& o, const std::vector<std::string>& only = {}) { return o.read(only); }
 
 // ------------------------------------------------------------------------------------------ the reads
 
@@ -186,11 +46,11 @@ Tables ReadStore(Other& o, const std::vector<std::string>& only = {}) {
 struct Read {
     std::string table;
     int64_t rowid = -1;
-    std::vector<std::pair<std::string, sqlite3_value*>> values;  // owned
+    std::vector<std::pair<std::string, Cell>> values;
 };
 
 struct Tracing {
-    std::string store;  // the store's file, as SQLite names it
+    std::string store;  // the store's file, as SQLite names it, or its server file (made absolute)
     bool on = false;
     int gaps = 0;
     std::map<std::string, Read> reads;  // by table and what names the row
@@ -200,12 +60,6 @@ struct Tracing {
     // Once the other station acted: every row read since, until the next gap (its values owned).
     bool acted = false;
     std::vector<Read> since;
-    ~Tracing() {
-        for (auto& [k, r] : reads)
-            for (auto& v : r.values) sqlite3_value_free(v.second);
-        for (auto& r : since)
-            for (auto& v : r.values) sqlite3_value_free(v.second);
-    }
 };
 Tracing* g_tracing = nullptr;
 
@@ -216,6 +70,22 @@ void OnWrite(db::seam::Write, const db::seam::Site& site) {
         const std::string text = detail::SiteText(site.file, site.line);
         if (!text.empty()) g_writes->insert(text);
     }
+}
+
+// A row a statement gave back, from a table of the run's store: kept as read by the next gap, and as looked
+// at again once the other station acted. `sql`: the statement's text.
+void Note(Tracing& t, Read r, const char* sql) {
+    std::string name = r.table + "\x1f";
+    if (r.rowid >= 0) {
+        name += std::to_string(r.rowid);
+        r.values.clear();
+    } else {
+        for (const auto& [col, v] : r.values) name += col + "=" + v.shown() + "\x1f";
+    }
+    // A look at the row once the other station acted: a query or a seek, not the engine's own read of a
+    // recordset's current row by its row id (which an Edit makes before it writes).
+    if (t.acted && !(sql && std::strstr(sql, "WHERE rowid = ?"))) t.since.push_back(r);
+    if (!t.reads.count(name)) t.reads.emplace(name, std::move(r));
 }
 
 int OnTrace(unsigned type, void*, void* p, void*) {
@@ -237,34 +107,28 @@ int OnTrace(unsigned type, void*, void* p, void*) {
         r.table = table;
         const std::string o = origin;
         if (o == "rowid" && sqlite3_column_type(st, i) == SQLITE_INTEGER) r.rowid = sqlite3_column_int64(st, i);
-        else r.values.emplace_back(o, sqlite3_value_dup(sqlite3_column_value(st, i)));
+        else r.values.emplace_back(o, CellOf(sqlite3_column_value(st, i)));
     }
-    for (auto& [table, r] : rows) {
-        std::string name = table + "\x1f";
-        if (r.rowid >= 0) {
-            name += std::to_string(r.rowid);
-            for (auto& v : r.values) sqlite3_value_free(v.second);
-            r.values.clear();
-        } else {
-            for (const auto& [col, v] : r.values) name += col + "=" + CellOf(v).shown() + "\x1f";
-        }
-        // A look at the row once the other station acted: a query or a seek, not the engine's own read of a
-        // recordset's current row by its row id (which an Edit makes before it writes).
-        const char* text = sqlite3_sql(st);
-        if (t->acted && !(text && std::strstr(text, "WHERE rowid = ?"))) {
-            Read copy;
-            copy.table = r.table;
-            copy.rowid = r.rowid;
-            for (const auto& [col, v] : r.values) copy.values.emplace_back(col, sqlite3_value_dup(v));
-            t->since.push_back(std::move(copy));
-        }
-        if (t->reads.count(name)) {
-            for (auto& v : r.values) sqlite3_value_free(v.second);
-            continue;
-        }
-        t->reads.emplace(name, std::move(r));
-    }
+    for (auto& [table, r] : rows) Note(*t, std::move(r), sqlite3_sql(st));
     return 0;
+}
+
+// The same of a store on a server, as its connections report the rows they read (read_seam.h).
+void OnServerRead(const db::seam::ReadRow& row) {
+    Tracing* t = g_tracing;
+    if (!t || !t->on) return;
+    static std::map<std::string, std::string> absolute;
+    auto it = absolute.find(row.store);
+    if (it == absolute.end()) {
+        char resolved[PATH_MAX];
+        it = absolute.emplace(row.store, ::realpath(row.store.c_str(), resolved) ? resolved : row.store).first;
+    }
+    if (it->second != t->store) return;
+    Read r;
+    r.table = row.table;
+    r.rowid = row.rowid;
+    for (const db::seam::ReadValue& v : row.values) r.values.emplace_back(v.column, ServerCell(v.type, v.null, v.text));
+    Note(*t, std::move(r), row.sql.c_str());
 }
 
 void OnUpdate(void* connection, int op, const char* schema, const char* table, sqlite3_int64 rowid) {
@@ -298,29 +162,12 @@ std::optional<int64_t> Locate(Other& o, const Read& r) {
     }
     if (r.values.empty()) return std::nullopt;
     // By the table's key where the read holds it (the row may have changed since), else by every value read.
-    std::vector<const std::pair<std::string, sqlite3_value*>*> by;
+    std::vector<std::pair<std::string, Cell>> by;
     for (const std::string& k : o.key(r.table))
         for (const auto& v : r.values)
-            if (sqlite3_stricmp(v.first.c_str(), k.c_str()) == 0) by.push_back(&v);
-    if (by.empty() || by.size() != o.key(r.table).size()) {
-        by.clear();
-        for (const auto& v : r.values) by.push_back(&v);
-    }
-    std::string sql = "SELECT rowid FROM " + Quoted(r.table) + " WHERE ";
-    std::vector<sqlite3_value*> values;
-    for (size_t i = 0; i < by.size(); ++i) {
-        if (i) sql += " AND ";
-        sql += Quoted(by[i]->first) + " IS ?";
-        values.push_back(by[i]->second);
-    }
-    sql += " LIMIT 1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
-    for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_value(st, static_cast<int>(i + 1), values[i]);
-    std::optional<int64_t> out;
-    if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return out;
+            if (sqlite3_stricmp(v.first.c_str(), k.c_str()) == 0) by.push_back(v);
+    if (by.empty() || by.size() != o.key(r.table).size()) by = r.values;
+    return o.find(r.table, by);
 }
 
 // ------------------------------------------------------------------------------------------ actions
@@ -381,45 +228,13 @@ Cell ChangedValue(const Cell& c) {
 
 // Does one action on the store; false when the store refuses it (a copy a unique key will not take).
 bool Act(Other& o, const Action& a, int64_t* added) {
-    const std::string table = Quoted(a.row.table);
-    if (a.kind == Kind::Delete) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(o.db(), ("DELETE FROM " + table + " WHERE rowid = ?").c_str(), -1, &st, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_bind_int64(st, 1, a.row.rowid);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        return rc == SQLITE_DONE && sqlite3_changes(o.db()) == 1;
-    }
-    const std::vector<std::string>& cols = o.columns(a.row.table);
-    if (a.kind == Kind::Add) {
-        std::string names;
-        for (size_t i = 0; i < cols.size(); ++i) names += (i ? ", " : "") + Quoted(cols[i]);
-        const std::string sql =
-            "INSERT INTO " + table + " (" + names + ") SELECT " + names + " FROM " + table + " WHERE rowid = ?";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
-        sqlite3_bind_int64(st, 1, a.row.rowid);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) return false;
-        *added = sqlite3_last_insert_rowid(o.db());
-        return true;
-    }
+    if (a.kind == Kind::Delete) return o.remove(a.row.table, a.row.rowid);
+    if (a.kind == Kind::Add) return o.copy(a.row.table, a.row.rowid, added);
     const std::optional<Row> now = o.row(a.row.table, a.row.rowid);
     if (!now) return false;
     const Cell next = ChangedValue((*now)[static_cast<size_t>(a.field)]);
     if (next == (*now)[static_cast<size_t>(a.field)]) return false;
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "UPDATE " + table + " SET " + Quoted(cols[static_cast<size_t>(a.field)]) + " = ? WHERE rowid = ?";
-    if (sqlite3_prepare_v2(o.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
-    if (next.type == SQLITE_INTEGER) sqlite3_bind_int64(st, 1, std::strtoll(next.text.c_str(), nullptr, 10));
-    else if (next.type == SQLITE_FLOAT) sqlite3_bind_double(st, 1, std::strtod(next.text.c_str(), nullptr));
-    else sqlite3_bind_text(st, 1, next.text.c_str(), static_cast<int>(next.text.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, a.row.rowid);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE && sqlite3_changes(o.db()) == 1;
+    return o.change(a.row.table, a.row.rowid, static_cast<size_t>(a.field), next);
 }
 
 // Does another station's whole piece of work over the row as it stands; false when it does not apply.
@@ -464,7 +279,8 @@ struct StationRun {
 void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, bool listing, StationRun& out,
              const fs::path& sumsFrom) {
     Tracing tracing;
-    tracing.store = (at.data / "store.db").string();
+    const bool server = StationStore::OnServer(at.data);
+    tracing.store = (at.data / (server ? db::kServerFileName : db::kStoreFileName)).string();
     {
         // SQLite names a file by the path it was opened with, made absolute.
         char resolved[PATH_MAX];
@@ -472,7 +288,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     }
     std::unique_ptr<Other> other;
     auto otherStation = [&]() -> Other& {
-        if (!other) other = std::make_unique<Other>(tracing.store);
+        if (!other) other = StationStore::Open(at.data);
         return *other;
     };
     tracing.atGap = [&](int gap, const std::string& text) {
@@ -499,7 +315,6 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
         if (out.acted) {
             for (Read& r : tracing.since) {
                 if (const std::optional<int64_t> id = Locate(otherStation(), r)) out.seen.insert({r.table, *id});
-                for (auto& v : r.values) sqlite3_value_free(v.second);
             }
             tracing.since.clear();
         }
@@ -517,14 +332,18 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
                 out.refused = !Act(o, *armed, &out.added);
                 out.after = ReadStore(o, {armed->row.table});
             }
-            CopyStoreTo(o, sumsFrom);
+            o.copyTo(sumsFrom);
             tracing.acted = true;
         }
         tracing.on = true;
     };
     g_tracing = &tracing;
+    db::seam::SetReadWatcher(&OnServerRead);
     struct Off {
-        ~Off() { g_tracing = nullptr; }
+        ~Off() {
+            db::seam::SetReadWatcher(nullptr);
+            g_tracing = nullptr;
+        }
     } off;
     std::set<std::string> writes;
     if (listing) {
@@ -553,7 +372,6 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     if (out.acted) {
         for (Read& r : tracing.since) {
             if (const std::optional<int64_t> id = Locate(otherStation(), r)) out.seen.insert({r.table, *id});
-            for (auto& v : r.values) sqlite3_value_free(v.second);
         }
         tracing.since.clear();
     }
@@ -820,9 +638,6 @@ class StationsSweep : public ::testing::Test {
 public:
     explicit StationsSweep(Flow flow) : flow_(std::move(flow)) {}
     void TestBody() override {
-        const char* store = std::getenv("POS_TEST_STORE");
-        if (store && std::string(store) == "pg")
-            GTEST_SKIP() << "the stations sweep reads the rows a flow reads through SQLite's trace of rows";
         SweepStations(flow_);
     }
 
@@ -871,8 +686,10 @@ StationFigures SweepStations(const Flow& flow) {
                       << "\n  boxes:" << detail::Boxes(clean.shown);
         return figures;
     }
-    // The writes it reached, for the coverage test.
-    {
+    // The writes it reached, for the coverage test (the run on a store file's: a store on a server reaches
+    // the same writes).
+    const bool server = StationStore::OnServer(cleanAt.data);
+    if (!server) {
         const fs::path folder = ReachedFolder();
         std::error_code ec;
         fs::create_directories(folder, ec);
@@ -880,7 +697,8 @@ StationFigures SweepStations(const Flow& flow) {
         std::ofstream out(folder / (exe + "." + flow.name + ".writes"), std::ios::trunc);
         for (const std::string& site : clean.writeSites) out << site << "\n";
     }
-    Other cleanStore(cleanAt.data / "store.db");
+    std::unique_ptr<Other> cleanStation = StationStore::Open(cleanAt.data);
+    Other& cleanStore = *cleanStation;
     const Tables cleanEnd = ReadStore(cleanStore);
     std::multiset<std::string> cleanBoxes;
     for (const ui::ShownPrompt& p : clean.shown)
@@ -896,12 +714,21 @@ StationFigures SweepStations(const Flow& flow) {
         testsupport::TempDir root;
         Places at = detail::PlacesIn(root.path());
         detail::Lay(flow, at);
+        // A store on a server goes with its run (the server keeps no database a run at a time).
+        struct Drop {
+            const fs::path data;
+            const bool server;
+            ~Drop() {
+                if (server) testsupport::DropCopiedServerStore(data);
+            }
+        } drop{at.data, server};
         StationRun run;
         const fs::path acted = root.path() / "acted";  // the store right after the other station's action
         detail::Guarded("sweep stations " + flow.name + ": " + what, [&] { RunOnce(flow, at, a, false, run, acted); });
         if (!run.acted || run.refused) continue;  // the run took another way, or the store would not take it
         ++figures.runs;
-        Other o(at.data / "store.db");
+        std::unique_ptr<Other> station = StationStore::Open(at.data);
+        Other& o = *station;
         const Tables end = ReadStore(o);
         std::vector<std::string> faults = Judge(flow, run, cleanEnd, cleanBoxes, o, end);
         // The store's own sums, over the work done from the other station's action on; what did not add up
@@ -915,7 +742,16 @@ StationFigures SweepStations(const Flow& flow) {
                     if (line.rfind(f.substr(0, f.find('|')) + " ", 0) == 0) return true;
                 return false;
             };
-            for (const std::string& line : StoreSums(acted, at.data))
+            // A store on a server is summed over a copy of its tables, beside the data folder's settings.
+            fs::path ended = at.data;
+            if (StationStore::OnServer(at.data)) {
+                ended = root.path() / "ended";
+                o.copyTo(ended);
+                std::error_code ec;
+                for (const auto& e : fs::directory_iterator(at.data, ec))
+                    if (e.is_regular_file() && e.path().extension() == ".tvy") fs::copy_file(e.path(), ended / e.path().filename(), ec);
+            }
+            for (const std::string& line : StoreSums(acted, ended))
                 if (std::find(already.begin(), already.end(), line) == already.end() && !setByTheWork(line))
                     faults.push_back("the store does not add up: " + line);
         }
@@ -935,8 +771,8 @@ StationFigures SweepStations(const Flow& flow) {
               << figures.faults << " faults (seed " << seed << (full ? ", full" : ", quick") << ")\n";
     for (const auto& [kind, n] : tally) std::cout << "  " << n << "  " << kind << "\n";
     std::cout.flush();
-    // The figures for tools/sweep.sh, beside the files sweep's.
-    {
+    // The figures for tools/sweep.sh, beside the files sweep's (of the runs on store files).
+    if (!server) {
         const fs::path folder = ReachedFolder();
         std::error_code ec;
         fs::create_directories(folder, ec);
