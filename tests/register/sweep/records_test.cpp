@@ -47,6 +47,29 @@ const sweep::Flow kOnTheFlyNotes{
     .allows = kAllows,
 };
 
+// The notebook's notes written in the product information window of its line: notes typed, Close, Yes to
+// saving them over the notes its record holds; the sale tendered in cash.
+const sweep::Flow kProductNotes{
+    .name = "ProductNotes",
+    .lay = register_sweep::Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Station r(at, person);
+            if (!r.up()) return;
+            r.enter("1002");
+            person.window("info", [](QDialog& d) {
+                auto& w = static_cast<info&>(d);
+                w.Text1->setFocus();
+                ui::TypeText(w.Text1, "Ruled, 80 sheets");
+                w.vaBtn1_Click(1);
+            });
+            r.cr->menuviewarray_Click(3);
+            r.tender(person, "4.00");
+        },
+    .boxes = {"Save changes to Product Notes?"},
+    .allows = kAllows,
+};
+
 // C1001's code changed in the customer window: C3000 typed over it, Yes to keeping the new code (her record,
 // account, layaways and history move to it at once), then OK.
 const sweep::Flow kNewCustomerCode{
@@ -89,6 +112,6 @@ const sweep::Flow kCloseForTheBooks{
     .allows = kAllows,
 };
 
-SWEEP_STATIONS(kOnTheFlyNotes, kNewCustomerCode, kCloseForTheBooks);
+SWEEP_STATIONS(kOnTheFlyNotes, kProductNotes, kNewCustomerCode, kCloseForTheBooks);
 
 }  // namespace
