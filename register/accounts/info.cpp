@@ -355,8 +355,8 @@ info::NotesSave info::saveNotes() {
     const std::string notes = StoredNotes(Text1->toPlainText());
     // Written only over the record as the window read it (there with the notes read, or not there), which
     // is decided again on the record as it stands inside the transaction, under the store's write lock.
-    suite::TransactionForm form =
-        suite::TransactionForm::Tagged(RegisterTitle(st_), "  (INFO-1)", suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    suite::TransactionForm form = suite::TransactionForm::Tagged(RegisterTitle(st_), "  (INFO-1)",
+                                                                 suite::OtherErrorBox::LeadIn, suite::box::kNotice);
     form.leadIn = kActionLeadIn;
     suite::PostingNotes kept;
     db::Recordset t;

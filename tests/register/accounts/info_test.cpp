@@ -231,7 +231,8 @@ TEST_F(InfoStore, NotesChangedAtAnotherStationAreNeverWrittenOver) {
         show(c.code, [&](info& w) {
             w.Text1->setFocus();
             ui::TypeText(w.Text1, "Mine");
-            db::Database other = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Products));
+            db::Database other =
+                db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Products));
             other.Execute(c.other, {std::string(c.code)});
             other.Close();
             ui::Click(w.vaBtn1[1]);
