@@ -10,6 +10,7 @@
 #include "common/fieldhelpers.h"
 #include "common/pictures.h"
 #include "common/posboth.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
@@ -244,6 +245,8 @@ bool info::showproduct() {
 void info::readproduct(const std::string& code) {
     db::Recordset& p1 = st_.DbHandles.Product1;
     db::Recordset& p2 = st_.DbHandles.Product2;
+    recordRead_ = false;
+    notesRead_.clear();
     p1.Seek("=", {code});
     if (p1.NoMatch()) return;
     InfoProductValues& v = Product;
@@ -274,6 +277,8 @@ void info::readproduct(const std::string& code) {
     if (!lastSale.IsNull()) v.DateOfLastSale = lastSale.toDate();
 
     p2.Seek("=", {code});
+    recordRead_ = !p2.NoMatch();
+    notesRead_ = recordRead_ ? suite::NullToText(p2("Notes")) : std::string();
     if (p2.NoMatch()) {
         vaBtn1[2]->setEnabled(false);
         vaBtn1[3]->setEnabled(false);
@@ -336,34 +341,88 @@ void info::Text1_LostFocus() { InNotes = 0; }
 
 bool info::notesChanged() const { return Text1->toPlainText() != LoadedNotes; }
 
-bool info::saveNotes() {
-    db::Recordset& p2 = st_.DbHandles.Product2;
+std::string ProductNotesChangedText(const std::string& code) {
+    return "The notes of product " + code +
+           " were changed at another station.  Your changes were not saved; the notes are shown as they stand now.";
+}
+
+std::string ProductNotesDeletedText(const std::string& code) {
+    return "The record of product " + code + " was deleted at another station.  The notes were not saved.";
+}
+
+info::NotesSave info::saveNotes() {
     const std::string code = st_.CurrentProduct.ProductCode;
     const std::string notes = StoredNotes(Text1->toPlainText());
-    DbStepRule rule(st_, "  (INFO-1)", kActionLeadIn);
-    const bool saved = rule.Step([&] {
-        if (p2.EditMode() != db::dbEditNone) p2.CancelUpdate();
-        // Sought again just before the write: another station may have added or changed the record.
-        p2.Seek("=", {code});
-        if (p2.NoMatch()) {
-            p2.AddNew();
-            p2.Fields("Product Code").setValue(code);
-        } else {
-            p2.Edit();
-        }
-        p2.Fields("Notes").setValue(notes);
-        p2.Update();
-    });
-    if (!saved) {
+    // Written only over the record as the window read it (there with the notes read, or not there), which
+    // is decided again on the record as it stands inside the transaction, under the store's write lock.
+    suite::TransactionForm form = suite::TransactionForm::Tagged(RegisterTitle(st_), "  (INFO-1)",
+                                                                 suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.leadIn = kActionLeadIn;
+    suite::PostingNotes kept;
+    db::Recordset t;
+    NotesSave elsewhere = NotesSave::Saved;
+    bool found = false;
+    std::string stored;
+    auto letGo = [&] {
         try {
-            if (p2.EditMode() != db::dbEditNone) p2.CancelUpdate();
+            if (t.isOpen() && t.EditMode() != db::dbEditNone) t.CancelUpdate();
         } catch (const rt::RuntimeError&) {
         }
-        st_.DialogExchange.PostFailed = 1;
-        return false;
+        suite::CloseQuietly(t);
+    };
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, kept,
+        [&] {
+            elsewhere = NotesSave::Saved;
+            return true;
+        },
+        [&] {
+            DbStepRule rule(st_, "  (INFO-1)", kActionLeadIn, &kept);
+            if (!rule.Step([&] {
+                    t = st_.DbHandles.ProductsDb.OpenRecordset("product2", db::dbOpenTable);
+                    t.setIndex("Product Code");
+                    t.Seek("=", {code});
+                    found = !t.NoMatch();
+                    stored = found ? suite::NullToText(t("Notes")) : std::string();
+                }))
+                return false;
+            if (found != recordRead_ || stored != notesRead_) {
+                elsewhere = recordRead_ && !found ? NotesSave::DeletedElsewhere : NotesSave::ChangedElsewhere;
+                kept.Keep({elsewhere == NotesSave::DeletedElsewhere ? ProductNotesDeletedText(code)
+                                                                    : ProductNotesChangedText(code),
+                           ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_), false, false});
+                return false;
+            }
+            return rule.Step([&] {
+                if (found) {
+                    t.Edit();
+                } else {
+                    t.AddNew();
+                    t.Fields("Product Code").setValue(code);
+                }
+                t.Fields("Notes").setValue(notes);
+                t.Update();
+            });
+        },
+        letGo);
+    letGo();
+    if (outcome == suite::TransactionOutcome::Succeeded) {
+        recordRead_ = true;
+        notesRead_ = notes;
+        LoadedNotes = Text1->toPlainText();
+        return NotesSave::Saved;
     }
-    LoadedNotes = Text1->toPlainText();
-    return true;
+    if (elsewhere == NotesSave::ChangedElsewhere) {
+        // The notes as they stand now, for the cashier's changes again.
+        recordRead_ = found;
+        notesRead_ = stored;
+        Text1->setPlainText(Q(stored));
+        LoadedNotes = Text1->toPlainText();
+        return elsewhere;
+    }
+    if (elsewhere == NotesSave::DeletedElsewhere) return elsewhere;
+    st_.DialogExchange.PostFailed = 1;
+    return NotesSave::Failed;
 }
 
 bool info::askToSave() {
@@ -371,8 +430,11 @@ bool info::askToSave() {
     const int answer = ui::MsgBox("Save changes to Product Notes?", ui::vbYesNoCancel + ui::vbQuestion,
                                   RegisterTitle(st_));
     if (answer == ui::vbCancel) return false;
-    if (answer == ui::vbYes) return saveNotes();
-    return true;
+    if (answer != ui::vbYes) return true;
+    // Notes changed at another station stay in the window as they stand; a record deleted there is told
+    // and the way out goes on.
+    const NotesSave saved = saveNotes();
+    return saved == NotesSave::Saved || saved == NotesSave::DeletedElsewhere;
 }
 
 void info::pointerBack() {

@@ -58,6 +58,10 @@ std::vector<std::string> InfoLines(RegisterState& st, const InfoProductValues& v
 // one that would leave the program folder of the machine that holds the data (ImagesPicturePath).
 std::string InfoPicturePath(const RegisterState& st, const std::string& name);
 
+// The boxes of a save of the notes that another station's change stopped.
+std::string ProductNotesChangedText(const std::string& code);
+std::string ProductNotesDeletedText(const std::string& code);
+
 class info : public ui::Dialog {
 public:
     // `entryText`: the text of the sales screen's entry box, named in the not-found message.
@@ -104,14 +108,22 @@ private:
     void readproduct(const std::string& code);
     void loadPicture(const std::string& name, bool productHasRecord);
     bool notesChanged() const;
-    // Asks to save changed notes: true to go on (saved, or not wanted), false to stay.
+    // Asks to save changed notes: true to go on (saved, not wanted, or their record deleted at another
+    // station), false to stay.
     bool askToSave();
-    bool saveNotes();
+    // The notes over the record as the window read it, in one transaction; notes changed (or a record
+    // added) at another station since are told and shown as they stand, a record deleted there is told,
+    // and neither is written (ProductNotesChangedText, ProductNotesDeletedText). A failure sets PostFailed.
+    enum class NotesSave { Saved, ChangedElsewhere, DeletedElsewhere, Failed };
+    NotesSave saveNotes();
     void unload();
     void pointerBack();
 
     RegisterState& st_;
     std::string entryText_;
+    // The product's second record as the window read it: whether it was there, and its notes (Null as "").
+    bool recordRead_ = false;
+    std::string notesRead_;
     bool activating_ = false;
     bool unloaded_ = false;
 };

@@ -50,7 +50,7 @@ void Notes::Form_Load() {
     const int16_t before = st_.DialogExchange.PostFailed;
     st_.DialogExchange.PostFailed = 0;
     std::string notes;
-    if (OpenDb(st_, DbNumber::Customer)) getandputnotes(st_, 0, notes);
+    if (OpenDb(st_, DbNumber::Customer)) getnotes(st_, notes);
     readFailed_ = st_.DialogExchange.PostFailed != 0;
     if (before != 0) st_.DialogExchange.PostFailed = before;
     read_ = notes;

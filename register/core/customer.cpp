@@ -99,7 +99,7 @@ Money getbalance(RegisterState& st) {
     }
 }
 
-void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
+void getnotes(RegisterState& st, std::string& notes) {
     db::Recordset& rs = st.DbHandles.Customer;
     DbStepRule rule(st, "  (getandputnotes)", "In Sub getandputnotes.  ERROR: ", nullptr, false);
     auto wayOut = [&] {
@@ -114,21 +114,7 @@ void getandputnotes(RegisterState& st, int16_t mode, std::string& notes) {
             found = !rs.NoMatch();
         }))
         return wayOut();
-    if (!found) {
-        CloseQuietly(rs);
-        return;
-    }
-    if (mode == 0) {
-        if (!rule.Step([&] { notes = suite::NullToText(rs("Notes")); })) return wayOut();
-    } else {
-        const bool ok = rule.Step([&] {
-            if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-            rs.Edit();
-            rs.Fields("Notes").setValue(notes);
-            rs.Update();
-        });
-        if (!ok) return wayOut();
-    }
+    if (found && !rule.Step([&] { notes = suite::NullToText(rs("Notes")); })) return wayOut();
     CloseQuietly(rs);
 }
 

@@ -13,10 +13,10 @@
 // With settings cell 32 at 1 the balance is loaded too.
 void getcustomer(RegisterState& st);
 
-// Mode 0 copies the customer's "Notes" into `notes`; any other mode writes `notes` into the row. A code
-// not in the table reads and writes nothing. Locked rows follow the database form of the lock-retry
-// rule; a failure sets DialogExchange.PostFailed to 1.
-void getandputnotes(RegisterState& st, int16_t mode, std::string& notes);
+// Copies the customer's "Notes" into `notes` (putnotes writes them); a code not in the table reads
+// nothing. Locked rows follow the database form of the lock-retry rule, tagged "  (getandputnotes)"; a
+// failure sets DialogExchange.PostFailed to 1.
+void getnotes(RegisterState& st, std::string& notes);
 
 // The notes window's write: `notes` over the "Notes" of CurrentCustomer.CustomerCode in one transaction,
 // made only while the record is there and still holds `asRead` (the notes as the window read them, Null

@@ -72,15 +72,10 @@ void DrawerSave(RegisterState& st, int16_t mode, suite::PostingNotes* notes, boo
         if (!keepOpen) CloseQuietly(t);
         return;
     }
-    const bool found = !t.NoMatch();
+    // The row the load of the same transaction read or made: no other station can take it away in between.
     if (!rule.Step([&] {
             if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
-            if (found) {
-                t.Edit();
-            } else {
-                t.AddNew();
-                t.Fields("Computer Name").setValue(db::Variant(st.Station.ComputerName));
-            }
+            t.Edit();
             WriteAmounts(t, totals);
             t.Update();
         }))

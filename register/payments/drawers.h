@@ -34,7 +34,8 @@ extern const std::array<const char*, 13> kDrawerColumns;
 
 // Mode 0: loads this station's row (Station.ComputerName) into TenderState.DrawerTotals, adding the
 // row (cash MiscText.DrawerCash, the rest 0) when there is none. Any other mode: writes all thirteen
-// amounts into the row, adding it when missing. Expects DbHandles.Drawers open (OPENFILE 10) and closes
+// amounts into the row that a load in the same transaction read or made (without one, the write fails
+// with its box: no current record). Expects DbHandles.Drawers open (OPENFILE 10) and closes
 // it on every way out, but with `keepOpen` a load that succeeds leaves it open for the write that follows
 // in the same transaction. A failure sets DialogExchange.PostFailed to 1; with `notes` (inside a
 // database transaction) its boxes are kept there instead of shown.

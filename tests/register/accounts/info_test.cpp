@@ -197,6 +197,58 @@ TEST_F(InfoStore, WithoutAProduct2RecordAlternatesAreOffAndSavingAddsTheRecord) 
     EXPECT_TRUE(product2("NOP2", "Product Image").IsNull());
 }
 
+// Another station's change to the product's second record while the window is open (between the read and
+// Yes to saving): the notes are not written over it. Changed or added notes are told and shown as they
+// stand, the window staying open for the cashier's changes again; a deleted record is told and the window
+// goes, the record not made again.
+TEST_F(InfoStore, NotesChangedAtAnotherStationAreNeverWrittenOver) {
+    struct Case {
+        const char* code;
+        const char* other;  // the other station's statement, the code bound
+        const char* box;
+        bool staysOpen;
+        const char* shown;  // the notes in the window after the box
+        bool stored;        // whether the record is there after
+        const char* notes;  // its notes then
+    };
+    const Case cases[] = {
+        {"ALT", "UPDATE [product2] SET [Notes] = 'Cracked' WHERE [Product Code] = ?",
+         "The notes of product ALT were changed at another station.  Your changes were not saved; the notes are "
+         "shown as they stand now.",
+         true, "Cracked", true, "Cracked"},
+        {"NOP2", "INSERT INTO [product2] ([Product Code], [Notes]) VALUES (?, 'Coil')",
+         "The notes of product NOP2 were changed at another station.  Your changes were not saved; the notes are "
+         "shown as they stand now.",
+         true, "Coil", true, "Coil"},
+        {"LAMP", "DELETE FROM [product2] WHERE [Product Code] = ?",
+         "The record of product LAMP was deleted at another station.  The notes were not saved.", false, "", false, ""},
+    };
+    addProduct("LAMP", {{"Description One", "Lamp"}}, {{"Notes", "Bright"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.other);
+        prompts.ExpectBox("Save changes to Product Notes?").answer(ui::vbYes);
+        prompts.ExpectBox(c.box).title("Selvo\u00ae Cash Register").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        show(c.code, [&](info& w) {
+            w.Text1->setFocus();
+            ui::TypeText(w.Text1, "Mine");
+            db::Database other =
+                db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Products));
+            other.Execute(c.other, {std::string(c.code)});
+            other.Close();
+            ui::Click(w.vaBtn1[1]);
+            EXPECT_EQ(w.isVisible(), c.staysOpen);
+            if (!c.staysOpen) return;
+            EXPECT_EQ(w.Text1->toPlainText().toStdString(), c.shown);
+            ui::SendKey(nullptr, ui::vbKeyEscape);  // nothing changed since: no question
+        });
+        prompts.verify();
+        const db::Variant notes = product2(c.code, "Notes");
+        EXPECT_EQ(!notes.IsNull(), c.stored);
+        EXPECT_EQ(suite::NullToText(notes), c.notes);
+        EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+    }
+}
+
 TEST_F(InfoStore, MovingToAnAlternateEntersTheAlternate) {
     picture("lantern.png");
     const int16_t r = show("ALT", [this](info& w) {

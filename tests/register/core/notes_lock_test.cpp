@@ -29,14 +29,13 @@ TEST(NotesLocked, TheBoxShowsItsTagAndCancelFailsTheWrite) {
         testsupport::Child other("core_store_writer", {f.dataFile("customer.mdb")});
         ASSERT_EQ(other.readLine(), "held");
         db::SetWaitBounds(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-        prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'."
+        prompts.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'."
                           "  (getandputnotes)")
             .title("Selvo\u00ae Cash Register")
             .icon(ui::Icon::Critical)
             .buttons(ui::vbRetryCancel)
             .answer(ui::vbCancel);
-        std::string notes = "new";
-        getandputnotes(st, 1, notes);
+        EXPECT_EQ(putnotes(st, "old", "new"), NotesWrite::Failed);
         EXPECT_EQ(st.DialogExchange.PostFailed, 1);
         EXPECT_FALSE(st.DbHandles.Customer.isOpen());
         EXPECT_EQ(prompts.shown().size(), 1u);
@@ -46,7 +45,7 @@ TEST(NotesLocked, TheBoxShowsItsTagAndCancelFailsTheWrite) {
     }
     st.DialogExchange.PostFailed = 0;
     std::string read;
-    getandputnotes(st, 0, read);
+    getnotes(st, read);
     EXPECT_EQ(read, "old");
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
     st.DbHandles = DbHandlesRecord{};

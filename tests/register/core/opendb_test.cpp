@@ -147,14 +147,13 @@ TEST_F(CustomerOfTransaction, GetCustomerLoadsTheRecordOrDropsTheIdentification)
 
 TEST_F(CustomerOfTransaction, NotesAreWrittenAndReadAndAnUnknownCodeTouchesNothing) {
     ASSERT_TRUE(OpenDb(st, DbNumber::Customer));
-    std::string notes = "Prefers\r\ncash";
-    getandputnotes(st, 1, notes);
+    EXPECT_EQ(putnotes(st, "old", "Prefers\r\ncash"), NotesWrite::Written);
     std::string read;
-    getandputnotes(st, 0, read);
+    getnotes(st, read);
     EXPECT_EQ(read, "Prefers\r\ncash");
     st.CurrentCustomer.CustomerCode = "GONE";
     std::string box;
-    getandputnotes(st, 0, box);
+    getnotes(st, box);
     EXPECT_EQ(box, "");
     EXPECT_EQ(st.DialogExchange.PostFailed, 0);
 }
