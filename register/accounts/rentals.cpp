@@ -3,12 +3,15 @@
 #include "common/fieldhelpers.h"
 #include "common/recordsetrows.h"
 #include "common/transaction.h"
+#include "common/workdoubt.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "register/core/dbretry.h"
 #include "register/core/opendb.h"
 
 namespace {
+
+const std::string kTurnInWork = "rental turn-in ";
 
 void Close(db::Recordset& rs) {
     try {
@@ -145,9 +148,9 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
     return elsewhere ? ViewTurnIn::TurnedInElsewhere : ViewTurnIn::Failed;
 }
 
-void getproductrent(RegisterState& st, const std::string& code) {
+void getproductrent(RegisterState& st, const std::string& code, suite::PostingNotes* notes) {
     db::Recordset& p = st.DbHandles.Product1;
-    DbStepRule rule(st, "  (getproductrent)", "In Sub getproductrent.  ERROR: ");
+    DbStepRule rule(st, "  (getproductrent)", "In Sub getproductrent.  ERROR: ", notes);
     st.DialogExchange.DialogResult = TurnInResult::Recorded;
     auto fail = [&] {
         st.DialogExchange.PostFailed = 1;
@@ -185,11 +188,11 @@ void getproductrent(RegisterState& st, const std::string& code) {
     st.DialogExchange.DialogResult = old != 0 ? TurnInResult::NotRentedOut : TurnInResult::Recorded;
 }
 
-void getanddeleterents(RegisterState& st, const std::string& code) {
+void getanddeleterents(RegisterState& st, const std::string& code, suite::PostingNotes* notes) {
     const auto s = static_cast<size_t>(kScratchLine);
     auto& line = st.SaleLine;
     db::Recordset rent;
-    DbStepRule rule(st, "  (getanddeleterents)", "In Sub getanddeleterents.  ERROR: ");
+    DbStepRule rule(st, "  (getanddeleterents)", "In Sub getanddeleterents.  ERROR: ", notes);
     auto fail = [&] {
         st.DialogExchange.PostFailed = 1;
         Close(rent);
@@ -220,21 +223,57 @@ void getanddeleterents(RegisterState& st, const std::string& code) {
     Close(rent);
 }
 
+suite::DoubtKind TurnInInDoubt() { return {kTurnInWork, {}}; }
+
 TurnInLines RentalTurnIn(RegisterState& st, const std::string& code) {
     const auto s = static_cast<size_t>(kScratchLine);
     auto& line = st.SaleLine;
-    line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
-    line.SerialNumber[s] = line.SalesUnit[s] = "";
     TurnInLines out;
     out.product = rt::UCase(code);
-    st.DialogExchange.PostFailed = 0;
-    getproductrent(st, code);
-    if (st.DialogExchange.PostFailed != 0) {
+    // The stock and the rental's row are one piece of work: both written or neither. A turn-in whose save
+    // the server did not tell about is kept in doubt under its item: entered again, the server is asked
+    // first, and one it saved is told and not made again (its stock would now read as not rented out).
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTurnInWork + out.product);
+    const suite::Work work{"turn-in " + out.product, "the turn-in of " + out.product};
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = form.commitTag = "  (getproductrent)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub getproductrent.  ERROR: ";
+    suite::PostingNotes notes;
+    int16_t result = TurnInResult::Recorded;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work,
+        [&] {
+            line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+            line.SerialNumber[s] = line.SalesUnit[s] = "";
+            st.DialogExchange.PostFailed = 0;
+            return OpenDb(st, DbNumber::Customer) && OpenDb(st, DbNumber::Products);
+        },
+        [&] {
+            getproductrent(st, code, &notes);
+            if (st.DialogExchange.PostFailed != 0) return false;
+            result = st.DialogExchange.DialogResult;
+            getanddeleterents(st, code, &notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] {
+            line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+            line.SerialNumber[s] = line.SalesUnit[s] = "";
+        });
+    st.DialogExchange.DialogResult = result;
+    if (outcome == suite::TransactionOutcome::SavedBefore) {
+        // This station's own turn-in of the item, saved before the connection broke.
+        suite::SavedBeforeIsThis(doubt, work.what, form.title);
+        out.status = TurnInStatus(TurnInResult::Recorded);
+        return out;
+    }
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
         out.keepCode = true;
         return out;
     }
-    out.status = TurnInStatus(st.DialogExchange.DialogResult);
-    if (OpenDb(st, DbNumber::Customer)) getanddeleterents(st, code);
+    out.status = TurnInStatus(result);
     out.customer = line.ProductCode[s];
     out.dateDue = line.DescriptionOne[s];
     out.timeDue = line.DescriptionTwo[s];

@@ -20,6 +20,8 @@
 #include "register/accounts/rentin.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 namespace {
@@ -548,7 +550,8 @@ TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
     st.SaleLine.ProductCode[kScratchLine] = "C9999";
     testsupport::Child other("customer_store_writer", {data + "/customer.mdb"});
     ASSERT_EQ(other.readLine(), "held");
-    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (getproductrent)")
+    // The stock and the row are one transaction: the lock is met as it begins.
+    prompts.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'.  (getproductrent)")
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
     const TurnInLines lines = RentalTurnIn(st, "R1");
@@ -559,6 +562,42 @@ TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
     EXPECT_TRUE(lines.keepCode);
     EXPECT_TRUE(rented("R1"));
     EXPECT_EQ(stock("R1"), Money());
+}
+
+// A turn-in whose save the server did not tell about (3720; the server saved it): the stock and the
+// rental's row went together. The register started again and the same item entered: the server is asked
+// first, the cashier told that this turn-in was saved, and the window shows it recorded, never "Item Was
+// Not Rented Out!" from its own stock; nothing is written twice and nothing is left to ask.
+TEST_F(Views, ATurnInWhoseSaveIsNotKnownIsAskedAboutWhenTheItemIsEnteredAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    rent("R1", "C1001");
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title(kLayawayTitle);  // not known (3720)
+        const TurnInLines lines = RentalTurnIn(st, "R1");
+        prompts.verify();
+        EXPECT_EQ(lines.status, "");
+        EXPECT_TRUE(lines.keepCode);
+    }
+    EXPECT_NE(prompts.shown().back().text.find("whether the server saved them is not known"), std::string::npos)
+        << prompts.shown().back().text;
+    EXPECT_FALSE(rented("R1"));  // the server had both
+    EXPECT_EQ(stock("R1"), *Money::parse("1"));
+
+    RegisterState again;  // the register started again on the same station
+    again.Station = st.Station;
+    again.StationSettings = st.StationSettings;
+    prompts.ExpectBox("The server saved the turn-in of R1 when the connection to it broke. It is not made again.")
+        .title(kLayawayTitle)
+        .buttons(ui::vbOKOnly);
+    const TurnInLines lines = RentalTurnIn(again, "R1");
+    prompts.verify();
+    EXPECT_EQ(lines.status, "Turn-In Recorded.");
+    EXPECT_FALSE(lines.keepCode);
+    EXPECT_EQ(testsupport::ReadBytes(app + "/doubts.tvy"), "\r\n");
+    // Entered once more, it is a turn-in of its own: the item is in stock.
+    EXPECT_EQ(RentalTurnIn(again, "R1").status, "Item Was Not Rented Out!");
+    again.DbHandles = DbHandlesRecord{};
 }
 
 TEST_F(Views, TheTurnInWindowShowsTheLinesAndWaitsForTheNextCode) {
