@@ -108,8 +108,13 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
     db::Recordset rent;
     bool elsewhere = false;
     const int16_t before = st.DialogExchange.PostFailed;
+    // The same doubt as the turn-in window's: this station's own turn-in of the item, saved before the
+    // connection broke, is told as saved, never as turned in at another station.
+    const std::string item = rt::UCase(rt::Trim(code));
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTurnInWork + item);
+    const suite::Work work{"turn-in " + item, "the turn-in of " + item};
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, work,
         [&] {
             elsewhere = false;
             return OpenDb(st, DbNumber::Customer) && OpenDb(st, DbNumber::Products);
@@ -144,6 +149,8 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
         [&] { Close(rent); });
     Close(rent);
     st.DialogExchange.PostFailed = before;
+    if (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, work.what, form.title))
+        return ViewTurnIn::Done;
     if (outcome == suite::TransactionOutcome::Succeeded) return ViewTurnIn::Done;
     return elsewhere ? ViewTurnIn::TurnedInElsewhere : ViewTurnIn::Failed;
 }

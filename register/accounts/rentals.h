@@ -43,7 +43,9 @@ void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingN
 // and time rented differ), is told ("R1 was turned in at another station.") and nothing changes; the same
 // rental with another of its shown fields changed at another station since (a reservation, the due date, a
 // name) is told too (RentalChangedText), and nothing changes: the caller shows the rows again as they
-// stand. A value the grid holds cut short is not compared.
+// stand. A value the grid holds cut short is not compared. A turn-in whose save was not known is kept in
+// the same doubt as the turn-in window's (TurnInInDoubt): done again, one the server saved is told as saved
+// and is Done.
 enum class ViewTurnIn { Done, TurnedInElsewhere, Failed };
 std::string RentalChangedText(const std::string& code);
 ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,

@@ -30,6 +30,7 @@
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
 #include "register/sales/salesflows.h"
+#include "register/tender/recordsale.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     Skip([&] {
         suite::SettleKept(s, RegisterTitle(s),
                           {{"drawer totals", {}}, CloseInDoubt(s), {"quick inventory", {}}, {"customer code ", {}},
-                           TurnInInDoubt()});
+                           TurnInInDoubt(), RecordingInDoubt()});
     });
     // 14, 15.
     Skip([&] { InFontsFile(s); });

@@ -594,7 +594,7 @@ TEST_F(Views, ATurnInWhoseSaveIsNotKnownIsAskedAboutWhenTheItemIsEnteredAgain) {
     prompts.verify();
     EXPECT_EQ(lines.status, "Turn-In Recorded.");
     EXPECT_FALSE(lines.keepCode);
-    EXPECT_EQ(testsupport::ReadBytes(app + "/doubts.tvy"), "\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     // Entered once more, it is a turn-in of its own: the item is in stock.
     EXPECT_EQ(RentalTurnIn(again, "R1").status, "Item Was Not Rented Out!");
     again.DbHandles = DbHandlesRecord{};
