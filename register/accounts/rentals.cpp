@@ -110,9 +110,21 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
     const int16_t before = st.DialogExchange.PostFailed;
     // The same doubt as the turn-in window's: this station's own turn-in of the item, saved before the
     // connection broke, is told as saved, never as turned in at another station.
+    // Named by the rental the row shows (its customer, the date and time rented): a later rental of the
+    // item is never taken for it.
     const std::string item = rt::UCase(rt::Trim(code));
     suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTurnInWork + item);
-    const suite::Work work{"turn-in " + item, "the turn-in of " + item};
+    suite::Work work{"turn-in " + item, "the turn-in of " + item};
+    for (const auto& [field, value] : shown) {
+        if (!IsRentalIdentity(field) || field == "Product Code") continue;
+        work.what += "\n" + field + "=";
+        switch (value.kind) {
+            case ui::GridValue::Kind::Null: break;
+            case ui::GridValue::Kind::Text: work.what += rt::Trim(value.text); break;
+            case ui::GridValue::Kind::Number: work.what += value.number.toString(); break;
+            case ui::GridValue::Kind::Date: work.what += std::to_string(value.date.serial); break;
+        }
+    }
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
         [&] {
@@ -149,8 +161,10 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
         [&] { Close(rent); });
     Close(rent);
     st.DialogExchange.PostFailed = before;
-    if (outcome == suite::TransactionOutcome::SavedBefore && suite::SavedBeforeIsThis(doubt, work.what, form.title))
-        return ViewTurnIn::Done;
+    // The earlier turn-in saved: this one done when it was the same rental; another is turned in when the
+    // row is chosen again (the rows are left as they stand).
+    if (outcome == suite::TransactionOutcome::SavedBefore)
+        return suite::SavedBeforeIsThis(doubt, work.what, form.title) ? ViewTurnIn::Done : ViewTurnIn::Failed;
     if (outcome == suite::TransactionOutcome::Succeeded) return ViewTurnIn::Done;
     return elsewhere ? ViewTurnIn::TurnedInElsewhere : ViewTurnIn::Failed;
 }
@@ -230,6 +244,26 @@ void getanddeleterents(RegisterState& st, const std::string& code, suite::Postin
     Close(rent);
 }
 
+namespace {
+
+// Whether the store holds a rental of the item now (false when it cannot be read: the turn-in saved is
+// then told as this one).
+bool RentedAgain(RegisterState& st, const std::string& code) {
+    try {
+        if (!OpenDb(st, DbNumber::Customer)) return false;
+        db::Recordset rent = st.DbHandles.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
+        rent.setIndex("Product Code");
+        rent.Seek("=", {code});
+        const bool found = !rent.NoMatch();
+        Close(rent);
+        return found;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 suite::DoubtKind TurnInInDoubt() { return {kTurnInWork, {}}; }
 
 TurnInLines RentalTurnIn(RegisterState& st, const std::string& code) {
@@ -270,7 +304,14 @@ TurnInLines RentalTurnIn(RegisterState& st, const std::string& code) {
         });
     st.DialogExchange.DialogResult = result;
     if (outcome == suite::TransactionOutcome::SavedBefore) {
-        // This station's own turn-in of the item, saved before the connection broke.
+        // This station's own turn-in of the item, saved before the connection broke; the item rented out
+        // again since is another rental, turned in now.
+        if (RentedAgain(st, code)) {
+            ui::MsgBox(suite::SettledText(doubt, db::CommitFate::Saved) + " " + out.product +
+                           " was rented out again since: that rental is turned in now.",
+                       suite::box::kNotice, form.title);
+            return RentalTurnIn(st, code);
+        }
         suite::SavedBeforeIsThis(doubt, work.what, form.title);
         out.status = TurnInStatus(TurnInResult::Recorded);
         return out;
