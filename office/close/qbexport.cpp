@@ -5,6 +5,7 @@
 #include "common/enums.h"
 #include "common/fieldhelpers.h"
 #include "common/transaction.h"
+#include "common/workdoubt.h"
 #include "office/close/openall.h"
 #include "platform/db/db_errors.h"
 #include "platform/files/filetable.h"
@@ -19,6 +20,7 @@ namespace office {
 namespace {
 
 constexpr const char* kQBFileTitle = "Quickbooks Import File";
+const std::string kQBMarksWork = "accounting export marks";
 
 std::string WithoutFinalColon(std::string name) {
     if (!name.empty() && name.back() == ':') name.pop_back();
@@ -69,7 +71,31 @@ std::string QBAmountText(Money amount) { return rt::Str(amount) + " "; }
 
 void QBCreate(OfficeState& st) { QBCreate(st, [] {}); }
 
+suite::DoubtKind QBMarksInDoubt() { return {kQBMarksWork, {}}; }
+
 void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
+    // An earlier file whose marks the server did not tell about is asked about first. Marked, its days are
+    // in that file alone (the next file leaves them out): nothing is created now, so that a file under the
+    // same name never takes their place unimported. Not marked, this file writes them again.
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kQBMarksWork);
+    if (doubt.open()) {
+        const std::string earlier = doubt.what;
+        switch (suite::SettleDoubt(doubt, kQBFileTitle)) {
+        case db::CommitFate::NotKnown:
+        case db::CommitFate::Moved: return;
+        case db::CommitFate::Saved:
+            ui::MsgBox(suite::SettledText(doubt, db::CommitFate::Saved) + " " + earlier +
+                           " holds those days, and the next file leaves them out: import it before creating the file "
+                           "again under its name. Nothing was created now.",
+                       ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
+            return;
+        case db::CommitFate::NotSaved:
+            ui::MsgBox(suite::SettledText(doubt, db::CommitFate::NotSaved) + " Its days are written again now: import "
+                           "only one of the two files.",
+                       ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
+            break;
+        }
+    }
     ui::SetMousePointer(ui::vbHourglass);
     const std::array<QBAccount, 19> accounts = QBAccounts(st);
     const bool separateTenders = st.Settings.Cells[SysDefCell::SeparateQbTenders] != 0;
@@ -147,8 +173,11 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
         form.anyBeginErrorOffersRetry = true;
         suite::PostingNotes notes;
         std::string markFailure;
+        const std::string path = st.FormArgs.QBFilePath;
+        doubt.advice = "look at " + path + " before creating the file again: it holds those days.";
         const suite::TransactionOutcome marked = suite::RunTransaction(
-            form, notes, [] { return true; },
+            form, notes, doubt, {path, "the marks of the days written to " + path + " as exported"},
+            [] { return true; },
             [&] {
                 notMarked = 0;
                 for (const std::string& bookmark : visited) {
@@ -171,6 +200,15 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
             [&] {
                 if (h.Table.isOpen() && h.Table.EditMode() != db::dbEditNone) h.Table.CancelUpdate();
             });
+        if (marked == suite::TransactionOutcome::NotKnown) {
+            // Kept in doubt (its 3720 told): the next creation asks the server first.
+            CloseOfficeDb(st);
+            ui::SetMousePointer(ui::vbDefault);
+            ui::MsgBox(path + " has been created; whether its records were marked as exported is not known. Keep "
+                              "it: creating the file again asks the server first.",
+                       ui::vbOKOnly + ui::vbExclamation, kQBFileTitle);
+            return;
+        }
         if (marked != suite::TransactionOutcome::Succeeded) {
             CloseOfficeDb(st);
             ui::SetMousePointer(ui::vbDefault);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "common/workdoubt.h"
 #include "office/core/state.h"
 
 namespace office {
@@ -20,6 +21,11 @@ namespace office {
 // "Quickbooks Import File"), "QBImport Database is Empty" for a table without rows, or "Error in QBCreate.
 // Error:  <text> <number>". A row another station adds while the export runs is left for the next one.
 void QBCreate(OfficeState& st);
+
+// Marks whose save the server did not tell about (3720) are kept in doubt (QBMarksInDoubt), and the file
+// is kept: the next QBCreate asks the server first. Saved, it tells that the earlier file holds those days
+// and creates nothing; not saved, it tells so and writes them again.
+suite::DoubtKind QBMarksInDoubt();
 
 // The same, with `beforeMarking` run between the file written and the rows marked (the moment another
 // station's close may add a row).

@@ -6,7 +6,10 @@
 #include <QString>
 
 #include "common/suitestate.h"
+#include "common/transaction.h"
+#include "common/workdoubt.h"
 #include "office/dbwindow/gridlogic.h"
+#include "office/dbwindow/officetable.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/sql_text.h"
 #include "platform/runtime/dates.h"
@@ -250,24 +253,37 @@ bool RecordForm::storeBox(db::Recordset& rs, int i, const std::string& text, boo
     return true;
 }
 
+suite::DoubtKind RecordAddInDoubt() { return {kRecordAddWork, {}}; }
+
 bool RecordForm::Add() {
     ui::SetMousePointer(ui::vbHourglass);
-    db::Recordset t;
-    try {
-        t = grid_.GridDatabase().OpenRecordset(grid_.Query().TableName, db::dbOpenTable);
-        t.AddNew();
-        for (int i = 1; i <= FieldCount; ++i) {
-            if (fields_[static_cast<size_t>(i - 1)].type == db::FieldType::Boolean) {
-                const std::optional<bool> yes = ReadYesNo(screen_.BoxText(i));
-                if (yes) screen_.SetBoxText(i, *yes ? "1" : "0");
-            }
-            const std::string text = screen_.BoxText(i);
-            if (!text.empty()) storeBox(t, i, text, false);
+    const std::string table = grid_.Query().TableName;
+    for (int i = 1; i <= FieldCount; ++i) {
+        if (fields_[static_cast<size_t>(i - 1)].type == db::FieldType::Boolean) {
+            const std::optional<bool> yes = ReadYesNo(screen_.BoxText(i));
+            if (yes) screen_.SetBoxText(i, *yes ? "1" : "0");
         }
-        t.Update();
-        t.Close();
-    } catch (const rt::RuntimeError& e) {
-        ui::SetMousePointer(ui::vbDefault);
+    }
+    // The record as its doubt names it: the table and every box as typed (a password's box only as typed,
+    // never kept: its field is named without its text).
+    // Named as the menu names the table the window opened (A/R Transactions), else by the table itself.
+    std::string named = table;
+    if (const OfficeTable& opened = OfficeTableOf(st_.FormArgs.TableNumber); rt::UCase(opened.table) == rt::UCase(table))
+        named = rt::Trim(rt::Replace(opened.caption, "&", ""));
+    suite::Work work{table, "the record " + rt::Trim(screen_.BoxText(1)) + " added to " + named};
+    for (int i = 1; i <= FieldCount; ++i) {
+        const FormField& f = fields_[static_cast<size_t>(i - 1)];
+        work.what += "\n" + f.name + "=" + (f.password ? std::string(screen_.BoxText(i).empty() ? "" : "*") : screen_.BoxText(i));
+    }
+    // An Add whose save the server did not tell about (3720) is kept in doubt under its table: the next Add
+    // on the table asks the server first, and a record it saved is never added a second time.
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st_, kRecordAddWork + table);
+    suite::TransactionForm form =
+        suite::TransactionForm::Tagged(suite::BoxTitle(st_), "", suite::OtherErrorBox::Text, ui::vbOKOnly + ui::vbExclamation);
+    suite::PostingNotes notes;
+    std::optional<rt::RuntimeError> failed;
+    db::Recordset t;
+    const auto close = [&] {
         try {
             if (t.isOpen()) {
                 if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
@@ -275,18 +291,44 @@ bool RecordForm::Add() {
             }
         } catch (const rt::RuntimeError&) {
         }
-        if (e.number() == 3022) {
+    };
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work, [&] { return true; },
+        [&] {
+            failed.reset();
+            try {
+                t = grid_.GridDatabase().OpenRecordset(table, db::dbOpenTable);
+                t.AddNew();
+                for (int i = 1; i <= FieldCount; ++i) {
+                    const std::string text = screen_.BoxText(i);
+                    if (!text.empty()) storeBox(t, i, text, false);
+                }
+                t.Update();
+                t.Close();
+            } catch (const rt::RuntimeError& e) {
+                failed = e;
+                return false;
+            }
+            return true;
+        },
+        close);
+    close();
+    ui::SetMousePointer(ui::vbDefault);
+    if (outcome == suite::TransactionOutcome::SavedBefore) {
+        // That earlier Add was saved: the same record is not added again; another stays in the boxes.
+        if (!suite::SavedBeforeIsThis(doubt, work.what, suite::BoxTitle(st_))) return false;
+    } else if (outcome != suite::TransactionOutcome::Succeeded) {
+        if (failed && failed->number() == 3022) {
             ui::Beep();
             ui::MsgBox("That Item is already in the database!", ui::vbOKOnly + ui::vbExclamation,
                        "Duplicate Primary Key");
-        } else {
-            ui::MsgBox("Add Error: " + e.description(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+        } else if (failed) {
+            ui::MsgBox("Add Error: " + failed->description(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
         }
         return false;
     }
     screen_.SetCaption("Added:  " + screen_.BoxText(1));
     Clear();
-    ui::SetMousePointer(ui::vbDefault);
     showyesno();
     screen_.FocusBox(1);
     try {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/workdoubt.h"
 #include "office/dbwindow/queryscreen.h"
 #include "office/core/state.h"
 #include "platform/db/dao.h"
@@ -53,6 +54,10 @@ int ScrollMaxOf(int fieldCount, int innerHeight, double rowPitch);
 // Rounding as the window rounds: halves to even.
 int RoundEven(double value);
 
+inline const std::string kRecordAddWork = "record form add ";
+// The record forms' Adds kept in doubt, as the office's start-up asks about them (suite::SettleKept).
+suite::DoubtKind RecordAddInDoubt();
+
 struct FormField {
     std::string name;  // the label: the field the grid column shows
     db::FieldType type = db::FieldType::Text;
@@ -88,7 +93,9 @@ public:
     void showyesno();
     // The current record into the boxes; false (boxes unchanged) without a current record.
     bool getrecord();
-    // True when the record was added (the boxes are cleared), or updated.
+    // True when the record was added (the boxes are cleared), or updated. An Add whose save the server did
+    // not tell about (3720) is kept in doubt under the grid's table (RecordAddInDoubt): the next Add on the
+    // table asks the server first; one it saved is told, and the same record is not added again.
     bool Add();
     bool UpdateRecord();
     // First, Last, Prev, Next (0 to 3); beeps when it ends before the first or after the last record.

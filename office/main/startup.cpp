@@ -16,7 +16,9 @@
 #include "common/stationfile.h"
 #include "common/workdoubt.h"
 #include "office/close/periodclose.h"
+#include "office/close/qbexport.h"
 #include "office/dbwindow/querybuilder.h"
+#include "office/dbwindow/recordform.h"
 #include "office/documents/docframe.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
@@ -124,7 +126,8 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         suite::SettleKept(st, suite::BoxTitle(st),
                           {PeriodCloseInDoubt(st), {"clearing ", {}}, {"Round Column", {}}, {"account maintenance ", {}},
                            {"office product import", {}}, {"receiving ", {}}, {"purchase orders made", {}},
-                           {"ordering", {}}, TypedUpdateInDoubt()});
+                           {"ordering", {}}, TypedUpdateInDoubt(), RecordAddInDoubt(),
+                           QBMarksInDoubt()});
     });
     // 23.
     st.StartupFlag = 1;

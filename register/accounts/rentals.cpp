@@ -3,12 +3,15 @@
 #include "common/fieldhelpers.h"
 #include "common/recordsetrows.h"
 #include "common/transaction.h"
+#include "common/workdoubt.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "register/core/dbretry.h"
 #include "register/core/opendb.h"
 
 namespace {
+
+const std::string kTurnInWork = "rental turn-in ";
 
 void Close(db::Recordset& rs) {
     try {
@@ -105,8 +108,25 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
     db::Recordset rent;
     bool elsewhere = false;
     const int16_t before = st.DialogExchange.PostFailed;
+    // The same doubt as the turn-in window's: this station's own turn-in of the item, saved before the
+    // connection broke, is told as saved, never as turned in at another station.
+    // Named by the rental the row shows (its customer, the date and time rented): a later rental of the
+    // item is never taken for it.
+    const std::string item = rt::UCase(rt::Trim(code));
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTurnInWork + item);
+    suite::Work work{"turn-in " + item, "the turn-in of " + item};
+    for (const auto& [field, value] : shown) {
+        if (!IsRentalIdentity(field) || field == "Product Code") continue;
+        work.what += "\n" + field + "=";
+        switch (value.kind) {
+            case ui::GridValue::Kind::Null: break;
+            case ui::GridValue::Kind::Text: work.what += rt::Trim(value.text); break;
+            case ui::GridValue::Kind::Number: work.what += value.number.toString(); break;
+            case ui::GridValue::Kind::Date: work.what += std::to_string(value.date.serial); break;
+        }
+    }
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes,
+        form, notes, doubt, work,
         [&] {
             elsewhere = false;
             return OpenDb(st, DbNumber::Customer) && OpenDb(st, DbNumber::Products);
@@ -141,13 +161,17 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
         [&] { Close(rent); });
     Close(rent);
     st.DialogExchange.PostFailed = before;
+    // The earlier turn-in saved: this one done when it was the same rental; another is turned in when the
+    // row is chosen again (the rows are left as they stand).
+    if (outcome == suite::TransactionOutcome::SavedBefore)
+        return suite::SavedBeforeIsThis(doubt, work.what, form.title) ? ViewTurnIn::Done : ViewTurnIn::Failed;
     if (outcome == suite::TransactionOutcome::Succeeded) return ViewTurnIn::Done;
     return elsewhere ? ViewTurnIn::TurnedInElsewhere : ViewTurnIn::Failed;
 }
 
-void getproductrent(RegisterState& st, const std::string& code) {
+void getproductrent(RegisterState& st, const std::string& code, suite::PostingNotes* notes) {
     db::Recordset& p = st.DbHandles.Product1;
-    DbStepRule rule(st, "  (getproductrent)", "In Sub getproductrent.  ERROR: ");
+    DbStepRule rule(st, "  (getproductrent)", "In Sub getproductrent.  ERROR: ", notes);
     st.DialogExchange.DialogResult = TurnInResult::Recorded;
     auto fail = [&] {
         st.DialogExchange.PostFailed = 1;
@@ -185,11 +209,11 @@ void getproductrent(RegisterState& st, const std::string& code) {
     st.DialogExchange.DialogResult = old != 0 ? TurnInResult::NotRentedOut : TurnInResult::Recorded;
 }
 
-void getanddeleterents(RegisterState& st, const std::string& code) {
+void getanddeleterents(RegisterState& st, const std::string& code, suite::PostingNotes* notes) {
     const auto s = static_cast<size_t>(kScratchLine);
     auto& line = st.SaleLine;
     db::Recordset rent;
-    DbStepRule rule(st, "  (getanddeleterents)", "In Sub getanddeleterents.  ERROR: ");
+    DbStepRule rule(st, "  (getanddeleterents)", "In Sub getanddeleterents.  ERROR: ", notes);
     auto fail = [&] {
         st.DialogExchange.PostFailed = 1;
         Close(rent);
@@ -220,21 +244,84 @@ void getanddeleterents(RegisterState& st, const std::string& code) {
     Close(rent);
 }
 
+namespace {
+
+// Whether the store holds a rental of the item now (false when it cannot be read: the turn-in saved is
+// then told as this one).
+bool RentedAgain(RegisterState& st, const std::string& code) {
+    try {
+        if (!OpenDb(st, DbNumber::Customer)) return false;
+        db::Recordset rent = st.DbHandles.CustomerDb.OpenRecordset("Rent", db::dbOpenTable);
+        rent.setIndex("Product Code");
+        rent.Seek("=", {code});
+        const bool found = !rent.NoMatch();
+        Close(rent);
+        return found;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+suite::DoubtKind TurnInInDoubt() { return {kTurnInWork, {}}; }
+
 TurnInLines RentalTurnIn(RegisterState& st, const std::string& code) {
     const auto s = static_cast<size_t>(kScratchLine);
     auto& line = st.SaleLine;
-    line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
-    line.SerialNumber[s] = line.SalesUnit[s] = "";
     TurnInLines out;
     out.product = rt::UCase(code);
-    st.DialogExchange.PostFailed = 0;
-    getproductrent(st, code);
-    if (st.DialogExchange.PostFailed != 0) {
+    // The stock and the rental's row are one piece of work: both written or neither. A turn-in whose save
+    // the server did not tell about is kept in doubt under its item: entered again, the server is asked
+    // first, and one it saved is told and not made again (its stock would now read as not rented out).
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kTurnInWork + out.product);
+    const suite::Work work{"turn-in " + out.product, "the turn-in of " + out.product};
+    suite::TransactionForm form;
+    form.title = RegisterTitle(st);
+    form.beginTag = form.stepTag = form.commitTag = "  (getproductrent)";
+    form.other = suite::OtherErrorBox::LeadIn;
+    form.leadIn = "In Sub getproductrent.  ERROR: ";
+    suite::PostingNotes notes;
+    int16_t result = TurnInResult::Recorded;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work,
+        [&] {
+            line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+            line.SerialNumber[s] = line.SalesUnit[s] = "";
+            st.DialogExchange.PostFailed = 0;
+            return OpenDb(st, DbNumber::Customer) && OpenDb(st, DbNumber::Products);
+        },
+        [&] {
+            getproductrent(st, code, &notes);
+            if (st.DialogExchange.PostFailed != 0) return false;
+            result = st.DialogExchange.DialogResult;
+            getanddeleterents(st, code, &notes);
+            return st.DialogExchange.PostFailed == 0;
+        },
+        [&] {
+            line.ProductCode[s] = line.DescriptionOne[s] = line.DescriptionTwo[s] = "";
+            line.SerialNumber[s] = line.SalesUnit[s] = "";
+        });
+    st.DialogExchange.DialogResult = result;
+    if (outcome == suite::TransactionOutcome::SavedBefore) {
+        // This station's own turn-in of the item, saved before the connection broke; the item rented out
+        // again since is another rental, turned in now.
+        if (RentedAgain(st, code)) {
+            ui::MsgBox(suite::SettledText(doubt, db::CommitFate::Saved) + " " + out.product +
+                           " was rented out again since: that rental is turned in now.",
+                       suite::box::kNotice, form.title);
+            return RentalTurnIn(st, code);
+        }
+        suite::SavedBeforeIsThis(doubt, work.what, form.title);
+        out.status = TurnInStatus(TurnInResult::Recorded);
+        return out;
+    }
+    if (outcome != suite::TransactionOutcome::Succeeded) {
+        st.DialogExchange.PostFailed = 1;
         out.keepCode = true;
         return out;
     }
-    out.status = TurnInStatus(st.DialogExchange.DialogResult);
-    if (OpenDb(st, DbNumber::Customer)) getanddeleterents(st, code);
+    out.status = TurnInStatus(result);
     out.customer = line.ProductCode[s];
     out.dateDue = line.DescriptionOne[s];
     out.timeDue = line.DescriptionTwo[s];

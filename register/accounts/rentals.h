@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/dbretry.h"
+#include "common/workdoubt.h"
 #include "platform/ui/gridsource.h"
 
 #include "register/core/state.h"
@@ -42,7 +43,9 @@ void inventoryturnin(RegisterState& st, const std::string& code, suite::PostingN
 // and time rented differ), is told ("R1 was turned in at another station.") and nothing changes; the same
 // rental with another of its shown fields changed at another station since (a reservation, the due date, a
 // name) is told too (RentalChangedText), and nothing changes: the caller shows the rows again as they
-// stand. A value the grid holds cut short is not compared.
+// stand. A value the grid holds cut short is not compared. A turn-in whose save was not known is kept in
+// the same doubt as the turn-in window's (TurnInInDoubt): done again, one the server saved is told as saved
+// and is Done.
 enum class ViewTurnIn { Done, TurnedInElsewhere, Failed };
 std::string RentalChangedText(const std::string& code);
 ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
@@ -50,19 +53,24 @@ ViewTurnIn TurnInShownRental(RegisterState& st, const std::string& code,
 
 // DialogResult = TurnInResult of the code: 1 not in product1, 2 not a rental, otherwise "Inventory Qty"
 // becomes 1 and the result is 3 when it held another quantity (as a whole number), else 0.
-void getproductrent(RegisterState& st, const std::string& code);
+void getproductrent(RegisterState& st, const std::string& code, suite::PostingNotes* notes = nullptr);
 
 // Finds the code's row in `Rent` (DbHandles.CustomerDb open), copies it into slot 251 (ProductCode the
 // customer code, DescriptionOne the date due, DescriptionTwo the time due, SerialNumber "Reserve For",
 // SalesUnit the description; all "" when there is none) and deletes it.
-void getanddeleterents(RegisterState& st, const std::string& code);
+void getanddeleterents(RegisterState& st, const std::string& code, suite::PostingNotes* notes = nullptr);
 
-// One code processed by the turn-in window: the stock first (getproductrent), then the rental row
-// (getanddeleterents), and the lines the window shows. When getproductrent failed the row is kept, no
-// status shows and the code stays in the box (`keepCode`). Slot 251 is emptied before the look-up, so a
-// row not found never shows the previous item's customer.
+// One code processed by the turn-in window: the stock (getproductrent) and the rental row
+// (getanddeleterents) in one transaction, and the lines the window shows. When it failed both rows are
+// kept, no status shows and the code stays in the box (`keepCode`). Slot 251 is emptied before the
+// look-up, so a row not found never shows the previous item's customer. A turn-in whose save the server
+// did not tell about (3720) is kept in doubt under its item (TurnInInDoubt): the same item entered again
+// asks the server first, and a turn-in it saved is told ("The server saved the turn-in of R1 ...") and
+// shows "Turn-In Recorded.", never run twice.
 struct TurnInLines {
     std::string product, status, customer, dateDue, timeDue, reservedFor;
     bool keepCode = false;
 };
 TurnInLines RentalTurnIn(RegisterState& st, const std::string& code);
+// The turn-ins kept in doubt, as the register's start-up asks about them (suite::SettleKept).
+suite::DoubtKind TurnInInDoubt();

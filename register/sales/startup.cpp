@@ -15,6 +15,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 #include "platform/ui/prompts.h"
+#include "register/accounts/rentals.h"
 #include "register/core/fatal.h"
 #include "register/core/journal.h"
 #include "register/core/names.h"
@@ -29,6 +30,7 @@
 #include "register/receipts/pole.h"
 #include "register/receipts/printerselect.h"
 #include "register/sales/salesflows.h"
+#include "register/tender/recordsale.h"
 
 namespace {
 
@@ -110,7 +112,8 @@ bool ReadStation(RegisterState& s, SalesScreen& screen, const std::string& progr
     // not only when the same work is entered again.
     Skip([&] {
         suite::SettleKept(s, RegisterTitle(s),
-                          {{"drawer totals", {}}, CloseInDoubt(s), {"quick inventory", {}}, {"customer code ", {}}});
+                          {{"drawer totals", {}}, CloseInDoubt(s), {"quick inventory", {}}, {"customer code ", {}},
+                           TurnInInDoubt(), RecordingInDoubt()});
     });
     // 14, 15.
     Skip([&] { InFontsFile(s); });

@@ -498,9 +498,28 @@ void KeepDoubt(RegisterState& st, const std::vector<int16_t>& auditEvents) {
     d.AuditEvents = auditEvents;
     CopySale(st, d);
     st.LaidJournal = JournalEntryRecord{};
+    // The station's file keeps it as it stands (its failure was told as the run ended).
+    (void)suite::KeepDoubt(d.Work);
+}
+
+// The work of a recording or storing about to run, its doubt kept in the station's file under the
+// transaction's number (noted ahead of the commit), so that a register started again before the server
+// said asks about it and tells the cashier (RecordingInDoubt), whatever the transaction was: a sale, a
+// payment on account, a layaway payment.
+suite::Work RecordingWork(RegisterState& st, bool storing) {
+    const std::string number =
+        rt::Trim(st.LaidJournal.Number.empty() ? st.Numbering.NumberText : st.LaidJournal.Number);
+    if (!st.RecordingDoubt.open()) {
+        const suite::WorkInDoubt& kept = suite::KeptDoubt(st, kRecordingWork + number);
+        st.RecordingDoubt.Work.keptIn = kept.keptIn;
+        st.RecordingDoubt.Work.key = kept.key;
+    }
+    return {Fingerprint(st), (storing ? "the storing of transaction " : "transaction ") + number};
 }
 
 }  // namespace
+
+suite::DoubtKind RecordingInDoubt() { return {kRecordingWork, {}}; }
 
 RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st) {
     if (!st.RecordingDoubt.open()) return RecordingDoubtOutcome::None;
@@ -566,7 +585,7 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
     // An error no step traps (a failed commit among them): a lock offers Retry; any other error beeps and
     // shows its text.
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        RecordingForm(st, suite::box::kNotice, true), run.notes, st.RecordingDoubt.Work, suite::Work{},
+        RecordingForm(st, suite::box::kNotice, true), run.notes, st.RecordingDoubt.Work, RecordingWork(st, false),
         [&] {
             run.auditEvents.clear();
             return PrepareRecording(st);
@@ -610,7 +629,7 @@ bool PostStored(RegisterState& st) {
     form.stepTag = form.commitTag = "";
     suite::PostingNotes notes;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, notes, st.RecordingDoubt.Work, suite::Work{}, [&] { return PrepareRecording(st); },
+        form, notes, st.RecordingDoubt.Work, RecordingWork(st, true), [&] { return PrepareRecording(st); },
         [&] {
             if (OpenDb(st, DbNumber::OpenTran, &notes)) putWO(st, OpenTranMode::Store, &notes, SeenPlace(st));
             if (!Failed(st)) FileComposedReceipt(st, notes);

@@ -108,3 +108,7 @@ bool PostStored(RegisterState& st);
 // written, and a box when it had been changed since): it goes on as recorded or stored, nothing saved again.
 enum class RecordingDoubtOutcome { None, NotKnown, Recorded, Stored };
 RecordingDoubtOutcome SettleRecordingDoubt(RegisterState& st);
+// A recording or storing in doubt is kept in the station's file as well, under its transaction's number
+// ("recording 004012"): the register's start-up asks about it and tells the cashier what became of it.
+inline const std::string kRecordingWork = "recording ";
+suite::DoubtKind RecordingInDoubt();

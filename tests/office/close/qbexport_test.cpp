@@ -9,6 +9,8 @@
 #include "common/enums.h"
 #include "platform/runtime/dates.h"
 #include "tests/office/close/fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 
 namespace {
 
@@ -194,6 +196,46 @@ TEST_F(QBExportTest, MarksThatFailPartWayLeaveEveryRowForTheSameFileAgain) {
     office::QBCreate(st);
     EXPECT_EQ(written(), both);
     EXPECT_EQ(unmarked(), 0);
+}
+
+// Marks whose save the server did not tell about (3720; the server saved them): the file stands and is kept.
+// The next creation asks the server first, tells that the earlier file holds those days and creates
+// nothing, so that a file under the same name never takes the place of days the next file leaves out.
+// Created once more, it writes the later day alone, and nothing is left to ask.
+TEST_F(QBExportTest, MarksWhoseSaveIsNotKnownAreAskedAboutBeforeTheFileIsCreatedAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    addDay({{"Cash", 100}});
+    const std::string first = kHead + "TRNS,GENERAL,03-15-2026,Cash,POS, 1 \r\n" + kEnd;
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox().title("Quickbooks Import File");  // not known (3720)
+        prompts.ExpectBox(path() + " has been created; whether its records were marked as exported is not known. "
+                          "Keep it: creating the file again asks the server first.")
+            .title("Quickbooks Import File")
+            .icon(ui::Icon::Exclamation);
+        office::QBCreate(st);
+        prompts.verify();
+    }
+    EXPECT_EQ(written(), first);
+    EXPECT_EQ(unmarked(), 0);  // the server had the marks
+    exec("QBImport.mdb", "INSERT INTO [QBImport] ([Date], [Exported], [Cash]) VALUES (?, ?, ?)",
+         {db::Variant(rt::DateSerial(2026, 3, 16)), db::Variant(std::string()), db::Variant(Money::fromCents(700))});
+
+    prompts.ExpectBox("The server saved the marks of the days written to " + path() +
+                      " as exported when the connection to it broke. " + path() +
+                      " holds those days, and the next file leaves them out: import it before creating the file "
+                      "again under its name. Nothing was created now.")
+        .title("Quickbooks Import File")
+        .icon(ui::Icon::Exclamation);
+    office::QBCreate(st);
+    prompts.verify();
+    EXPECT_EQ(written(), first);
+    EXPECT_EQ(unmarked(), 1);
+    expectCreated();
+    office::QBCreate(st);
+    prompts.verify();
+    EXPECT_EQ(written(), kHead + "TRNS,GENERAL,03-16-2026,Cash,POS, 7 \r\n" + kEnd);
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 // A link another user planted at the chosen name: refused with the box, nothing written through it, and no

@@ -12,6 +12,8 @@
 #include "store/maker.h"
 #include "store/passwords.h"
 #include "tests/office/dbwindow/fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 
 POS_TEST_CHILD(form_sell_one) {
     store::RegisterWithLayer();
@@ -84,6 +86,13 @@ protected:
         if (mode == 2) w.queryarray[8]->trigger();
         else w.recordsarray[mode == 0 ? 7 : 8]->trigger();
     }
+    int64_t Where(const std::string& file, const std::string& sql) {
+        db::Database d = Db(file);
+        db::Recordset rs = d.OpenRecordset(sql, {}, db::dbOpenSnapshot);
+        const int64_t n = rs.RecordCount();
+        d.Close();
+        return n;
+    }
     db::Variant Product(const std::string& code, const std::string& field) {
         db::Database d = Db("products.mdb");
         db::Recordset rs = d.OpenRecordset("SELECT * FROM [Product1] WHERE [Product Code] = ?", {code});
@@ -132,6 +141,41 @@ TEST_F(FormTest, AddOnTheProductsStartsWithOneInTheTwoQuantitiesAndRefusesADupli
     InForm(*c, 0, [&](SchemaForm& f) {
         for (int i = 1; i <= f.FieldCount; ++i) EXPECT_EQ(f.BoxText(i), "");
     });
+}
+
+// A payment added on A/R Transactions whose save the server did not tell about (3720; the server saved it):
+// the form keeps its boxes, and the next Add asks the server first, tells that it was saved and clears the
+// form as added; the payment is there once. Nothing is left to ask afterwards.
+TEST_F(FormTest, AnAddWhoseSaveIsNotKnownIsAskedAboutAndNeverAddedTwice) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    const std::string paid = "SELECT * FROM [Receive] WHERE [Customer Code] = 'C1001' AND [Reference] = 'CHK 512'";
+    auto w = Open(7);
+    InForm(*w, 0, [&](SchemaForm& f) {
+        Type(f, "Customer Code", "C1001");
+        Type(f, "Transaction Date", "12/16/2026");
+        Type(f, "Payment", "40.00");
+        Type(f, "Reference", "CHK 512");
+        {
+            testsupport::CommitUnasked cut;
+            prompts.ExpectBox().title(office::kMessageTitle);  // not known (3720)
+            f.AddButton->click();
+            prompts.verify();
+        }
+        EXPECT_NE(prompts.shown().back().text.find("whether the server saved them is not known"), std::string::npos)
+            << prompts.shown().back().text;
+        EXPECT_EQ(Box(f, "Customer Code"), "C1001");  // not shown as added
+        EXPECT_EQ(Where("customer.mdb", paid), 1);  // the server had it
+        prompts.ExpectBox("The server saved the record C1001 added to A/R Transactions when the connection to it "
+                          "broke. It is not made again.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbOKOnly);
+        f.AddButton->click();
+        prompts.verify();
+        EXPECT_EQ(f.windowTitle().toStdString(), "Added:  C1001");
+        EXPECT_EQ(Box(f, "Customer Code"), "");
+    });
+    EXPECT_EQ(Where("customer.mdb", paid), 1);
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 TEST_F(FormTest, ABoxLeftIsMadeWhatItsFieldTakes) {

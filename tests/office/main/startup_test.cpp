@@ -90,23 +90,36 @@ protected:
 };
 
 // Work left in doubt when the office last ran is asked about at its start-up, not only when the same work
-// is run again: here the store of a purchase order received in doubt has moved since, so the box names it,
-// and the person ends its doubt after looking.
+// is run again: here the store of each has moved since, so the box names it, and the person ends its doubt
+// after looking. Each kind: the accounting export's marks, a purchase order received, a record form's Add.
 TEST_F(OfficeStartUp, TheStartUpAsksAboutWorkLeftInDoubt) {
     WithStore();
     const std::string gone = (tmp.path() / "moved" / "storeserver.ini").string();
-    write("doubts.tvy", "receiving 1001\t" + gone +
-                            "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\t1001\tthe receipt of purchase "
-                            "order 1001\t\t\r\n");
-    prompts.ExpectBox("Whether the server saved the receipt of purchase order 1001 when the connection to it broke is "
-                      "not known, and the store has moved since (the store's server file " +
-                      gone +
-                      " is no longer there): no server can say any more. Look in the store whether it was made, then "
-                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
-                      "asked about again.")
-        .title(office::kMessageTitle)
-        .buttons(ui::vbYesNo)
-        .answer(ui::vbYes);
+    const struct {
+        const char* key;
+        const char* what;
+        const char* told;
+    } cases[] = {
+        {"accounting export marks", "/tmp/qb.iif", "the marks of the days written to /tmp/qb.iif as exported"},
+        {"receiving 1001", "1001", "the receipt of purchase order 1001"},
+        {"record form add Receive", "Receive", "the record C1001 added to A/R Transactions"},
+    };
+    std::string kept;
+    for (const auto& c : cases) {
+        kept += std::string(c.key) + "\t" + gone + "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\t" + c.what +
+                "\t" + c.told + "\t\t\r\n";
+        prompts.ExpectBox("Whether the server saved " + std::string(c.told) +
+                          " when the connection to it broke is not known, and the store has moved since (the store's "
+                          "server file " +
+                          gone +
+                          " is no longer there): no server can say any more. Look in the store whether it was made, "
+                          "then end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends "
+                          "it; No keeps it, and it is asked about again.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbYesNo)
+            .answer(ui::vbYes);
+    }
+    write("doubts.tvy", kept);
     EXPECT_EQ(Start().outcome, office::StartOutcome::Running);
     prompts.verify();
     EXPECT_EQ(read("doubts.tvy"), "\r\n");

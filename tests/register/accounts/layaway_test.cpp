@@ -20,6 +20,8 @@
 #include "register/accounts/rentin.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
+#include "tests/support/commit_unasked.h"
+#include "tests/support/server_store.h"
 #include "tests/support/store_holder.h"
 
 namespace {
@@ -548,7 +550,8 @@ TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
     st.SaleLine.ProductCode[kScratchLine] = "C9999";
     testsupport::Child other("customer_store_writer", {data + "/customer.mdb"});
     ASSERT_EQ(other.readLine(), "held");
-    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (getproductrent)")
+    // The stock and the row are one transaction: the lock is met as it begins.
+    prompts.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'.  (getproductrent)")
         .buttons(ui::vbRetryCancel)
         .answer(ui::vbCancel);
     const TurnInLines lines = RentalTurnIn(st, "R1");
@@ -559,6 +562,96 @@ TEST_F(Views, ARentalTurnInWhoseStockStepFailedShowsNoStatusAndKeepsTheRow) {
     EXPECT_TRUE(lines.keepCode);
     EXPECT_TRUE(rented("R1"));
     EXPECT_EQ(stock("R1"), Money());
+}
+
+// A turn-in whose save the server did not tell about (3720; the server saved it): the stock and the
+// rental's row went together. The register started again and the same item entered: the server is asked
+// first, the cashier told that this turn-in was saved, and the window shows it recorded, never "Item Was
+// Not Rented Out!" from its own stock; nothing is written twice and nothing is left to ask. An item rented
+// out again since (at another station) is another rental: told, and turned in now.
+TEST_F(Views, ATurnInWhoseSaveIsNotKnownIsAskedAboutWhenTheItemIsEnteredAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    struct Case {
+        const char* name;
+        bool rentedAgain;
+        const char* told;
+        const char* customer;
+    };
+    const Case cases[] = {
+        {"the same rental", false,
+         "The server saved the turn-in of R1 when the connection to it broke. It is not made again.", ""},
+        {"rented out again since", true,
+         "The server saved the turn-in of R1 when the connection to it broke. R1 was rented out again since: that "
+         "rental is turned in now.",
+         "C1002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rent("R1", "C1001");
+        {
+            testsupport::CommitUnasked cut;
+            prompts.ExpectBox().title(kLayawayTitle);  // not known (3720)
+            const TurnInLines lines = RentalTurnIn(st, "R1");
+            prompts.verify();
+            EXPECT_EQ(lines.status, "");
+            EXPECT_TRUE(lines.keepCode);
+        }
+        EXPECT_NE(prompts.shown().back().text.find("whether the server saved them is not known"), std::string::npos)
+            << prompts.shown().back().text;
+        EXPECT_FALSE(rented("R1"));  // the server had both
+        EXPECT_EQ(stock("R1"), *Money::parse("1"));
+        if (c.rentedAgain) {
+            rent("R1", "C1002");
+            db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/products.mdb");
+            d.Execute("UPDATE [Product1] SET [Inventory Qty] = 0 WHERE [Product Code] = 'R1'");
+        }
+
+        RegisterState again;  // the register started again on the same station
+        again.Station = st.Station;
+        again.StationSettings = st.StationSettings;
+        prompts.ExpectBox(c.told).title(kLayawayTitle).buttons(ui::vbOKOnly);
+        const TurnInLines lines = RentalTurnIn(again, "R1");
+        prompts.verify();
+        EXPECT_EQ(lines.status, "Turn-In Recorded.");
+        EXPECT_EQ(lines.customer, c.customer);
+        EXPECT_FALSE(lines.keepCode);
+        EXPECT_FALSE(rented("R1"));
+        EXPECT_EQ(stock("R1"), *Money::parse("1"));
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
+        // Entered once more, it is a turn-in of its own: the item is in stock.
+        EXPECT_EQ(RentalTurnIn(again, "R1").status, "Item Was Not Rented Out!");
+        again.DbHandles = DbHandlesRecord{};
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/products.mdb");
+        d.Execute("UPDATE [Product1] SET [Inventory Qty] = 0 WHERE [Product Code] = 'R1'");
+    }
+}
+
+// The same from the rented list: the turn-in done again after its save was not known is told as saved,
+// never as turned in at another station, and the rows are read again.
+TEST_F(Views, AViewsTurnInWhoseSaveIsNotKnownIsToldAsSavedWhenDoneAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    rent("R1", "C1001");
+    auto w = view(LayawayView::RentedList);
+    ASSERT_EQ(w->DBGrid1->loadedRows(), 1);
+    w->DBGrid1->setCurrentRow(0);
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+        prompts.ExpectBox().title(kLayawayTitle);  // not known (3720)
+        w->command1_Click(0);
+        prompts.verify();
+    }
+    EXPECT_FALSE(rented("R1"));
+    EXPECT_EQ(w->DBGrid1->loadedRows(), 1);  // as it was shown
+    w->DBGrid1->setCurrentRow(0);
+    prompts.ExpectBox("Turn-In of this item will DELETE the current row.  Continue Anyway?").answer(ui::vbYes);
+    prompts.ExpectBox("The server saved the turn-in of R1 when the connection to it broke. It is not made again.")
+        .title(kLayawayTitle)
+        .buttons(ui::vbOKOnly);
+    w->command1_Click(0);
+    prompts.verify();
+    EXPECT_EQ(w->DBGrid1->loadedRows(), 0);
+    EXPECT_EQ(stock("R1"), *Money::parse("1"));
 }
 
 TEST_F(Views, TheTurnInWindowShowsTheLinesAndWaitsForTheNextCode) {

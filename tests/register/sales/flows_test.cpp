@@ -151,25 +151,39 @@ TEST_F(Flows, AStartUpWithoutItsDataFolderUnloadsBeforeTheWindowSteps) {
 }
 
 // Work left in doubt when the register last ran is asked about at its start-up, not only when the same work
-// is entered again: here the paid out's store moved since, so the box names it, and the cashier keeps its
-// doubt for now.
+// is entered again: here the work's store moved since, so the box names it, and the cashier keeps its doubt
+// for now. Each kind of the register's work: a paid out, a recording (a sale, a payment on account), a
+// rental turn-in.
 TEST_F(Flows, TheStartUpAsksAboutWorkLeftInDoubt) {
     const std::string gone = data + "/moved/storeserver.ini";
-    write("doubts.tvy", "drawer totals\t" + gone +
-                            "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\tpaid out 5%0ACoffee\tthe paid out "
-                            "of 5.00 (Coffee)\t\t\r\n");
-    prompts.ExpectBox("Whether the server saved the paid out of 5.00 (Coffee) when the connection to it broke is not "
-                      "known, and the store has moved since (the store's server file " +
-                      gone +
-                      " is no longer there): no server can say any more. Look in the store whether it was made, then "
-                      "end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends it; No keeps it, and it is "
-                      "asked about again.")
-        .title("Selvo\u00ae Cash Register")
-        .buttons(ui::vbYesNo)
-        .answer(ui::vbNo);
+    const struct {
+        const char* key;
+        const char* what;
+        const char* told;
+    } cases[] = {
+        {"drawer totals", "paid out 5%0ACoffee", "the paid out of 5.00 (Coffee)"},
+        {"recording 004012", "004012", "transaction 004012"},
+        {"rental turn-in R1", "turn-in R1", "the turn-in of R1"},
+    };
+    std::string kept;
+    for (const auto& c : cases) {
+        kept += std::string(c.key) + "\t" + gone + "\t0f0e0d0c-0b0a-4908-8706-050403020100\t7411\t4242\t\t" + c.what +
+                "\t" + c.told + "\t\t\r\n";
+        prompts.ExpectBox("Whether the server saved " + std::string(c.told) +
+                          " when the connection to it broke is not known, and the store has moved since (the store's "
+                          "server file " +
+                          gone +
+                          " is no longer there): no server can say any more. Look in the store whether it was made, "
+                          "then end its doubt: while it is kept, that work is not made.\r\rEnd the doubt now? Yes ends "
+                          "it; No keeps it, and it is asked about again.")
+            .title("Selvo\u00ae Cash Register")
+            .buttons(ui::vbYesNo)
+            .answer(ui::vbNo);
+    }
+    write("doubts.tvy", kept);
     started();
     prompts.verify();
-    EXPECT_NE(read("doubts.tvy"), "\r\n");
+    EXPECT_EQ(read("doubts.tvy"), kept);
 }
 
 // ---- a text entered ---------------------------------------------------------------------------------------

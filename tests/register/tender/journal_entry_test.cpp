@@ -195,6 +195,33 @@ TEST_F(JournalEntries, AVoidWhoseSaveIsNotKnownIsMarkedOnceTheServerSaysAndNever
     EXPECT_EQ(Notes(), "");
 }
 
+// A transaction holding a payment on account and a layaway payment, whose save is not known (the server
+// saved it), and the register stopped before it was asked about: started again, the register asks the
+// server and tells the cashier what became of it; nothing is left to ask.
+TEST_F(JournalEntries, ARecordingWhoseSaveIsNotKnownIsToldWhenTheRegisterStartsAgain) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    {
+        testsupport::CommitUnasked cut;
+        prompts.ExpectBox();  // the save is not known (3720)
+        EXPECT_FALSE(Post());
+        prompts.verify();
+    }
+    EXPECT_NE(prompts.shown().back().text.find("whether the server saved them is not known"), std::string::npos);
+    EXPECT_NE(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");  // kept beyond this run
+
+    RegisterState again;
+    again.Station.AppPath = st.Station.AppPath;
+    again.Station.DataPath = st.Station.DataPath;
+    again.Station.ComputerName = "REG1";
+    again.StationSettings.RetryCount = 3;
+    prompts.ExpectBox("The server saved transaction 004012 when the connection to it broke.")
+        .title("Selvo\u00ae Cash Register")
+        .buttons(ui::vbOKOnly);
+    suite::SettleKept(again, "Selvo\u00ae Cash Register", {RecordingInDoubt()});
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
+}
+
 // The recall menu's windows: the past number typed is 004012.
 struct PastNumber004012 : PastWindows {
     explicit PastNumber004012(RegisterState& s) : st(s) {}
