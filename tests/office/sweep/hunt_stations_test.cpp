@@ -1,6 +1,6 @@
 // The back office's set-wide clearings under the stations sweep (tests/support/sweep/sweep.h): the transaction
-// log cleared up to a day, a purchase order deleted by its number, and the accounting export's rows already
-// exported deleted from their grid. Between the input box or the warning and the statement another station
+// log cleared up to a day, a purchase order (and every order) deleted by its number, an order's received
+// quantities zeroed, and the accounting export's rows already exported deleted from their grid. Between the input box or the warning and the statement another station
 // deletes, changes or copies a row the office has read; each statement decides again which rows it takes, as
 // they stand when it runs.
 #include "office/dbwindow/dbmain.h"
@@ -85,6 +85,33 @@ const sweep::Flow kDeleteEveryPurchaseOrder{
         },
 };
 
+// The installed sample store where order 100's quantities have all been received.
+void LayReceived(sweep::Places& at) {
+    Lay(at);
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase((at.data / "PO.mdb").string());
+    d.Execute("UPDATE [PO] SET [Quantity Received] = [Quantity Ordered]", db::dbFailOnError);
+    d.Close();
+}
+
+// Purchase Orders > P&Os: the sample's order 100 selected, then Zero Quantity Received Column.
+const sweep::Flow kZeroReceivedQuantities{
+    .name = "ZeroReceivedQuantities",
+    .lay = LayReceived,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Office o(at, person);
+            if (!o.up()) return;
+            person.window("DBMain", [](QDialog& d) {
+                Grid(d).po2[0]->trigger();
+                Grid(d).po2[11]->trigger();
+            });
+            o.choose("&File/&Open Database Table", "P&urchase Orders");
+        },
+    .answers = [](sweep::Places&, sweep::Person& person) { person.type("Enter the Purchase Order Number to Select", "100"); },
+    // The column is set to 0 whatever a row held: the person's command.
+    .setFields = {"po|Quantity Received"},
+};
+
 // The installed sample store where the older of the two closes waiting for the accounting export has been
 // exported ("E").
 void LayOneExported(sweep::Places& at) {
@@ -110,6 +137,7 @@ const sweep::Flow kDeleteExportedRecords{
     .boxes = {"All QuickBooks records with an E in the Exported Field will be deleted."},
 };
 
-SWEEP_STATIONS(kClearTransactionLog, kDeletePurchaseOrder, kDeleteEveryPurchaseOrder, kDeleteExportedRecords);
+SWEEP_STATIONS(kClearTransactionLog, kDeletePurchaseOrder, kDeleteEveryPurchaseOrder, kZeroReceivedQuantities,
+               kDeleteExportedRecords);
 
 }  // namespace office_clearing_stations
