@@ -619,8 +619,8 @@ void DBMain::deleteExportedAsShown(const std::vector<ui::GridRow>& shown) {
                 }
                 db::Database d = Data1.Database();
                 if (everyRowShown) {
-                    db::Recordset left =
-                        d.OpenRecordset(std::string("SELECT COUNT(*) FROM [QBImport] WHERE ") + kExportedRows, db::dbOpenSnapshot);
+                    const std::string count = std::string("SELECT COUNT(*) FROM [QBImport] WHERE ") + kExportedRows;
+                    db::Recordset left = d.OpenRecordset(count, db::dbOpenSnapshot);
                     changed = !left.Eof() && left.Fields(0).Value().toLong() > 0;
                     left.Close();
                 } else {

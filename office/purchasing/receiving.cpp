@@ -84,8 +84,8 @@ std::optional<OrderSeen> OrderAsShown(const std::vector<std::string>& fields, co
     for (const ui::GridRow& r : shown) {
         // The store finds an order's rows by its number ignoring case, as the grid's query does.
         if (r.Cells.size() != fields.size()) continue;
-        if (number != kEveryOrder && (r.Cells[k].kind != ui::GridValue::Kind::Text || !SameName(r.Cells[k].text, number)))
-            continue;
+        const bool ofTheOrder = r.Cells[k].kind == ui::GridValue::Kind::Text && SameName(r.Cells[k].text, number);
+        if (number != kEveryOrder && !ofTheOrder) continue;
         std::string line;
         for (const ui::GridValue& v : r.Cells) line += ValueText(v) + "\t";
         rows.push_back(std::move(line));

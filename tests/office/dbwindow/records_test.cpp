@@ -458,7 +458,8 @@ TEST_F(RecordsTest, ExportedRecordsChangedAtAnotherStationAfterTheGridShowedThem
                           "a record was changed, or marked as exported.  Nothing was deleted; the records are shown "
                           "again as they stand.";
     const Case cases[] = {
-        {"an exported record's figure changed", "UPDATE [QBImport] SET [Sales] = 11 WHERE [Exported] = 'e'", changed, 4},
+        {"an exported record's figure changed", "UPDATE [QBImport] SET [Sales] = 11 WHERE [Exported] = 'e'", changed,
+         4},
         {"a record marked as exported", "UPDATE [QBImport] SET [Exported] = 'E' WHERE [Exported] = 'X'", changed, 4},
         {"an exported record deleted", "DELETE FROM [QBImport] WHERE [Exported] = 'e'", nullptr, 2},
     };

@@ -325,20 +325,24 @@ TEST_F(PoMenuTest, OrdersChangedAtAnotherStationAfterTheGridShowedThemAreNotDele
         size_t rowsAfterRefusal;  // of the table
         size_t rowsAfterAgain;    // of the table, once deleted again
     };
-    const char* orderChanged = "Purchase Order A'1 was changed at another station after it was shown: a row was added, "
-                               "changed or deleted.  Nothing was deleted; select the order again to see it as it stands.";
+    const char* orderChanged = "Purchase Order A'1 was changed at another station after it was shown: a row was "
+                               "added, changed or deleted.  Nothing was deleted; select the order again to see it as "
+                               "it stands.";
     const char* everyChanged = "The purchase orders were changed at another station after they were shown: a row was "
-                               "added, changed or deleted.  Nothing was deleted; the orders are shown again as they stand.";
+                               "added, changed or deleted.  Nothing was deleted; the orders are shown again as they "
+                               "stand.";
     const Case cases[] = {
         {"a row added to the order",
          "A'1", "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered]) VALUES ('A''1', 'P2', 5)",
          orderChanged, 4, 1},
         {"a row of the order changed", "A'1",
-         "UPDATE [PO] SET [Quantity Received] = 1 WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'", orderChanged, 3, 1},
+         "UPDATE [PO] SET [Quantity Received] = 1 WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'",
+         orderChanged, 3, 1},
         {"a row of the order deleted", "A'1", "DELETE FROM [PO] WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'",
          orderChanged, 2, 1},
         {"another order given a row", "ALL",
-         "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered]) VALUES ('C', 'P1', 1)", everyChanged, 4, 0},
+         "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered]) VALUES ('C', 'P1', 1)", everyChanged, 4,
+         0},
         {"another order's row changed", "all", "UPDATE [PO] SET [Quantity Ordered] = 9 WHERE [PO Number] = 'B'",
          everyChanged, 3, 0},
     };

@@ -1,8 +1,8 @@
 // The back office's set-wide clearings under the stations sweep (tests/support/sweep/sweep.h): the transaction
 // log cleared up to a day, a purchase order (and every order) deleted by its number, an order's received
-// quantities zeroed, and the accounting export's rows already exported deleted from their grid. Between the input box or the warning and the statement another station
-// deletes, changes or copies a row the office has read; each statement decides again which rows it takes, as
-// they stand when it runs.
+// quantities zeroed, and the accounting export's rows already exported deleted from their grid. At the grid,
+// the input box or the warning another station deletes, changes or copies a row the office has read; a
+// deletion takes the rows only as the grid showed them, or tells that they changed and deletes nothing.
 #include "office/dbwindow/dbmain.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/dates.h"
@@ -107,7 +107,10 @@ const sweep::Flow kZeroReceivedQuantities{
             });
             o.choose("&File/&Open Database Table", "P&urchase Orders");
         },
-    .answers = [](sweep::Places&, sweep::Person& person) { person.type("Enter the Purchase Order Number to Select", "100"); },
+    .answers =
+        [](sweep::Places&, sweep::Person& person) {
+            person.type("Enter the Purchase Order Number to Select", "100");
+        },
     // The column is set to 0 whatever a row held: the person's command.
     .setFields = {"po|Quantity Received"},
 };
