@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "office/dbwindow/gridlogic.h"
@@ -124,6 +125,10 @@ private:
     void printGrid(bool preview);
     void exportGrid();
     void deleteMarkedRows();
+    // Delete Exported Records: the grid's rows marked exported, as it shows them (nothing when the grid
+    // does not show the Exported field), and their deletion only as shown.
+    std::optional<std::vector<ui::GridRow>> shownExported();
+    void deleteExportedAsShown(const std::vector<ui::GridRow>& shown);
     void search(bool next);
     void roundColumn(int col);
     void reportTitle();

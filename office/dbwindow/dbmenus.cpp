@@ -505,9 +505,18 @@ void DBMain::recordsarray_Click(int index) {
     if (index == 10 && ui::MsgBox("All values in the Bar Code Labels column will be returned to zero.",
                                   ui::vbOKCancel + ui::vbExclamation, "Zeroing Bar Code Labels") != ui::vbOK)
         return;
+    // The exported rows as the grid shows them while the person reads the warning.
+    std::optional<std::vector<ui::GridRow>> exported;
+    if (index == 11) exported = shownExported();
     if (index == 11 && ui::MsgBox("All QuickBooks records with an E in the Exported Field will be deleted.",
                                   ui::vbOKCancel + ui::vbExclamation, "Deleting Exported Records") != ui::vbOK)
         return;
+    if (index == 11 && exported) {
+        ui::Hourglass busy;
+        deleteExportedAsShown(*exported);
+        ui::SetMousePointer(ui::vbDefault);
+        return;
+    }
     suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), "  (RecordsArray)", "In Sub RecordsArray.  ERROR: ");
     rule.Step([&] {
         db::Recordset& rs = Data1.Recordset();
@@ -551,6 +560,90 @@ void DBMain::recordsarray_Click(int index) {
         }
     });
     ui::SetMousePointer(ui::vbDefault);
+}
+
+namespace {
+
+constexpr const char* kExportedRows = "[Exported]='E' or [Exported]='e'";
+
+}  // namespace
+
+std::optional<std::vector<ui::GridRow>> DBMain::shownExported() {
+    try {
+        const std::vector<std::string> fields = Data1.Rows().FieldNames();
+        const auto at = std::find_if(fields.begin(), fields.end(),
+                                     [](const std::string& f) { return rt::UCase(f) == "EXPORTED"; });
+        if (at == fields.end()) return std::nullopt;
+        const size_t k = static_cast<size_t>(at - fields.begin());
+        TDBGrid1->readAll();
+        std::vector<ui::GridRow> rows;
+        for (int r = 0; r < TDBGrid1->loadedRows(); ++r) {
+            ui::GridRow row = TDBGrid1->row(r);
+            if (k < row.Cells.size() && row.Cells[k].kind == ui::GridValue::Kind::Text &&
+                rt::UCase(row.Cells[k].text) == "E")
+                rows.push_back(std::move(row));
+        }
+        return rows;
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;  // the grid cannot tell: the records are deleted as they stand
+    }
+}
+
+void DBMain::deleteExportedAsShown(const std::vector<ui::GridRow>& shown) {
+    const std::string title = suite::BoxTitle(st_);
+    const std::string tag = "  (RecordsArray)";
+    const std::string leadIn = "In Sub RecordsArray.  ERROR: ";
+    suite::DbStepRule rule(st_, office::OfficeRetryLimits(st_), tag, leadIn);
+    if (!rule.Step([&] { Data1.Recordset(); })) return;
+    suite::TransactionForm form = suite::TransactionForm::Tagged(title, tag, suite::OtherErrorBox::LeadIn, ui::vbOKOnly);
+    form.leadIn = leadIn;
+    // A grid without a criterion shows every row: an exported row it did not show came since.
+    const bool everyRowShown = rt::Trim(GridQuery_.WherePart).empty();
+    suite::PostingNotes notes;
+    // All or nothing: a record another station changed since the grid read it, or marked exported since,
+    // keeps every record, and this is told; one it deleted is gone either way.
+    (void)suite::RunTransaction(
+        form, notes, [] { return true; },
+        [&] {
+            suite::DbStepRule inside(st_, office::OfficeRetryLimits(st_), tag, leadIn, &notes);
+            bool changed = false;
+            const bool done = inside.Step([&] {
+                changed = false;
+                for (const ui::GridRow& row : shown) {
+                    try {
+                        if (!Data1.Rows().DeleteAsShown(row)) changed = true;
+                    } catch (const rt::RuntimeError& e) {
+                        if (e.number() != db::err::kRecordDeleted) throw;
+                    }
+                    if (changed) return;
+                }
+                db::Database d = Data1.Database();
+                if (everyRowShown) {
+                    const std::string count = std::string("SELECT COUNT(*) FROM [QBImport] WHERE ") + kExportedRows;
+                    db::Recordset left = d.OpenRecordset(count, db::dbOpenSnapshot);
+                    changed = !left.Eof() && left.Fields(0).Value().toLong() > 0;
+                    left.Close();
+                } else {
+                    // Rows the grid's criterion leaves out were never shown: they go as they stand.
+                    d.Execute(std::string("DELETE FROM [QBImport] WHERE ") + kExportedRows, db::dbFailOnError);
+                }
+            });
+            if (!done) return false;
+            if (changed) {
+                notes.Keep({"The exported QuickBooks records were changed at another station after the grid showed "
+                            "them: a record was changed, or marked as exported.  Nothing was deleted; the records are "
+                            "shown again as they stand.",
+                            ui::vbOKOnly + ui::vbExclamation, title, false, false});
+                return false;
+            }
+            return true;
+        },
+        [] {});
+    rule.Step([&] {
+        Data1.Refresh();
+        bindGrid();
+        formatcolumns();
+    });
 }
 
 void DBMain::sortarray_Click(int index) {

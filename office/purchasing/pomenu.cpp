@@ -44,7 +44,8 @@ struct PoMenuRun {
     PurchaseOrderScreen& screen;
     suite::DbStepRule rule;
     GridQueryRecord& q;
-    // The grid as the user saw it when he chose the item (for the items that update the order's products).
+    // The grid as the user saw it when he chose the item (for the items that update the order's products or delete
+    // the order).
     std::optional<ShownGrid> shown;
 
     PoMenuRun(OfficeState& s, PurchaseOrderScreen& sc)
@@ -64,6 +65,8 @@ struct PoMenuRun {
     std::optional<OrderSeen> seenOf(const std::string& number, const GridQueryRecord& saved) const {
         if (!shown) return std::nullopt;
         const std::string where = rt::UCase(rt::Trim(saved.WherePart));
+        // Every order is seen only where the grid shows the whole table.
+        if (number == kEveryOrder && !where.empty()) return std::nullopt;
         if (!where.empty() && where != rt::UCase(rt::Trim(WhereNumber(" where ", number)))) return std::nullopt;
         return OrderAsShown(shown->fields, shown->rows, number);
     }
@@ -157,10 +160,17 @@ struct PoMenuRun {
                     "Enter the PO Number of the Purchase Order to Delete.  Enter 'ALL' to Delete all Purchase Orders.");
                 if (answer.empty()) return true;
                 ui::Hourglass busy;
-                const bool ok = rt::UCase(answer) == "ALL"
-                                    ? execute("DELETE FROM [PO]", {})
-                                    : execute("DELETE FROM [po] WHERE [PO Number] = ?", {db::Variant(answer)});
-                return ok && step([&] { screen.refresh(); });
+                // The order (or every order) as the grid showed it when the user chose the item: the deletion
+                // asks the store again, inside its transaction, whether another station changed, deleted or
+                // added a row since, and then deletes nothing.
+                const bool every = rt::UCase(answer) == "ALL";
+                const std::string number = every ? kEveryOrder : answer;
+                const std::optional<OrderSeen> seen = seenOf(number, saved);
+                if (!DeleteOrder(st, number, seen ? &*seen : nullptr)) {
+                    // Told; the whole table is shown again as it stands, one order keeps what the user saw.
+                    return !every || step([&] { screen.refresh(); });
+                }
+                return step([&] { screen.refresh(); });
             }
             case 7: {
                 // The selected order's rows as the grid shows them when the user chooses to receive it (as
@@ -226,7 +236,7 @@ struct PoMenuRun {
 void PurchaseOrderMenu(OfficeState& st, PurchaseOrderScreen& screen, int index) {
     PoMenuRun run(st, screen);
     const GridQueryRecord saved = run.q;
-    if (index == 1 || index == 2 || index == 7) {
+    if (index == 1 || index == 2 || index == 5 || index == 7) {
         try {
             run.shown = screen.Shown();
         } catch (const rt::RuntimeError&) {

@@ -24,8 +24,9 @@ namespace {
 
 Money ZeroIfNull(const db::Variant& v) { return suite::NullToZero(v).toMoney(); }
 
-// The rows of one order, its number bound.
+// The rows of one order, its number bound; of every order for kEveryOrder.
 db::Recordset OrderRows(db::Database& po, const std::string& number) {
+    if (number == kEveryOrder) return po.OpenRecordset("SELECT * FROM [PO]", db::dbOpenDynaset);
     return po.OpenRecordset("SELECT * FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, db::dbOpenDynaset);
 }
 
@@ -82,9 +83,9 @@ std::optional<OrderSeen> OrderAsShown(const std::vector<std::string>& fields, co
     std::vector<std::string> rows;
     for (const ui::GridRow& r : shown) {
         // The store finds an order's rows by its number ignoring case, as the grid's query does.
-        if (r.Cells.size() != fields.size() || r.Cells[k].kind != ui::GridValue::Kind::Text ||
-            !SameName(r.Cells[k].text, number))
-            continue;
+        if (r.Cells.size() != fields.size()) continue;
+        const bool ofTheOrder = r.Cells[k].kind == ui::GridValue::Kind::Text && SameName(r.Cells[k].text, number);
+        if (number != kEveryOrder && !ofTheOrder) continue;
         std::string line;
         for (const ui::GridValue& v : r.Cells) line += ValueText(v) + "\t";
         rows.push_back(std::move(line));
@@ -115,6 +116,58 @@ std::string OrderChangedText(const std::string& number, const std::string& done)
     return "Purchase Order " + number +
            " was changed at another station after it was shown: a row was added, changed or deleted.  Nothing was " +
            done + "; select the order again to see it as it stands.";
+}
+
+bool DeleteOrder(OfficeState& st, const std::string& number, const OrderSeen* seen) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database po;
+    suite::TransactionForm form = suite::TransactionForm::Tagged(suite::BoxTitle(st), "  (DeleteOrder)",
+                                                                 suite::OtherErrorBox::LeadIn, suite::box::kNotice);
+    form.leadIn = "In Sub DeleteOrder.  ERROR: ";
+    form.otherBeep = true;
+    std::optional<rt::RuntimeError> openFailure;
+    suite::PostingNotes notes;
+    const bool every = number == kEveryOrder;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes,
+        [&] {
+            try {
+                if (!po.isOpen()) po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
+            } catch (const rt::RuntimeError& e) {
+                openFailure = e;
+                return false;
+            }
+            return true;
+        },
+        [&] {
+            // The orders as the user last saw them, asked again of the store as it stands.
+            if (seen && RowsOf(po, number, seen->fields) != seen->rows) {
+                notes.Keep({every ? EveryOrderChangedText() : OrderChangedText(number, "deleted"), suite::box::kNotice,
+                            form.title, false, false});
+                return false;
+            }
+            if (every) po.Execute("DELETE FROM [PO]", db::dbFailOnError);
+            else po.Execute("DELETE FROM [PO] WHERE [PO Number] = ?", {db::Variant(number)}, db::dbFailOnError);
+            return true;
+        },
+        [] {});
+    if (po.isOpen()) {
+        try {
+            po.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    if (openFailure) {
+        ui::Beep();
+        ui::MsgBox(suite::DbErrorText(openFailure->description(), form.leadIn, openFailure->number(), true),
+                   suite::box::kNotice, form.title);
+    }
+    return outcome == suite::TransactionOutcome::Succeeded;
+}
+
+std::string EveryOrderChangedText() {
+    return "The purchase orders were changed at another station after they were shown: a row was added, changed or "
+           "deleted.  Nothing was deleted; the orders are shown again as they stand.";
 }
 
 Money WeightedAverageCost(Money s, Money base, Money r, Money cost) {

@@ -32,8 +32,11 @@ struct OrderSeen {
     std::string rows;
 };
 
+// The number that stands for every order (Delete Purchase Order's "ALL"): every row of the table.
+inline const std::string kEveryOrder;
+
 // The order `number` among the rows a grid shows (`fields` its fields in the rows' order): nullopt when
-// the grid has no field "PO Number" or shows no row of the order.
+// the grid has no field "PO Number" or shows no row of the order (of any order for kEveryOrder).
 std::optional<OrderSeen> OrderAsShown(const std::vector<std::string>& fields, const std::vector<ui::GridRow>& shown,
                                       const std::string& number);
 
@@ -42,6 +45,14 @@ OrderSeen OrderRowsSeen(OfficeState& st, const std::string& number);
 
 // The box of an order another station changed after `seen` was taken: nothing was `done` ("received").
 std::string OrderChangedText(const std::string& number, const std::string& done);
+
+// Deletes order `number` (every order for kEveryOrder) in one transaction. With `seen` (the rows as the
+// window showed them when the user chose the deletion), the rows are read again inside it: an order given a
+// row, or a row changed or deleted at another station since, is told ("Purchase Order … was changed at
+// another station …") and nothing is deleted. False when refused or failed (told).
+bool DeleteOrder(OfficeState& st, const std::string& number, const OrderSeen* seen);
+// The box of the orders another station changed before every order was to be deleted.
+std::string EveryOrderChangedText();
 
 struct DueInResult {
     int32_t itemsupdated = 0;  // rows whose product was found (and saved)

@@ -444,6 +444,43 @@ TEST_F(RecordsTest, DeleteExportedRecordsRemovesOnlyTheRowsMarkedE) {
     EXPECT_EQ(w->TDBGrid1->loadedRows(), 4);
 }
 
+// The exported rows go only as the grid showed them while the warning was read: one another station changed
+// since, or a row it marked exported since, keeps every row, as it left them, and this is told; one it deleted
+// is gone either way and the others go.
+TEST_F(RecordsTest, ExportedRecordsChangedAtAnotherStationAfterTheGridShowedThemAreNotDeleted) {
+    struct Case {
+        const char* name;
+        const char* other;  // the other station's statement, while the warning is read
+        const char* told;   // the box after OK, or none
+        int64_t left;       // rows afterwards
+    };
+    const char* changed = "The exported QuickBooks records were changed at another station after the grid showed them: "
+                          "a record was changed, or marked as exported.  Nothing was deleted; the records are shown "
+                          "again as they stand.";
+    const Case cases[] = {
+        {"an exported record's figure changed", "UPDATE [QBImport] SET [Sales] = 11 WHERE [Exported] = 'e'", changed,
+         4},
+        {"a record marked as exported", "UPDATE [QBImport] SET [Exported] = 'E' WHERE [Exported] = 'X'", changed, 4},
+        {"an exported record deleted", "DELETE FROM [QBImport] WHERE [Exported] = 'e'", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("QBImport.MDB", "DELETE FROM [QBImport]");
+        for (const char* mark : {"E", "e", "", "X"})
+            Run("QBImport.MDB", "INSERT INTO [QBImport] ([Date], [Exported], [Sales]) VALUES (?, ?, ?)",
+                {rt::MakeDate(2026, 12, 1), std::string(mark), Money::fromWhole(10)});
+        auto w = Open(22);
+        prompts.ExpectBox("All QuickBooks records with an E in the Exported Field will be deleted.")
+            .answer(ui::vbOK)
+            .meanwhile([&] { Run("QBImport.MDB", c.other); });
+        if (c.told) prompts.ExpectBox(c.told).icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
+        w->recordsarray_Click(11);
+        prompts.verify();
+        EXPECT_EQ(Count("QBImport.MDB", "QBImport"), c.left);
+        EXPECT_EQ(w->TDBGrid1->loadedRows(), c.left);
+    }
+}
+
 TEST_F(RecordsTest, AllowEditingSwitchesCellEditingAndTheAddCommandsWarn) {
     auto w = Open(3);
     w->recordsarray[13]->trigger();

@@ -313,4 +313,59 @@ TEST_F(PoMenuTest, AnOrderChangedAtAnotherStationAfterTheGridShowedItIsNeitherUp
     }
 }
 
+// Delete Purchase Order works on the order (or, given ALL, on every order) as the grid showed it when the item
+// was chosen: a row another station added, changed or deleted since is told, and nothing is deleted, the other
+// station's row left as it left it; the whole table is shown again. Asked again, it deletes as the rows stand.
+TEST_F(PoMenuTest, OrdersChangedAtAnotherStationAfterTheGridShowedThemAreNotDeleted) {
+    struct Case {
+        const char* name;
+        const char* answer;      // typed in the input box
+        const char* other;       // the other station's statement
+        const char* told;        // the box
+        size_t rowsAfterRefusal;  // of the table
+        size_t rowsAfterAgain;    // of the table, once deleted again
+    };
+    const char* orderChanged = "Purchase Order A'1 was changed at another station after it was shown: a row was "
+                               "added, changed or deleted.  Nothing was deleted; select the order again to see it as "
+                               "it stands.";
+    const char* everyChanged = "The purchase orders were changed at another station after they were shown: a row was "
+                               "added, changed or deleted.  Nothing was deleted; the orders are shown again as they "
+                               "stand.";
+    const Case cases[] = {
+        {"a row added to the order",
+         "A'1", "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered]) VALUES ('A''1', 'P2', 5)",
+         orderChanged, 4, 1},
+        {"a row of the order changed", "A'1",
+         "UPDATE [PO] SET [Quantity Received] = 1 WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'",
+         orderChanged, 3, 1},
+        {"a row of the order deleted", "A'1", "DELETE FROM [PO] WHERE [PO Number] = 'A''1' AND [Product Code] = 'P2'",
+         orderChanged, 2, 1},
+        {"another order given a row", "ALL",
+         "INSERT INTO [PO] ([PO Number], [Product Code], [Quantity Ordered]) VALUES ('C', 'P1', 1)", everyChanged, 4,
+         0},
+        {"another order's row changed", "all", "UPDATE [PO] SET [Quantity Ordered] = 9 WHERE [PO Number] = 'B'",
+         everyChanged, 3, 0},
+    };
+    const char* ask = "Delete Purchase Order\n\nEnter the PO Number of the Purchase Order to Delete.  Enter 'ALL' to "
+                      "Delete all Purchase Orders.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layOrders();
+        screen->resetquery();
+        open("PO.mdb").Execute(c.other, db::dbFailOnError);
+
+        prompts.ExpectInput(ask).answer(c.answer);
+        prompts.ExpectBox(c.told);
+        click(5);
+        prompts.verify();
+        EXPECT_EQ(poRows({"PO Number"}).size(), c.rowsAfterRefusal);
+
+        screen->resetquery();
+        prompts.ExpectInput(ask).answer(c.answer);
+        click(5);
+        EXPECT_EQ(poRows({"PO Number"}).size(), c.rowsAfterAgain);
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+}
+
 }  // namespace
