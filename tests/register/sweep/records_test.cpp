@@ -3,6 +3,8 @@
 // record and every row of hers moving to the new code), and the close of the registers recording its
 // figures for the books; each done as the cashier does it while another station works on the same
 // products, customers and figures.
+#include <functional>
+
 #include "register/accounts/info.h"
 #include "register/accounts/onthefly.h"
 #include "tests/register/sweep/station.h"
@@ -112,6 +114,64 @@ const sweep::Flow kCloseForTheBooks{
     .allows = kAllows,
 };
 
-SWEEP_STATIONS(kOnTheFlyNotes, kProductNotes, kNewCustomerCode, kCloseForTheBooks);
+// The station's receipt printer, which runs `whilePrinting` once, after the first document it prints
+// while armed: what the person does at another register while a report of this one prints.
+class SlowPrinter : public prn::RecordingBackend {
+public:
+    SlowPrinter() : prn::RecordingBackend(std::make_shared<prn::Recording>()) {}
+    void EndDoc() override {
+        prn::RecordingBackend::EndDoc();
+        if (whilePrinting) std::exchange(whilePrinting, nullptr)();
+    }
+    std::function<void()> whilePrinting;
+};
+
+// The close of the registers while another register sells: the close window answered (every choice on),
+// and while its master sales report prints, the notebook sold at the other register and tendered in cash.
+// The day's figures that sale moved after the close read them (the product's, the cashier's, the drawer's)
+// are kept by the close; the rest return to 0.
+const sweep::Flow kCloseWhileSelling{
+    .name = "CloseWhileSelling",
+    .lay = register_sweep::Lay,
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            SlowPrinter* printer = nullptr;
+            RegisterEnvironment env = register_sweep::Environment(at);
+            env.MakePrinter = [&printer] {
+                auto backend = std::make_unique<SlowPrinter>();
+                printer = backend.get();
+                return std::make_unique<prn::Printer>(
+                    std::move(backend), prn::PrinterInfo{"Receipt", "usb://receipt", "Local Raw Printer", true});
+            };
+            // The register as register_sweep::Station starts it, on this printer.
+            RegisterState st;
+            SetRegisterBuild(st, RegisterBuild::Touch);
+            ui::ScopedScreens screens({{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), "screen"}});
+            person.window("password", [](QDialog& d) {
+                auto& w = static_cast<password&>(d);
+                w.Text1->setText("CASH");
+                w.Text2->setText("1234");
+                w.FirstEnterPending = 0;
+                w.Command1_Click();
+            });
+            auto cr = std::make_unique<CR>(st, env);
+            const bool up = cr->Form_Load();
+            if (up && printer) {
+                register_sweep::EveryCloseChoice(person);
+                printer->whilePrinting = [&at, &person] {
+                    Station other(at, person);
+                    if (!other.up()) return;
+                    other.enter("1002");
+                    other.tender(person, "4.00");
+                };
+                cr->menufilearray_Click(5);
+            }
+            cr->Form_Unload();
+        },
+    .boxes = {"Closing the register will clear", "Register Closed - Daily Sales Totals Cleared."},
+    .allows = kAllows,
+};
+
+SWEEP_STATIONS(kOnTheFlyNotes, kProductNotes, kNewCustomerCode, kCloseForTheBooks, kCloseWhileSelling);
 
 }  // namespace

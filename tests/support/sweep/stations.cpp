@@ -671,6 +671,9 @@ StationFigures SweepStations(const Flow& flow) {
     testsupport::TempDir cleanRoot;
     Places cleanAt = detail::PlacesIn(cleanRoot.path());
     detail::Lay(flow, cleanAt);
+    // The store as laid: what the clean run closed (a close of the day) is told from it and the clean end.
+    const fs::path laid = cleanRoot.path() / "laid";
+    StationStore::Open(cleanAt.data)->copyTo(laid);
     StationRun clean;
     detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, {}); });
     for (const ui::ShownPrompt& p : clean.shown) {
@@ -700,6 +703,14 @@ StationFigures SweepStations(const Flow& flow) {
     std::unique_ptr<Other> cleanStation = StationStore::Open(cleanAt.data);
     Other& cleanStore = *cleanStation;
     const Tables cleanEnd = ReadStore(cleanStore);
+    // The periods the flow closes stay closed in every run of it, whatever another station added to them
+    // between the close's read and its clearing (which the close keeps).
+    fs::path cleanEnded = cleanAt.data;
+    if (server) {
+        cleanEnded = cleanRoot.path() / "ended";
+        cleanStore.copyTo(cleanEnded);
+    }
+    const ClosedPeriods closes = PeriodsClosed(laid, cleanEnded);
     std::multiset<std::string> cleanBoxes;
     for (const ui::ShownPrompt& p : clean.shown)
         if (p.kind == ui::PromptKind::MessageBox) cleanBoxes.insert(p.text);
@@ -734,7 +745,7 @@ StationFigures SweepStations(const Flow& flow) {
         // The store's own sums, over the work done from the other station's action on; what did not add up
         // right after the action (the other station's own raw change) is not the work's.
         {
-            const std::vector<std::string> already = StoreSums(acted, acted);
+            const std::vector<std::string> already = StoreSums(acted, acted, closes);
             // A table whose figures the work sets (Flow::setFields: a drawer counted by hand) holds them whatever
             // its transactions add up to.
             auto setByTheWork = [&](const std::string& line) {
@@ -751,7 +762,7 @@ StationFigures SweepStations(const Flow& flow) {
                 for (const auto& e : fs::directory_iterator(at.data, ec))
                     if (e.is_regular_file() && e.path().extension() == ".tvy") fs::copy_file(e.path(), ended / e.path().filename(), ec);
             }
-            for (const std::string& line : StoreSums(acted, ended))
+            for (const std::string& line : StoreSums(acted, ended, closes))
                 if (std::find(already.begin(), already.end(), line) == already.end() && !setByTheWork(line))
                     faults.push_back("the store does not add up: " + line);
         }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -128,20 +129,26 @@ private:
     std::string error_;
 };
 
-// The text of a whole row, to tell the rows a run added from those it found.
-std::string RowText(const Row& row) {
+// The text of a whole row, to tell the rows a run added from those it found; a column `left` (when not
+// -1) left out.
+std::string RowText(const Row& row, int left = -1) {
     std::string text;
-    for (const Cell& c : row) text += (c.null ? std::string("\x01") : c.text) + '\x1f';
+    for (size_t i = 0; i < row.size(); ++i) {
+        const Cell& c = row[i];
+        if (static_cast<int>(i) != left) text += c.null ? std::string("\x01") : c.text;
+        text += '\x1f';
+    }
     return text;
 }
 
-// The rows of `after` that `before` did not hold (as many times as they are there more often).
-std::vector<Row> Added(const std::vector<Row>& before, const std::vector<Row>& after) {
+// The rows of `after` that `before` did not hold (as many times as they are there more often), told apart
+// without the column `left` (when not -1: a field a run may rename on rows it did not add).
+std::vector<Row> Added(const std::vector<Row>& before, const std::vector<Row>& after, int left = -1) {
     std::map<std::string, int> held;
-    for (const Row& r : before) ++held[RowText(r)];
+    for (const Row& r : before) ++held[RowText(r, left)];
     std::vector<Row> out;
     for (const Row& r : after) {
-        int& n = held[RowText(r)];
+        int& n = held[RowText(r, left)];
         if (n > 0) --n;
         else out.push_back(r);
     }
@@ -260,6 +267,33 @@ bool BlockCleared(const Figures& before, const Figures& after, int period) {
     return held;
 }
 
+// A period a close cleared while keeping what came after its read (a sale another register recorded while
+// the close's report printed): it held figures before and now holds, slot by slot, just what the longer
+// period `longer` moved by in the run. Without a close that cannot be: the period would hold its old
+// figures as well.
+bool BlockKept(const Figures& before, const Figures& after, int period, int longer) {
+    bool held = false;
+    auto slot = [&](int row, int longerRow) {
+        held = held || At(before, row) != 0;
+        return At(after, row) == At(after, longerRow) - At(before, longerRow);
+    };
+    for (int s = 0; s < kTenderSlots; ++s)
+        if (!slot(kTenderRows[period] + s, kTenderRows[longer] + s)) return false;
+    for (int i = 0; i < kItems; ++i)
+        if (!slot(kItemRows[period] + i, kItemRows[longer] + i)) return false;
+    return held;
+}
+
+// The periods of the sales table a run closed: cleared, or cleared keeping what came after the close's read.
+void SalesClosed(const Figures& before, const Figures& after, bool cleared[3]) {
+    for (int p = 0; p < 3; ++p) cleared[p] = cleared[p] || BlockCleared(before, after, p);
+    for (int p = 0; p < 2; ++p) {
+        int longer = p + 1;
+        while (longer < 3 && cleared[longer]) ++longer;
+        if (!cleared[p] && longer < 3) cleared[p] = BlockKept(before, after, p, longer);
+    }
+}
+
 // ----------------------------------------------------------------------------------------------- products
 
 struct Product {
@@ -303,6 +337,40 @@ bool ColumnCleared(const std::map<std::string, Product>& before, const std::map<
     return held;
 }
 
+// A column a close cleared while keeping what came after its read: some product held figures before, and
+// each now holds just what its `longer` column moved by in the run (as BlockKept).
+bool ColumnKept(const std::map<std::string, Product>& before, const std::map<std::string, Product>& after,
+                const std::function<Money(const Product&)>& figure, const std::function<Money(const Product&)>& longer) {
+    bool held = false;
+    for (const auto& [code, p] : after) {
+        const auto was = before.find(code);
+        const Money longerBefore = was == before.end() ? 0 : longer(was->second);
+        if (figure(p) != longer(p) - longerBefore) return false;
+    }
+    for (const auto& [code, p] : before) held = held || figure(p) != 0;
+    return held;
+}
+
+// The products' columns a run closed (as SalesClosed): quantities and sales, day to life.
+void ProductsClosed(const std::map<std::string, Product>& before, const std::map<std::string, Product>& after,
+                    bool qty[4], bool sales[4]) {
+    for (int k = 0; k < 4; ++k) {
+        qty[k] = qty[k] || ColumnCleared(before, after, [k](const Product& p) { return p.qty[k]; });
+        sales[k] = sales[k] || ColumnCleared(before, after, [k](const Product& p) { return p.sales[k]; });
+    }
+    for (int k = 0; k < 2; ++k) {
+        for (int figures = 0; figures < 2; ++figures) {
+            bool* gone = figures ? sales : qty;
+            int longer = k + 1;
+            while (longer < 3 && gone[longer]) ++longer;
+            if (gone[k] || longer == 3) continue;
+            gone[k] = ColumnKept(
+                before, after, [k, figures](const Product& p) { return figures ? p.sales[k] : p.qty[k]; },
+                [longer, figures](const Product& p) { return figures ? p.sales[longer] : p.qty[longer]; });
+        }
+    }
+}
+
 // The parts of each kit and their counts per kit (putkit: Product n, Qty n).
 std::map<std::string, std::vector<std::pair<std::string, Money>>> KitParts(Store& s) {
     std::string sql = "SELECT [Product Code]";
@@ -332,7 +400,17 @@ bool StockType(int type) { return type < 1 || type > 5; }  // LineType: 1 servic
 
 }  // namespace
 
-std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, const std::filesystem::path& data) {
+ClosedPeriods PeriodsClosed(const std::filesystem::path& beforeFolder, const std::filesystem::path& data) {
+    ClosedPeriods out;
+    Store before(beforeFolder), after(data);
+    if (!before.error().empty() || !after.error().empty()) return out;
+    SalesClosed(SalesFigures(before), SalesFigures(after), out.sales);
+    ProductsClosed(Products(before), Products(after), out.productQty, out.productSales);
+    return out;
+}
+
+std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, const std::filesystem::path& data,
+                                   const ClosedPeriods& closed) {
     std::vector<std::string> out;
     Store before(beforeFolder), after(data);
     if (!before.error().empty()) return {before.error()};
@@ -341,7 +419,9 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
     const std::vector<Row> logBefore = before.rows(kLogColumns), log = after.rows(kLogColumns);
     LogRowSums(log, out);
     std::vector<Row> added;
-    for (Row& r : Added(logBefore, log))
+    // A change of a customer's code renames the customer on the log's rows (the register's customer window,
+    // the office's): a row renamed so was not added by the run.
+    for (Row& r : Added(logBefore, log, kCustomer))
         if (!ShortRow(Trim(r[kNumber].text))) added.push_back(std::move(r));
     LogKeys(log, added, out);
     auto addedSum = [&](int column, auto&& which) {
@@ -362,8 +442,8 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
     // The sales table: the day's, month's and year's figures move alike (AddSaleToSalesTotals,
     // SubtractReturnFromSalesTotals, the paid out), and the item figures by the transactions' own.
     const Figures salesBefore = SalesFigures(before), sales = SalesFigures(after);
-    bool cleared[3];
-    for (int p = 0; p < 3; ++p) cleared[p] = BlockCleared(salesBefore, sales, p);
+    bool cleared[3] = {closed.sales[0], closed.sales[1], closed.sales[2]};
+    SalesClosed(salesBefore, sales, cleared);
     auto moved = [&](int record) { return At(sales, record) - At(salesBefore, record); };
     auto alike = [&](int first, int stride, int count) {
         for (int k = 0; k < count; ++k) {
@@ -475,9 +555,10 @@ std::vector<std::string> StoreSums(const std::filesystem::path& beforeFolder, co
     const std::map<std::string, Product> productsBefore = Products(before), products = Products(after);
     bool qtyCleared[4], salesCleared[4];
     for (int k = 0; k < 4; ++k) {
-        qtyCleared[k] = ColumnCleared(productsBefore, products, [k](const Product& p) { return p.qty[k]; });
-        salesCleared[k] = ColumnCleared(productsBefore, products, [k](const Product& p) { return p.sales[k]; });
+        qtyCleared[k] = closed.productQty[k];
+        salesCleared[k] = closed.productSales[k];
     }
+    ProductsClosed(productsBefore, products, qtyCleared, salesCleared);
     std::map<std::string, Money> sold;  // quantity sold in the run, where it can be told
     for (const auto& [code, p] : products) {
         const auto was = productsBefore.find(code);

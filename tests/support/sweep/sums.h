@@ -31,6 +31,20 @@ namespace sweep {
 // from the store at `before` (another data folder, the same store before the run): one line each, naming the
 // table, the row's key and the figures. Empty when everything adds up. A store that cannot be read is one line
 // saying so.
-std::vector<std::string> StoreSums(const std::filesystem::path& before, const std::filesystem::path& data);
+// The periods a run closed (a close cleared their figures, or cleared them keeping what another register
+// added after the close read them): the day, month and year of the sales table, and the products' day,
+// month, year and life quantities and sales.
+struct ClosedPeriods {
+    bool sales[3] = {};
+    bool productQty[4] = {};
+    bool productSales[4] = {};
+};
+ClosedPeriods PeriodsClosed(const std::filesystem::path& before, const std::filesystem::path& data);
+
+// `closed`: periods taken as closed in the run whatever its figures show (those a flow's clean run closed:
+// in a run where another station sold between the close's read and its clearing, the period keeps that
+// sale, and what it then holds tells no close).
+std::vector<std::string> StoreSums(const std::filesystem::path& before, const std::filesystem::path& data,
+                                   const ClosedPeriods& closed = {});
 
 }  // namespace sweep
