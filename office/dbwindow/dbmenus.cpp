@@ -624,8 +624,14 @@ void DBMain::deleteExportedAsShown(const std::vector<ui::GridRow>& shown) {
                     changed = !left.Eof() && left.Fields(0).Value().toLong() > 0;
                     left.Close();
                 } else {
-                    // Rows the grid's criterion leaves out were never shown: they go as they stand.
-                    d.Execute(std::string("DELETE FROM [QBImport] WHERE ") + kExportedRows, db::dbFailOnError);
+                    // An exported row the grid's criterion takes in, left after those it showed went, came
+                    // since (as above); rows the criterion leaves out were never shown: they go as they stand.
+                    db::Recordset inView = d.OpenRecordset(GridQuery_.Source(), db::dbOpenSnapshot);
+                    for (; !inView.Eof() && !changed; inView.MoveNext())
+                        changed = rt::UCase(rt::Trim(inView.Fields("Exported").Value().toText())) == "E";
+                    inView.Close();
+                    if (!changed)
+                        d.Execute(std::string("DELETE FROM [QBImport] WHERE ") + kExportedRows, db::dbFailOnError);
                 }
             });
             if (!done) return false;

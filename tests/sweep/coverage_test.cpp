@@ -36,10 +36,9 @@ TEST(Coverage, EveryCallOfTheFileDoorIsReachedByAFlowOfTheFilesSweep) {
 }
 
 // Every write of the store in the program sources is reached by a flow of the stations sweep (another
-// station at each of its gaps), on SQLite stores. Not yet run with the suite: the stations sweep's flows do
-// not reach every write yet, and its list is what they still lack (run it by hand with
-// --gtest_also_run_disabled_tests after the flows, POS_TEST_STORE=pg).
-TEST(Coverage, DISABLED_EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
+// station at each of its gaps): the clean runs on SQLite stores list the writes they reach, and this runs
+// after them (pg.sweep.Coverage.…, last).
+TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
     const char* store = std::getenv("POS_TEST_STORE");
     if (!(store && std::string(store) == "pg"))
         GTEST_SKIP() << "runs after every flow: pg.sweep.Coverage.… (tools/pgtest.sh)";

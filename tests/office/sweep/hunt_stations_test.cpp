@@ -140,7 +140,27 @@ const sweep::Flow kDeleteExportedRecords{
     .boxes = {"All QuickBooks records with an E in the Exported Field will be deleted."},
 };
 
+// The same, where the grid opens under the table's saved start-up query (the closes with a sales figure below 0):
+// the exported rows the criterion leaves out were never shown, and go as they stand.
+void LayOneExportedUnderAStartupQuery(sweep::Places& at) {
+    LayOneExported(at);
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase((at.data / "POSQuery.mdb").string());
+    d.Execute("INSERT INTO [POSQuery] ([Query Name], [DBTable Ref], [Select Clause], [Where Clause], [Order Clause]) "
+              "VALUES (?, ?, ?, ?, ?)",
+              {std::string("Startup 22"), int16_t{22}, std::string("SELECT * FROM [QBImport] "),
+               std::string("WHERE [Sales] < 0 "), std::string("")},
+              db::dbFailOnError);
+    d.Close();
+}
+
+const sweep::Flow kDeleteExportedRecordsUnderAQuery{
+    .name = "DeleteExportedRecordsUnderAQuery",
+    .lay = LayOneExportedUnderAStartupQuery,
+    .run = kDeleteExportedRecords.run,
+    .boxes = {"All QuickBooks records with an E in the Exported Field will be deleted."},
+};
+
 SWEEP_STATIONS(kClearTransactionLog, kDeletePurchaseOrder, kDeleteEveryPurchaseOrder, kZeroReceivedQuantities,
-               kDeleteExportedRecords);
+               kDeleteExportedRecords, kDeleteExportedRecordsUnderAQuery);
 
 }  // namespace office_clearing_stations

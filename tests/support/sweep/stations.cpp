@@ -660,6 +660,8 @@ void Gap(const std::string& what) {
 
 }  // namespace detail
 
+constexpr size_t kServerQuickRuns = 8;
+
 StationFigures SweepStations(const Flow& flow) {
     InstallTrace();
     StationFigures figures;
@@ -672,8 +674,12 @@ StationFigures SweepStations(const Flow& flow) {
     Places cleanAt = detail::PlacesIn(cleanRoot.path());
     detail::Lay(flow, cleanAt);
     // The store as laid: what the clean run closed (a close of the day) is told from it and the clean end.
+    // A flow that makes the store lays none: it closes nothing.
     const fs::path laid = cleanRoot.path() / "laid";
-    StationStore::Open(cleanAt.data)->copyTo(laid);
+    try {
+        StationStore::Open(cleanAt.data)->copyTo(laid);
+    } catch (const std::exception&) {
+    }
     StationRun clean;
     detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, {}); });
     for (const ui::ShownPrompt& p : clean.shown) {
@@ -716,7 +722,15 @@ StationFigures SweepStations(const Flow& flow) {
         if (p.kind == ui::PromptKind::MessageBox) cleanBoxes.insert(p.text);
     figures.gaps = static_cast<int64_t>(clean.gaps.size());
     if (!clean.readBefore.empty()) figures.rows = static_cast<int64_t>(clean.readBefore.back().size());
-    const std::vector<Action> actions = ChooseActions(clean, cleanEnd, cleanStore, full, seed, &figures.actions);
+    std::vector<Action> actions = ChooseActions(clean, cleanEnd, cleanStore, full, seed, &figures.actions);
+    // On a store on a server a run costs seconds (a database copied and dropped): the quick sweep there runs
+    // eight of the quick draw's actions, drawn; the whole draw runs on a store file, and a full sweep on both.
+    if (server && !full && actions.size() > kServerQuickRuns) {
+        std::mt19937_64 draw(seed ^ 0x5e17e5u);
+        std::shuffle(actions.begin(), actions.end(), draw);
+        actions.resize(kServerQuickRuns);
+        std::sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.gap < b.gap; });
+    }
 
     int reported = 0;
     std::map<std::string, int> tally;
