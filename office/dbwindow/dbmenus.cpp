@@ -564,7 +564,9 @@ void DBMain::recordsarray_Click(int index) {
 
 namespace {
 
-constexpr const char* kExportedRows = "[Exported]='E' or [Exported]='e'";
+// The records the accounting export marked exported ("E"), counted and deleted.
+constexpr const char* kCountExported = "SELECT COUNT(*) FROM [QBImport] WHERE [Exported]='E' or [Exported]='e'";
+constexpr const char* kDeleteExported = "DELETE FROM [QBImport] WHERE [Exported]='E' or [Exported]='e'";
 
 }  // namespace
 
@@ -619,7 +621,7 @@ void DBMain::deleteExportedAsShown(const std::vector<ui::GridRow>& shown) {
                 }
                 db::Database d = Data1.Database();
                 if (everyRowShown) {
-                    const std::string count = std::string("SELECT COUNT(*) FROM [QBImport] WHERE ") + kExportedRows;
+                    const std::string count = kCountExported;
                     db::Recordset left = d.OpenRecordset(count, db::dbOpenSnapshot);
                     changed = !left.Eof() && left.Fields(0).Value().toLong() > 0;
                     left.Close();
@@ -631,7 +633,7 @@ void DBMain::deleteExportedAsShown(const std::vector<ui::GridRow>& shown) {
                         changed = rt::UCase(rt::Trim(inView.Fields("Exported").Value().toText())) == "E";
                     inView.Close();
                     if (!changed)
-                        d.Execute(std::string("DELETE FROM [QBImport] WHERE ") + kExportedRows, db::dbFailOnError);
+                        d.Execute(kDeleteExported, db::dbFailOnError);
                 }
             });
             if (!done) return false;

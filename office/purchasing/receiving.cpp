@@ -72,6 +72,24 @@ std::string RowsOf(db::Database& po, const std::string& number, const std::vecto
     return RowsText(std::move(rows));
 }
 
+// The products and the orders, opened before a due-in update's or a receipt's transaction begins (nothing
+// is held yet); false, with the failure kept, when they cannot be opened.
+bool OpenOrderDatabases(OfficeState& st, db::Workspace& ws, db::Database& products, db::Recordset& table,
+                        db::Database& po, std::optional<rt::RuntimeError>& openFailure) {
+    try {
+        if (!products.isOpen()) {
+            products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
+            table = products.OpenRecordset("Product1", db::dbOpenTable);
+            table.setIndex("Product Code");
+            po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
+        }
+    } catch (const rt::RuntimeError& e) {
+        openFailure = e;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<OrderSeen> OrderAsShown(const std::vector<std::string>& fields, const std::vector<ui::GridRow>& shown,
@@ -204,20 +222,7 @@ DueInResult UpdateDueIn(OfficeState& st, const std::string& number, const OrderS
         {number + (add ? " added" : " replaced"), "the due-in update of purchase order " + number}, rt::Now());
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
-        [&] {
-            try {
-                if (!products.isOpen()) {
-                    products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-                    table = products.OpenRecordset("Product1", db::dbOpenTable);
-                    table.setIndex("Product Code");
-                    po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
-                }
-            } catch (const rt::RuntimeError& e) {
-                openFailure = e;
-                return false;
-            }
-            return true;
-        },
+        [&] { return OpenOrderDatabases(st, ws, products, table, po, openFailure); },
         [&] {
             result.itemsupdated = 0;
             result.found = true;
@@ -326,21 +331,7 @@ ReceiptResult UpdateInventory(OfficeState& st, const OrderSeen* seen) {
         rt::Now());
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         form, notes, doubt, work,
-        [&] {
-            // The databases open before the transaction begins; nothing is held yet.
-            try {
-                if (!products.isOpen()) {
-                    products = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::Products));
-                    table = products.OpenRecordset("Product1", db::dbOpenTable);
-                    table.setIndex("Product Code");
-                    po = ws.OpenDatabase(st.Station.DataPath + std::string(suite::fn::PO));
-                }
-            } catch (const rt::RuntimeError& e) {
-                openFailure = e;
-                return false;
-            }
-            return true;
-        },
+        [&] { return OpenOrderDatabases(st, ws, products, table, po, openFailure); },
         [&] {
             result.itemsupdated = 0;
             // The order as the user last saw it, asked again of the store as it stands: another office may

@@ -244,12 +244,19 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
     // One step from the seek to the update, so that Retry seeks the record again under the code it is
     // stored with.
     std::map<std::string, db::Variant, std::less<>> written;
+    bool deleted = false;
     const bool ok = rule.Step([&] {
         db::Recordset& t = CustomerTable;
         written.clear();
+        deleted = false;
         try {
             if (t.EditMode() != db::dbEditNone) t.CancelUpdate();
             t.Seek("=", {oldCode});
+            // The stored record the window read, deleted at another station since: not laid again.
+            if (t.NoMatch() && !oldCode.empty() && !stored_.empty()) {
+                deleted = true;
+                return;
+            }
             // A new record is written whole; a stored one, read again as it stands, gets only the fields
             // whose value the cashier changed from what was stored when the window read it.
             const bool adding = t.NoMatch();
@@ -293,6 +300,12 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
     });
     // What is stored once the write holds is what the next write compares with (updatecust takes it
     // over then: a rolled-back transaction runs the write again against what was stored before).
+    if (ok && deleted) {
+        const std::string text = "Customer " + oldCode + " was deleted at another station.  The changes were not saved.";
+        if (notes) notes->Keep({text, ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_), false, false});
+        else ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation, RegisterTitle(st_));
+        return false;
+    }
     if (ok) pending_ = std::move(written);
     return ok;
 }

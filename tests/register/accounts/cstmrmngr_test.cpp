@@ -357,6 +357,23 @@ TEST_F(CustomerStore, AnEmptiedCodeIsRequiredAndTheOldCodeComesBack) {
     EXPECT_EQ(st.CurrentCustomer.Identified, -1);
 }
 
+// A stored customer another station deleted while the window showed it: OK does not lay the record again
+// from the window's boxes, and says so.
+TEST_F(CustomerStore, ACustomerDeletedAtAnotherStationIsNotLaidAgain) {
+    prompts.ExpectBox("Customer C1002 was deleted at another station.  The changes were not saved.")
+        .title(kTitle)
+        .icon(ui::Icon::Exclamation)
+        .buttons(ui::vbOKOnly);
+    manage("C1002", [this](cstmrMngr& w) {
+        w.Text2->setText("Moved");
+        db::Database c = db::DBEngine::Workspaces(0).OpenDatabase(data + "/customer.mdb");
+        c.Execute("DELETE FROM [customer] WHERE [Customer Code] = ?", {std::string("C1002")});
+        ui::Click(w.command1);
+    });
+    EXPECT_FALSE(stored("C1002"));
+    EXPECT_EQ(st.CurrentCustomer.Identified, 0);
+}
+
 TEST_F(CustomerStore, CancelWritesTheChangedCodeAsItStandsWithoutAQuestion) {
     manage("C1001", [](cstmrMngr& w) {
         w.Text1->setText("C3001");

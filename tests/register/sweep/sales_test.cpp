@@ -234,27 +234,6 @@ const sweep::Flow kDrawerTotals{
 
 // What each flow's clean run leaves in the store, as the other station reads it: a flow that stopped doing its
 // work (a window that no longer opens, a key that moved) would sweep nothing.
-std::string Rows(const sweep::Places& at, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2((at.data / "store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                    const unsigned char* v = sqlite3_column_text(st, i);
-                    out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "Null");
-                }
-                out += ";";
-            }
-        else
-            out = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return out;
-}
-
 TEST(SalesFlows, EachLeavesItsWorkInTheStore) {
     const std::string stock = "SELECT [Product Code], [Inventory Qty] FROM product1 WHERE [Product Code] IN ";
     const struct {
@@ -281,11 +260,11 @@ TEST(SalesFlows, EachLeavesItsWorkInTheStore) {
         sweep::fs::create_directories(at.out);
         rt::SetClock(rt::MakeDate(2026, 12, 13, 14, 5, 9));
         c.flow.lay(at);
-        EXPECT_EQ(Rows(at, c.sql), c.before);
+        EXPECT_EQ(register_sweep::StoreRows(at, c.sql), c.before);
         sweep::Person person;
         if (c.flow.answers) c.flow.answers(at, person);
         c.flow.run(at, person);
-        EXPECT_EQ(Rows(at, c.sql), c.after);
+        EXPECT_EQ(register_sweep::StoreRows(at, c.sql), c.after);
         EXPECT_TRUE(person.problems().empty());
     }
 }

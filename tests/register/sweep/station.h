@@ -11,6 +11,8 @@
 //   }}
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QRect>
@@ -35,6 +37,29 @@
 #include "tests/support/support.h"
 
 namespace register_sweep {
+
+// The rows a query of the run's store gives, "a|b;" each (a Null as "Null"); the engine's error text when
+// the query fails.
+inline std::string StoreRows(const sweep::Places& at, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2((at.data / "store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const unsigned char* v = sqlite3_column_text(st, i);
+                    out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "Null");
+                }
+                out += ";";
+            }
+        else
+            out = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
 
 // The installed sample store in the run's program folder.
 inline void Lay(sweep::Places& at) { testsupport::CopyStore(testsupport::StoreKind::Installed, at.program); }

@@ -328,28 +328,6 @@ Row RowOf(const sweep::Places& at, const std::string& sql) {
     return out;
 }
 
-// The rows a query gives, "a|b;" each.
-std::string Rows(const sweep::Places& at, const std::string& sql) {
-    std::string out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2((at.data / "store.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                    const unsigned char* v = sqlite3_column_text(st, i);
-                    out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "Null");
-                }
-                out += ";";
-            }
-        else
-            out = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return out;
-}
-
 // The flow's register did `work` on the installed sample store before the other register's work.
 void LayThen(sweep::Places& at, const std::function<void(register_sweep::Station&, sweep::Person&)>& work) {
     register_sweep::Lay(at);
@@ -406,7 +384,7 @@ TEST(OtherRegisterWorks, EachLeavesItsWorkInTheStore) {
         const Row row = RowOf(at, c.row);
         ASSERT_FALSE(row.empty());
         EXPECT_TRUE(c.work.run(at, row));
-        EXPECT_EQ(Rows(at, c.sql), c.after);
+        EXPECT_EQ(register_sweep::StoreRows(at, c.sql), c.after);
         rt::ResetClock();
     }
 }

@@ -224,7 +224,8 @@ struct StationFigures {
 // value of its own (Flow::setFields); an added row is there), or the flow showed a box the clean run did
 // not and wrote nothing on that row after the change; nothing is left open. Every action at every gap
 // under POS_SWEEP=full; otherwise the first and last gap and a few drawn (POS_SWEEP_SEED), with the rows
-// the flow writes after the gap first.
+// the flow writes after the gap first (on a store on a server, eight of those drawn). Besides a row's change,
+// another station's whole pieces of work (StationWork, below) run at the gaps on rows of their tables.
 StationFigures SweepStations(const Flow& flow);
 
 bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int line);
