@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "labels/backdrop.h"
 #include "labels/barcform.h"
 #include "labels/editorwindow.h"
+#include "labels/selvodata.h"
 #include "labels/form9.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
@@ -115,5 +117,24 @@ private:
     std::unique_ptr<startup> backdrop_;
     bool up_ = false;
 };
+
+// The 30-up sheet, its printer a PDF file (the flow's answers); Database > Automatic Printing, connected,
+// labels from the source at option `source` (1: a purchase order's quantities ordered, 3: the products'
+// Bar Code Labels counts); Exit.
+inline void AutomaticLabels(sweep::Places& at, sweep::Person& person, int source) {
+    Pellum program(at, person);
+    LabelEditorWindow* w = program.choose30();
+    if (!w) return;
+    w->printsetup_Click();
+    w->selvodb->actions().at(0)->trigger();
+    selvodata* a = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "selvodata" && top->isVisible()) a = static_cast<selvodata*>(top);
+    if (!a) throw std::logic_error("Automatic Printing shows no window");
+    a->Check1->setValue(1);
+    ui::Click(a->SSOption1[static_cast<size_t>(source)]);
+    ui::Click(a->Command1);
+    Pellum::exit(*w);
+}
 
 }  // namespace labels_sweep
