@@ -24,4 +24,11 @@ WriteWatcher SetWriteWatcher(WriteWatcher watcher);
 // Tells the watcher, where one is set.
 void Written(Write kind, const Site& site);
 
+// Where the store's transactions are committed from: every CommitTrans, and every run of the suite's one way
+// to write in a transaction (its caller's place), reports the place of its call before it commits. The
+// commits sweep sets one, to tell which commits of the programs its flows reach.
+using CommitWatcher = void (*)(const Site& site);
+CommitWatcher SetCommitWatcher(CommitWatcher watcher);
+void Committing(const Site& site);
+
 }  // namespace db::seam

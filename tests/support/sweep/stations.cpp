@@ -819,7 +819,8 @@ bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int
         ::testing::RegisterTest("Stations", flow.name.c_str(), nullptr, nullptr, file, line,
                                 [flow]() -> ::testing::Test* { return new StationsSweep(flow); });
     }
-    return true;
+    // Every flow that writes the store meets the commits sweep too.
+    return RegisterCommitSweeps(flows, file, line);
 }
 
 }  // namespace sweep
