@@ -11,31 +11,46 @@
 
 namespace {
 
+// A table of the grid window, the field typed on its new-row line and the text, and the name the boxes
+// give the row: Product1's code is its key; an A/R transaction's reference is not (a second add would
+// store a second payment).
+struct Added {
+    int16_t table;
+    const char* file;
+    const char* sql;  // the rows that hold the text
+    const char* field;
+    const char* typed;
+    const char* named;
+};
+const Added kProduct{0, "PRODUCTS.MDB", "SELECT * FROM [Product1] WHERE [Product Code] = 'GRID1'", "Product Code",
+                     "GRID1", "the record GRID1 added to Product 1"};
+const Added kPayment{7, "CUSTOMER.MDB", "SELECT * FROM [Receive] WHERE [Reference] = 'CHK 777'", "Reference",
+                     "CHK 777", "the record CHK 777 added to A/R Transactions"};
+
 class GridDoubt : public GridTest {
 protected:
-    const std::string added = "SELECT * FROM [Product1] WHERE [Product Code] = 'GRID1'";
-
-    int64_t Where(const std::string& sql) {
-        db::Database d = Db("PRODUCTS.MDB");
-        db::Recordset rs = d.OpenRecordset(sql, {}, db::dbOpenSnapshot);
+    int64_t Where(const Added& a) {
+        db::Database d = Db(a.file);
+        db::Recordset rs = d.OpenRecordset(a.sql, {}, db::dbOpenSnapshot);
         const int64_t n = rs.RecordCount();
         d.Close();
         return n;
     }
-    // The grid's rows that show `code` as their product code.
-    static int Shown(ui::BoundGrid& g, const std::string& code) {
+    // The grid's rows that show the typed text in its field.
+    static int Shown(ui::BoundGrid& g, const Added& a) {
         int n = 0;
-        for (int r = 0; r < g.loadedRows(); ++r) n += g.value(r, "Product Code").text == code ? 1 : 0;
+        for (int r = 0; r < g.loadedRows(); ++r) n += g.value(r, a.field).text == a.typed ? 1 : 0;
         return n;
     }
-    // GRID1 typed on the new-row line while the commit's answer is lost (`where`): the box says the save
-    // is not known, and the grid does not show the row as added.
-    void TypeUnderACut(ui::BoundGrid& g, db::testing::CommitCut where) {
+    bool Type(ui::BoundGrid& g, const Added& a) { return g.editCell(g.loadedRows(), g.columnOf(a.field), a.typed); }
+    // The text typed on the new-row line while the commit's answer is lost (`where`): the box says the
+    // save is not known, and the grid does not show the row as added.
+    void TypeUnderACut(ui::BoundGrid& g, const Added& a, db::testing::CommitCut where) {
         const int rows = g.loadedRows();
         {
             testsupport::CommitUnasked cut(where);
             prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);
-            EXPECT_FALSE(g.editCell(rows, g.columnOf("Product Code"), "GRID1"));
+            EXPECT_FALSE(Type(g, a));
             prompts.verify();
         }
         const std::string told = prompts.shown().back().text;
@@ -45,7 +60,7 @@ protected:
                   0u)
             << told;
         EXPECT_EQ(g.loadedRows(), rows);
-        EXPECT_EQ(Shown(g, "GRID1"), 0);
+        EXPECT_EQ(Shown(g, a), 0);
     }
 };
 
@@ -54,62 +69,67 @@ protected:
 // grid shows it. The next row adds at once, and nothing is left to ask.
 TEST_F(GridDoubt, ARowSavedWhenTheLinkBrokeIsShownAndNeverAddedTwice) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    auto w = Open(0);
-    ui::BoundGrid& g = *w->TDBGrid1;
-    const int col = g.columnOf("Product Code");
-    const int rows = g.loadedRows();
-    TypeUnderACut(g, db::testing::CommitCut::AfterCommitSent);
-    EXPECT_EQ(Where(added), 1);  // the server had it
-    {
-        // The server still out of reach.
-        testsupport::CommitUnasked cut;
-        db::testing::ReachServerThrough("127.0.0.1", "9");
-        prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);
-        EXPECT_FALSE(g.editCell(g.loadedRows(), col, "GRID1"));
+    for (const Added& a : {kProduct, kPayment}) {
+        SCOPED_TRACE(a.named);
+        auto w = Open(a.table);
+        ui::BoundGrid& g = *w->TDBGrid1;
+        const int rows = g.loadedRows();
+        TypeUnderACut(g, a, db::testing::CommitCut::AfterCommitSent);
+        EXPECT_EQ(Where(a), 1);  // the server had it
+        {
+            // The server still out of reach.
+            testsupport::CommitUnasked cut;
+            db::testing::ReachServerThrough("127.0.0.1", "9");
+            prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);
+            EXPECT_FALSE(Type(g, a));
+            prompts.verify();
+            const std::string told = prompts.shown().back().text;
+            EXPECT_EQ(told.rfind("Whether the server saved " + std::string(a.named) +
+                                     " when the connection to it broke is still not known: the server cannot be "
+                                     "asked now",
+                                 0),
+                      0u)
+                << told;
+            EXPECT_NE(told.find(". It is not made again until the server says."), std::string::npos) << told;
+        }
+        EXPECT_EQ(Where(a), 1);
+        prompts.ExpectBox("The server saved " + std::string(a.named) +
+                          " when the connection to it broke. It is not made again.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbOKOnly);
+        EXPECT_FALSE(Type(g, a));
         prompts.verify();
-        const std::string told = prompts.shown().back().text;
-        EXPECT_EQ(told.rfind("Whether the server saved the record GRID1 added to Product 1 when the connection to it "
-                             "broke is still not known: the server cannot be asked now",
-                             0),
-                  0u)
-            << told;
-        EXPECT_NE(told.find(". It is not made again until the server says."), std::string::npos) << told;
+        EXPECT_EQ(Where(a), 1);
+        EXPECT_EQ(g.loadedRows(), rows + 1);
+        EXPECT_EQ(Shown(g, a), 1);
+        EXPECT_TRUE(g.editCell(g.loadedRows(), g.columnOf(a.field), "NEXT1"));
+        EXPECT_EQ(g.loadedRows(), rows + 2);
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     }
-    EXPECT_EQ(Where(added), 1);
-    prompts.ExpectBox("The server saved the record GRID1 added to Product 1 when the connection to it broke. It is "
-                      "not made again.")
-        .title(office::kMessageTitle)
-        .buttons(ui::vbOKOnly);
-    EXPECT_FALSE(g.editCell(g.loadedRows(), col, "GRID1"));
-    prompts.verify();
-    EXPECT_EQ(Where(added), 1);
-    EXPECT_EQ(g.loadedRows(), rows + 1);
-    EXPECT_EQ(Shown(g, "GRID1"), 1);
-    EXPECT_TRUE(g.editCell(g.loadedRows(), col, "GRID2"));
-    EXPECT_EQ(Where("SELECT * FROM [Product1] WHERE [Product Code] = 'GRID2'"), 1);
-    EXPECT_EQ(Shown(g, "GRID2"), 1);
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 // The COMMIT never reached the server: the box at the cut says the save is not known (the station could
 // not ask), the next save of the row is told that the server did not save it and adds it, once.
 TEST_F(GridDoubt, ARowTheServerDidNotSaveIsToldAndAddedOnceOnTheNextSave) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
-    auto w = Open(0);
-    ui::BoundGrid& g = *w->TDBGrid1;
-    const int rows = g.loadedRows();
-    TypeUnderACut(g, db::testing::CommitCut::BeforeCommit);
-    EXPECT_EQ(Where(added), 0);
-    prompts.ExpectBox("The server did not save the record GRID1 added to Product 1 when the connection to it broke. "
-                      "It is made now.")
-        .title(office::kMessageTitle)
-        .buttons(ui::vbOKOnly);
-    EXPECT_TRUE(g.editCell(g.loadedRows(), g.columnOf("Product Code"), "GRID1"));
-    prompts.verify();
-    EXPECT_EQ(Where(added), 1);
-    EXPECT_EQ(g.loadedRows(), rows + 1);
-    EXPECT_EQ(Shown(g, "GRID1"), 1);
-    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
+    for (const Added& a : {kProduct, kPayment}) {
+        SCOPED_TRACE(a.named);
+        auto w = Open(a.table);
+        ui::BoundGrid& g = *w->TDBGrid1;
+        const int rows = g.loadedRows();
+        TypeUnderACut(g, a, db::testing::CommitCut::BeforeCommit);
+        EXPECT_EQ(Where(a), 0);
+        prompts.ExpectBox("The server did not save " + std::string(a.named) +
+                          " when the connection to it broke. It is made now.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbOKOnly);
+        EXPECT_TRUE(Type(g, a));
+        prompts.verify();
+        EXPECT_EQ(Where(a), 1);
+        EXPECT_EQ(g.loadedRows(), rows + 1);
+        EXPECT_EQ(Shown(g, a), 1);
+        EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
+    }
 }
 
 }  // namespace
