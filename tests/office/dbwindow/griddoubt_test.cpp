@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "office/dbwindow/schemaform.h"
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/commit_unasked.h"
 #include "tests/support/server_store.h"
@@ -130,6 +131,32 @@ TEST_F(GridDoubt, ARowTheServerDidNotSaveIsToldAndAddedOnceOnTheNextSave) {
         EXPECT_EQ(Shown(g, a), 1);
         EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     }
+}
+
+// One doubt a table: the grid's row in doubt is asked about by the record form's next Add to the same
+// table, which is told that row was saved, and that what it holds was not recorded.
+TEST_F(GridDoubt, TheRecordFormsNextAddAsksAboutTheGridsRowFirst) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    ui::test::ModalScript modals;
+    auto w = Open(kPayment.table);
+    TypeUnderACut(*w->TDBGrid1, kPayment, db::testing::CommitCut::AfterCommitSent);
+    modals.Expect("SchemaForm", [&](QDialog& d) {
+        auto& f = static_cast<SchemaForm&>(d);
+        for (int i = 1; i <= f.FieldCount; ++i)
+            if (f.form->Fields()[static_cast<size_t>(i - 1)].name == "Reference") f.SetBoxText(i, "CHK 778");
+        prompts.ExpectBox("The server saved the record CHK 777 added to A/R Transactions when the connection to it "
+                          "broke. What was entered now was not recorded: enter it again if it is still to be "
+                          "recorded.")
+            .title(office::kMessageTitle)
+            .buttons(ui::vbOKOnly);
+        f.AddButton->click();
+        prompts.verify();
+        d.reject();
+    });
+    w->recordsarray[7]->trigger();
+    modals.verify();
+    EXPECT_EQ(Where(kPayment), 1);
+    EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
 }
 
 }  // namespace
