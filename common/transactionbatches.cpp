@@ -121,11 +121,15 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
             outcome = attempt();
         }
         if (outcome == TransactionOutcome::NotKnown) {
+            steps.undo();
             BatchResult notKnown{BatchOutcome::Failed, std::nullopt};
             notKnown.notKnown = true;
             return notKnown;
         }
-        if (outcome != TransactionOutcome::Succeeded) return {BatchOutcome::Failed, std::nullopt};
+        if (outcome != TransactionOutcome::Succeeded) {
+            steps.undo();
+            return {BatchOutcome::Failed, std::nullopt};
+        }
         done += stepped;
         if (!steps.between(more)) return {more ? BatchOutcome::Stopped : BatchOutcome::Finished, std::nullopt};
         if (!more) return {BatchOutcome::Finished, std::nullopt};

@@ -20,6 +20,10 @@
 // milliseconds between a waiting station's tries for the store, so that other stations record between
 // two batches.
 //
+// A run that ends on a batch that was not committed (its commit failed, its lock box was cancelled, or its
+// fate is not known) gives the steps' counts back as they were before it (`undo`): a count told afterwards
+// is of what the store holds.
+//
 // A lock (at the begin, in a step or at the commit) rolls the batch back and gives the form's lock box:
 // Retry runs the batch again from its first row (`first` undoes the counts the batch made), Cancel ends
 // the run. A database the run holds exclusively (`exclusive`) is let go before that box (shared, still
@@ -67,6 +71,10 @@ public:
     virtual bool next() = 0;
     // After a rollback or a failing step: an edit under way dropped. Quiet.
     virtual void release() = 0;
+    // The run ends on a batch that was not committed (its commit failed, a lock box was cancelled, the
+    // server did not tell its fate), nothing held: the counts back to those `mark` kept, so that what the
+    // run tells counts only the batches the store holds.
+    virtual void undo() = 0;
     // After a batch's commit, nothing held: counts shown, events run, the other stations' turn. `more`:
     // rows are left. False stops the run (the user's Stop).
     virtual bool between(bool more) = 0;
@@ -146,6 +154,7 @@ public:
         return more();
     }
     bool next() override { return more(); }
+    void undo() override { counts_ = saved_; }
 
 protected:
     FileBatch(files::FileTable& files, int fileNo, int16_t fieldCount, Counts& counts)
@@ -189,6 +198,7 @@ public:
         rows_.MoveNext();
         return !rows_.Eof();
     }
+    void undo() override { counts_ = saved_; }
 
 protected:
     RecordsetBatch(db::Recordset& rows, Counts& counts) : rows_(rows), counts_(counts) {}

@@ -500,6 +500,16 @@ public:
         ++n_;
         return !stopped_ && n_ <= count_;
     }
+    void undo() override {
+        st_.ConvertedCount = saved_[0];
+        st_.SkippedCount = saved_[1];
+        st_.FailedCount = saved_[2];
+        st_.StoppedAt = saved_[3];
+        st_.MemoLost = saved_[4];
+        st_.ZeroRecords = saved_[5];
+        st_.FirstZeroRecord = saved_[6];
+        st_.ReadProblem = savedProblems_;
+    }
     void release() override;
     // Window events run at their own pace as records are converted (step), whatever the batches.
     bool between(bool) override { return true; }

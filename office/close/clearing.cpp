@@ -234,6 +234,7 @@ bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& row
         }
         bool next() override { return deleted_ > 0; }
         void release() override {}
+        void undo() override {}
         bool between(bool more) override {
             if (events_.Due()) screen_.LetEventsRun();
             if (more) std::this_thread::sleep_for(kTurnForOthers);

@@ -36,6 +36,7 @@ bool RunMaintenanceBatches(OfficeState& st, const std::string& name, size_t coun
         void step() override { one_(cursor_); }
         bool next() override { return ++cursor_ < count_; }
         void release() override {}
+        void undo() override {}
         bool between(bool) override { return true; }
 
     private:

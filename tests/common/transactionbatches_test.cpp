@@ -174,11 +174,12 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
         suite::BatchOutcome outcome;
         std::vector<int> batches;
         std::vector<int32_t> amounts;
+        int counted;  // the run's count once it ended: of the rows the store holds
     } cases[] = {
-        {false, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1)},
-        {false, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {true, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1)},
-        {true, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {false, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1), 10},
+        {false, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, 3},
+        {true, ui::vbRetry, suite::BatchOutcome::Finished, {3, 6, 9, 10}, std::vector<int32_t>(10, 1), 10},
+        {true, ui::vbCancel, suite::BatchOutcome::Failed, {3}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.answer));
@@ -198,6 +199,7 @@ TEST_F(BatchRunner, ALockRunsItsBatchAgainFromItsFirstRowOnRetryAndCancelKeepsTh
         EXPECT_EQ(batches, c.batches);  // the counts of the batch rolled back are put back
         EXPECT_EQ(released, 1);
         EXPECT_EQ(Amounts(), c.amounts);
+        EXPECT_EQ(added, c.counted);
         EXPECT_FALSE(db::InAnyTransaction());
     }
 }

@@ -17,7 +17,8 @@ const sweep::Flow kProductsAndSalesTotals{
     .lay = [](sweep::Places& at) { LayOld(at, convert_sweep::kProducts | convert_sweep::kSales); },
     .run = [](sweep::Places& at, sweep::Person&) { Convert(at, {0, 1}); },
     .boxes = convert_sweep::kBoxes,
-    .done = {"Product Records:"},
+    // The products' count tells them converted.
+    .done = {"Product Records:  3 records converted"},
     .freeText = {"old/PRODUCTS.DBT"},
     .setFields = {"sales|Current"},
 };

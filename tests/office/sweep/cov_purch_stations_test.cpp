@@ -66,6 +66,7 @@ const sweep::Flow kCostAndReceiveInPart{
     .done = {"Inventory Updating Completed."},
     // The cost of a row is its price times its quantity, and the quantity received is typed.
     .setFields = {"po|Derived", "po|Quantity Received"},
+    .severalPieces = true,
 };
 
 // Utilities > Quick Product Add/Edit: a new product's code looked up, its description typed, "Also

@@ -108,6 +108,7 @@ const sweep::Flow kAccountEntries{
                        {{"Customer Code", "C1001"}, {"Last Name", "Smith"}, {"First Name", "Jane"},
                         {"Transaction Date", "12/15/2026"}, {"Charge", "2.50"}, {"Reference", "Adjustment"}}});
         },
+    .severalPieces = true,
 };
 
 // A/R > maintenance: the voided transactions removed, the zero balances cleared and every customer's rows up
@@ -172,6 +173,7 @@ const sweep::Flow kQuickProduct{
             o.choose("&Utilities", "&Quick Product Add/Edit");
         },
     .setFields = {"product1|Standard Price"},
+    .severalPieces = true,
 };
 
 // Utilities > Quick Product Add/Edit: an existing product looked up, then File > Delete Record (Yes).
@@ -211,6 +213,7 @@ const sweep::Flow kGridCell{
             o.choose("&File/&Open Database Table", "&Product 1");
         },
     .setFields = {"product1|Standard Price", "product1|Description Two"},
+    .severalPieces = true,
 };
 
 // The products grid: a row added on its new-row line (its code, then its description).
@@ -230,6 +233,7 @@ const sweep::Flow kGridRowAdded{
             });
             o.choose("&File/&Open Database Table", "&Product 1");
         },
+    .severalPieces = true,
 };
 
 // The products grid: the first row marked and deleted (Yes to the question).

@@ -70,6 +70,7 @@ const sweep::Flow kProductNotes{
         },
     .boxes = {"Save changes to Product Notes?"},
     .allows = kAllows,
+    .severalPieces = true,
 };
 
 // C1001's code changed in the customer window: C3000 typed over it, Yes to keeping the new code (her record,
@@ -170,6 +171,7 @@ const sweep::Flow kCloseWhileSelling{
         },
     .boxes = {"Closing the register will clear", "Register Closed - Daily Sales Totals Cleared."},
     .allows = kAllows,
+    .severalPieces = true,
 };
 
 SWEEP_STATIONS(kOnTheFlyNotes, kProductNotes, kNewCustomerCode, kCloseForTheBooks, kCloseWhileSelling);

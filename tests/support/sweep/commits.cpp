@@ -108,6 +108,33 @@ size_t Distance(const State& a, const State& b, std::string* text = nullptr) {
     return n;
 }
 
+// `state` without what one commit did (the rows it added taken out, the rows it took out put back): where
+// the work went on once that commit failed. None where a row it added is not there to take out.
+std::optional<State> Without(const State& state, const State& before, const State& after) {
+    State out = state;
+    std::set<std::string> tables;
+    for (const auto& [t, rows] : before) tables.insert(t);
+    for (const auto& [t, rows] : after) tables.insert(t);
+    static const std::vector<std::string> kNone;
+    for (const std::string& t : tables) {
+        const auto ib = before.find(t), ia = after.find(t);
+        const std::vector<std::string>& rb = ib == before.end() ? kNone : ib->second;
+        const std::vector<std::string>& ra = ia == after.end() ? kNone : ia->second;
+        std::vector<std::string> added, removed;
+        std::set_difference(ra.begin(), ra.end(), rb.begin(), rb.end(), std::back_inserter(added));
+        std::set_difference(rb.begin(), rb.end(), ra.begin(), ra.end(), std::back_inserter(removed));
+        std::vector<std::string>& rows = out[t];
+        for (const std::string& r : added) {
+            const auto it = std::lower_bound(rows.begin(), rows.end(), r);
+            if (it == rows.end() || *it != r) return std::nullopt;
+            rows.erase(it);
+        }
+        for (const std::string& r : removed) rows.insert(std::lower_bound(rows.begin(), rows.end(), r), r);
+        if (rows.empty()) out.erase(t);
+    }
+    return out;
+}
+
 std::vector<std::regex> VaryingOf(const Flow& flow) {
     std::vector<std::regex> out;
     for (const std::string& v : flow.varyingValues) out.emplace_back(v);
@@ -197,7 +224,6 @@ void OnServerCall(const char* what) {
 class Watch {
 public:
     explicit Watch(Counting& c) {
-        detail::InstallStoreSeam();
         if (c.armAt == 1 && (c.fate == Fate::CutBefore || c.fate == Fate::CutAfter)) {
             db::testing::CutNextServerCommit(c.fate == Fate::CutBefore ? db::testing::CommitCut::BeforeCommit
                                                                        : db::testing::CommitCut::AfterCommitSent);
@@ -262,7 +288,11 @@ void LeftOpen(const Places& at, CommitRun& out) {
 }
 
 State Read(const Places& at, const std::vector<std::regex>& varying) {
-    return StateOf(StationStore::Open(at.data)->read(), varying);
+    try {
+        return StateOf(StationStore::Open(at.data)->read(), varying);
+    } catch (const std::exception&) {
+        return {};  // no store (a flow that makes it)
+    }
 }
 
 // The flows of this test program by name, for the station of its own that is killed.
@@ -280,6 +310,7 @@ int RunKilledStation(const std::vector<std::string>& args) {
     // What the program says on its way goes nowhere: the test waits for the station's end only.
     if (std::FILE* null = std::freopen("/dev/null", "w", stdout)) (void)null;
     const Flow& flow = Flows()[args[0]];
+    detail::InstallStoreSeam();
     Places at;
     at.root = args[1];
     at.program = at.root / "app";
@@ -359,6 +390,8 @@ private:
 }  // namespace
 
 CommitFigures SweepCommits(const Flow& flow) {
+    // Before anything opens the store (a flow's start may, and keep its connection for the run).
+    detail::InstallStoreSeam();
     CommitFigures figures;
     const bool full = std::string(std::getenv("POS_SWEEP") ? std::getenv("POS_SWEEP") : "") == "full";
     const uint64_t seed =
@@ -383,6 +416,7 @@ CommitFigures SweepCommits(const Flow& flow) {
     try {
         reader = StationStore::Open(cleanAt.data);
         states.push_back(StateOf(reader->read(), varying));
+        if (!server) reader.reset();
     } catch (const std::exception&) {
         // A flow that makes the store starts from none.
         states.push_back({});
@@ -394,10 +428,15 @@ CommitFigures SweepCommits(const Flow& flow) {
     counting.sites = &sites;
     counting.capture = [&] {
         try {
-            if (!reader) reader = StationStore::Open(cleanAt.data);
-            State now = StateOf(reader->read(), varying);
+            // On a store file a connection of its own each time, let go at once: one kept open beside the
+            // flow's would keep the store's file locks of this process from being what the flow's alone make.
+            std::unique_ptr<StationStore> own;
+            if (!server) own = StationStore::Open(cleanAt.data);
+            else if (!reader) reader = StationStore::Open(cleanAt.data);
+            State now = StateOf((server ? reader : own)->read(), varying);
             if (states.back() != now) states.push_back(std::move(now));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (std::getenv("POS_SWEEP_VERBOSE")) std::cout << "  the store could not be read: " << e.what() << "\n";
         }
     };
     CommitRun clean;
@@ -470,14 +509,36 @@ CommitFigures SweepCommits(const Flow& flow) {
         ++figures.runs;
         std::vector<std::string> faults = run.problems;
         const State left = Read(at, varying);
-        // Whole: the store stands as the clean run left it at one of its commits.
+        std::multiset<std::string> boxes = cleanBoxes;
+        std::vector<std::string> newBoxes;
+        for (const ui::ShownPrompt& p : run.shown) {
+            if (p.kind != ui::PromptKind::MessageBox) continue;
+            if (const auto it = boxes.find(p.text); it != boxes.end()) boxes.erase(it);
+            else newBoxes.push_back(p.text);
+        }
+        // Whole: the store stands as the clean run left it at one of its commits, or at a later one without
+        // what the armed commit did (the work went on once told).
         size_t nearest = 0;
         size_t best = SIZE_MAX;
         for (size_t i = 0; i < states.size(); ++i) {
             const size_t d = Distance(left, states[i]);
             if (d < best) best = d, nearest = i;
         }
-        if (best != 0) {
+        bool wentOn = false;
+        if (best != 0 && armed.fate != Fate::Killed) {
+            // The armed commit's own change, as the clean run made it: between two states one after the other
+            // (the states are those a commit changed, so the armed one's place among them is not its number).
+            // A long run is tried against its end only.
+            const size_t n = states.size();
+            for (size_t b = 0; b + 1 < n && !wentOn; ++b)
+                for (size_t j = n > 40 ? n - 1 : b + 1; j < n && !wentOn; ++j)
+                    if (const std::optional<State> without = Without(states[j], states[b], states[b + 1]))
+                        wentOn = Distance(left, *without) == 0;
+        }
+        // A flow of several pieces that went on, told, once a piece failed may have changed again rows the
+        // failed piece changed (a customer's balance moved by each entry): its store is not asked to match.
+        if (best != 0 && !wentOn && flow.severalPieces && armed.fate != Fate::Killed && !newBoxes.empty()) wentOn = true;
+        if (best != 0 && !wentOn) {
             std::string diff;
             Distance(left, states[nearest], &diff);
             faults.push_back("the store stands as no commit of the clean run left it (nearest: " +
@@ -487,19 +548,14 @@ CommitFigures SweepCommits(const Flow& flow) {
         const bool done = left == cleanEnd;
         // Told: work not all done is told in a box the clean run did not show, and no box says it done; saved
         // work is never told not saved.
-        std::multiset<std::string> boxes = cleanBoxes;
-        std::vector<std::string> newBoxes;
-        for (const ui::ShownPrompt& p : run.shown) {
-            if (p.kind != ui::PromptKind::MessageBox) continue;
-            if (const auto it = boxes.find(p.text); it != boxes.end()) boxes.erase(it);
-            else newBoxes.push_back(p.text);
-        }
         if (armed.fate != Fate::Killed && !done) {
             if (newBoxes.empty()) faults.push_back("the work is not all done, and no box told the person");
-            for (const ui::ShownPrompt& p : run.shown)
-                for (const std::string& part : flow.done)
-                    if (p.kind == ui::PromptKind::MessageBox && detail::Holds(p.text, part))
-                        faults.push_back("the box \"" + p.text.substr(0, 160) + "\" tells the work done, which it is not");
+            // (A piece of work done after the one that failed tells its own end.)
+            if (!(wentOn && flow.severalPieces))
+                for (const ui::ShownPrompt& p : run.shown)
+                    for (const std::string& part : flow.done)
+                        if (p.kind == ui::PromptKind::MessageBox && detail::Holds(p.text, part))
+                            faults.push_back("the box \"" + p.text.substr(0, 160) + "\" tells the work done, which it is not");
         }
         if (armed.fate == Fate::CutAfter)
             for (const std::string& box : newBoxes)
@@ -512,7 +568,8 @@ CommitFigures SweepCommits(const Flow& flow) {
         // Once: the work not all done is done again, as the person would once told (a killed station
         // started again first), and ends where the clean run ended.
         CommitRun rerun;
-        const bool again = best == 0 && !done;
+        // (A flow of several pieces left after one is not done again from the start; nor is one that went on.)
+        const bool again = best == 0 && !done && (!flow.severalPieces || nearest == 0);
         if (again) {
             detail::Guarded("sweep commits " + flow.name + ": the run again after " + what,
                             [&] { Work(flow, at, nullptr, rerun); });

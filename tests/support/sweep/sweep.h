@@ -178,6 +178,12 @@ struct Flow {
     // holds (stock less what was sold), which must keep what another station moved it by. The store's sums
     // over such a table are not asked of the work (a drawer counted by hand is not its transactions' total).
     std::vector<std::string> setFields{};
+    // The commits sweep: the flow is several pieces of work one after another, each saved and shown before
+    // the next begins (a payment entered, then an adjustment; a note saved, then a sale). Where the work
+    // stops after a piece, the person goes on from the piece not saved, not from the start: a run left
+    // between two commits is judged whole and told, and not done again from the start. A one-piece flow left
+    // between two commits is done again, and must end where the clean run ended.
+    bool severalPieces = false;
 };
 
 // ----------------------------------------------------------------------------------------- the runner
