@@ -96,6 +96,7 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                 if (steps.post()) {
                     stage = Stage::Commit;
                     if (form.readOnly) {
+                        db::seam::Committing(site, false);
                         ws.Rollback();
                     } else {
                         // The commit is noted in the station's file ahead of it: should the program end before

@@ -571,8 +571,8 @@ std::atomic<CommitWatcher> g_commitWatcher{nullptr};
 
 CommitWatcher SetCommitWatcher(CommitWatcher watcher) { return g_commitWatcher.exchange(watcher); }
 
-void Committing(const Site& site) {
-    if (CommitWatcher w = g_commitWatcher.load()) w(site);
+void Committing(const Site& site, bool commits) {
+    if (CommitWatcher w = g_commitWatcher.load()) w(site, commits);
 }
 
 WriteWatcher SetWriteWatcher(WriteWatcher watcher) { return g_writeWatcher.exchange(watcher); }

@@ -25,10 +25,11 @@ WriteWatcher SetWriteWatcher(WriteWatcher watcher);
 void Written(Write kind, const Site& site);
 
 // Where the store's transactions are committed from: every CommitTrans, and every run of the suite's one way
-// to write in a transaction (its caller's place), reports the place of its call before it commits. The
-// commits sweep sets one, to tell which commits of the programs its flows reach.
-using CommitWatcher = void (*)(const Site& site);
+// to write in a transaction (its caller's place), reports the place of its call before it commits; a run
+// that only makes its reads one reports its place as it ends them (`commits` false: nothing is committed).
+// The commits sweep sets one, to tell which commits of the programs its flows reach.
+using CommitWatcher = void (*)(const Site& site, bool commits);
 CommitWatcher SetCommitWatcher(CommitWatcher watcher);
-void Committing(const Site& site);
+void Committing(const Site& site, bool commits = true);
 
 }  // namespace db::seam

@@ -180,14 +180,14 @@ void CommitOnFile(Counting& c) {
     if (c.fate == Fate::Killed) c.killAtUnlock = true;
 }
 
-void OnCommit(const db::seam::Site& site) {
+void OnCommit(const db::seam::Site& site, bool commits) {
     Counting* c = g_counting;
     if (!c) return;
     if (c->sites) {
         const std::string at = detail::SiteText(site.file, site.line);
         if (!at.empty()) c->sites->insert(at);
     }
-    CommitOnFile(*c);
+    if (commits) CommitOnFile(*c);
 }
 
 void OnWrite(db::seam::Write kind, const db::seam::Site&) {
