@@ -1,6 +1,7 @@
 // Where the store's writes are called from: every AddNew, Update, Delete, SeekAndSet, AddInBulk and
-// Execute of the object model reports the place of its call (a defaulted Site argument)
-// to the watcher set here, before it writes. Nothing is reported while none is set. The tests' stations
+// Execute of the object model reports the place of its call (a defaulted Site argument), and whether it
+// runs inside a transaction of its connection (BeginTrans ... CommitTrans) or commits by itself, to the
+// watcher set here, before it writes. Nothing is reported while none is set. The tests' stations
 // sweep sets one, to tell which writes of the programs its flows reach.
 #pragma once
 
@@ -18,10 +19,12 @@ struct Site {
 
 enum class Write { AddNew, Update, Delete, SeekAndSet, AddInBulk, Execute };
 
-using WriteWatcher = void (*)(Write kind, const Site& site);
+// `inTransaction`: the connection the write goes through is inside a transaction (on either engine);
+// false for a write that is its own transaction, committed as it ends.
+using WriteWatcher = void (*)(Write kind, const Site& site, bool inTransaction);
 // Sets the watcher (null for none); gives the one set before.
 WriteWatcher SetWriteWatcher(WriteWatcher watcher);
 // Tells the watcher, where one is set.
-void Written(Write kind, const Site& site);
+void Written(Write kind, const Site& site, bool inTransaction);
 
 }  // namespace db::seam
