@@ -60,4 +60,45 @@ TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
                               << calls.size() << ";" << folders << "):" << list;
 }
 
+// The writes that commit by themselves (outside any transaction) which a station may make again after a
+// failure it could not see the end of, or which a crash may split from the rest of their work: each is on
+// this list with why doing it twice, or alone, leaves the store right. Any other is a piece of work that
+// changes more than one row, or adds a row or to a figure: it runs in one transaction.
+const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
+    static const std::map<std::string, std::string> allowed = {
+    };
+    return allowed;
+}
+
+// Every write of the program sources that some flow's clean run (stations sweep, on SQLite stores) made
+// outside a transaction is one that is safe alone and again, with its reason above; and every entry there
+// still names such a write.
+TEST(Coverage, EveryWriteOutsideATransactionIsASingleWriteSafeToRepeat) {
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every flow: pg.sweep.Coverage.… (tools/pgtest.sh)";
+    const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::StoreWriteCalls(), {"platform/db"});
+    ASSERT_GT(calls.size(), 50u) << "the sources were not found under " << POS_SOURCE_DIR;
+    std::map<std::string, std::string> textOf;
+    for (const sweep::Call& call : calls) textOf[call.site()] = call.text;
+    const std::set<std::string> outside = sweep::ReachedOutsideTransactions();
+    ASSERT_FALSE(sweep::ReachedWrites().empty()) << "no flow of the stations sweep has run in this build";
+    const auto& allowed = WritesAllowedOutsideATransaction();
+    std::string list;
+    for (const std::string& site : outside) {
+        if (allowed.count(site)) continue;
+        const auto text = textOf.find(site);
+        list += "\n  " + site + "  " + (text == textOf.end() ? std::string("(no longer a write there)") : text->second);
+    }
+    EXPECT_TRUE(list.empty()) << "writes that commit by themselves, outside a transaction, and are not known safe "
+                                 "alone and done twice:"
+                              << list;
+    std::string stale;
+    for (const auto& [site, why] : allowed) {
+        if (!textOf.count(site)) stale += "\n  " + site + "  (no write there: the line moved?)";
+        else if (!outside.count(site)) stale += "\n  " + site + "  " + textOf.at(site) + "  (no flow writes it outside a transaction)";
+    }
+    EXPECT_TRUE(stale.empty()) << "allowed writes outside a transaction that are none:" << stale;
+}
+
 }  // namespace

@@ -196,6 +196,8 @@ std::set<std::string> Listed(const std::string& extension) {
 
 std::set<std::string> ReachedWrites() { return Listed(".writes"); }
 
+std::set<std::string> ReachedOutsideTransactions() { return Listed(".outside"); }
+
 std::set<std::string> ReachedSites() {
     std::set<std::string> out;
     std::error_code ec;
