@@ -9,6 +9,7 @@
 #include "tests/support/store_holder.h"
 
 POS_TEST_CHILD(quick_store_holder) { return testsupport::HoldStoreWriteLock(args.at(0)); }
+POS_TEST_CHILD(quick_product2_holder) { return testsupport::HoldTableDenyRead(args.at(0), "product2"); }
 
 // A register recording a sale of `args[2]` of product `args[1]`: the stock goes down in its own write.
 POS_TEST_CHILD(quick_register_sale) {
@@ -44,7 +45,7 @@ TEST_F(QuickSharing, AStoreHeldPastTheBoundGivesTheSaveRecordBoxAtOnce) {
     lookUp("1001");
     type(4, "9.49");
     Hold("quick_store_holder", data, suite::fn::Products);
-    prompts.ExpectBox("Couldn't save; currently locked by user 'Admin' on machine 'another station'.  (SaveRecord)")
+    prompts.ExpectBox("Couldn't update; currently locked by user 'Admin' on machine 'another station'.  (SaveRecord)")
         .title(office::kMessageTitle)
         .buttons(ui::vbRetryCancel)
         .icon(ui::Icon::Critical)
@@ -61,6 +62,33 @@ TEST_F(QuickSharing, AStoreHeldPastTheBoundGivesTheSaveRecordBoxAtOnce) {
     ui::SendKeys("{F2}");
     EXPECT_FALSE(inFieldEntry());
     EXPECT_EQ(stored("1001", "Standard Price").toMoney(), Money::fromCents(949));
+}
+
+// A new product with its product2 row ticked is saved whole or not at all: product2 held by another
+// station refuses its row, and the product is not left stored without it; once free, one save writes both.
+TEST_F(QuickSharing, ANewProductWhoseProduct2RowIsRefusedIsNotStoredWithoutIt) {
+    open();
+    w->Check2->setValue(1);
+    lookUp("NEW9");
+    type(0, "Ninth");
+    Hold("quick_product2_holder", data, suite::fn::Products);
+    prompts
+        .ExpectBox("Couldn't lock table 'product2'; currently in use by user 'Admin' on machine 'another station'.  "
+                   "(SaveRecord)")
+        .title(office::kMessageTitle)
+        .buttons(ui::vbRetryCancel)
+        .icon(ui::Icon::Critical)
+        .answer(ui::vbCancel);
+    ui::Click(w->Command1);
+    EXPECT_TRUE(inFieldEntry());
+    EXPECT_EQ(box(0), "Ninth");
+    EXPECT_EQ(count("product1", "NEW9"), 0);
+    LetGo();
+    EXPECT_EQ(count("product2", "NEW9"), 0);
+    ui::Click(w->Command1);
+    EXPECT_FALSE(inFieldEntry());
+    EXPECT_EQ(count("product1", "NEW9"), 1);
+    EXPECT_EQ(count("product2", "NEW9"), 1);
 }
 
 }  // namespace
