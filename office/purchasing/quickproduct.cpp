@@ -330,7 +330,8 @@ bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen) {
     // A save the server did not tell about (3720) is kept in doubt under its product: the next save of it
     // asks the server first, and a new product it saved is never added a second time.
     suite::Work work{std::string(adding ? "add" : "edit") + (product2 ? " with product2" : ""),
-                     "the product " + s.EnteredCode + " saved in Quick Product"};
+                     adding ? "the product " + s.EnteredCode + " added in Quick Product"
+                            : "the changes to product " + s.EnteredCode + " in Quick Product"};
     for (int i = 0; i < kQuickFieldCount; ++i) {
         const size_t k = static_cast<size_t>(i);
         if (shown[k]) work.what += "\n" + std::string(QuickFields()[k].field) + "=" + texts[k];
