@@ -66,6 +66,35 @@ TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
 // changes more than one row, or adds a row or to a figure: it runs in one transaction.
 const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
     static const std::map<std::string, std::string> allowed = {
+        {"common/recordsetrows.cpp:189",
+         "one cell of one grid row set to the value typed: done twice, the row holds the same value"},
+        {"common/recordsetrows.cpp:213",
+         "one grid row deleted by its bookmark: done twice, the second finds it gone (told), never another row"},
+        {"integrator/comparerun.cpp:213", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"integrator/qtyrun.cpp:63", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"office/dbwindow/dbmenus.cpp:552",
+         "one statement, whole by itself: every product's bar code labels set to 0, or the exported rows deleted; "
+         "done twice, the same rows"},
+        {"office/dbwindow/querybuilder.cpp:158",
+         "the person's update query, one statement whole by itself; a save the server did not tell about is kept "
+         "in doubt and asked about before the next runs"},
+        {"office/dbwindow/recordform.cpp:363",
+         "one record's changed fields set to the values typed: done twice, the same record"},
+        {"office/dbwindow/storedqueries.cpp:70",
+         "one stored query written whole under its name (the table's key), sought first: done twice, the same row"},
+        {"office/purchasing/ordering.cpp:176",
+         "one statement, whole by itself: every product's order quantity set to 0; done twice, the same"},
+        {"office/purchasing/pomenu.cpp:59",
+         "one statement, whole by itself, on one order's rows: each row's received quantity set to 0, or its cost "
+         "times its quantity ordered; done twice, the same rows"},
+        {"register/accounts/custrecord.cpp:292",
+         "one customer record under its code (the table's key): a stored one gets the changed fields set to the "
+         "values typed, a new one is refused a second time by its key"},
+        {"register/accounts/onthefly.cpp:107",
+         "one new product under its code (the table's key): a second is refused by the key"},
+        {"register/payments/drawers.cpp:69",
+         "the station's own drawer row, made when it has none: sought first by the station's name (the table's "
+         "key), a second is refused by the key"},
     };
     return allowed;
 }
