@@ -59,8 +59,11 @@ public:
 
 protected:
     virtual std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) {
-        return std::make_unique<RecordsetRows>(rs);
+        return std::make_unique<RecordsetRows>(rs, Adds());
     }
+    // Where the rows keep a row added whose save the server did not tell about (RecordsetRows): with the
+    // control, in memory, unless a subclass keeps them elsewhere (the station's file).
+    virtual AddsInDoubt& Adds() { return adds_; }
     // A database just opened under DatabaseName, before anything is read from it; a subclass refuses one
     // it must not show by throwing (Archived Data: a database of the store itself). The control then keeps
     // what it had.
@@ -77,4 +80,5 @@ private:
     std::string openName_;
     db::Recordset rs_;
     std::unique_ptr<RecordsetRows> rows_;
+    AddsInMemory adds_;
 };

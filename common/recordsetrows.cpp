@@ -1,5 +1,9 @@
 #include "common/recordsetrows.h"
 
+#include <optional>
+
+#include "common/boxstyles.h"
+#include "common/transaction.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
@@ -194,14 +198,59 @@ ui::GridRow RecordsetRows::Write(const std::string& key, int field, const std::s
     return current();
 }
 
-ui::GridRow RecordsetRows::Add(int field, const std::string& text) {
-    try {
-        rs_.AddNew();
-        Store(field, text);
-        rs_.Update();
-    } catch (...) {
-        if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
-        throw;
+suite::Work AddsInMemory::Row(const std::string& table, const std::string& field, const std::string& typed) {
+    return {table + "\n" + field + "=" + typed, "the record " + rt::Trim(typed) + " added to " + table};
+}
+
+std::string RecordsetRows::tableOf(int field) const {
+    if (rs_.Type() == db::dbOpenTable) return rs_.Name();
+    const std::string source = rs_.Fields(field).SourceTable();
+    return source.empty() ? rs_.Name() : source;
+}
+
+ui::GridRow RecordsetRows::Add(int field, const std::string& text, const std::string& title) {
+    const std::string table = tableOf(field);
+    const suite::Work work = adds_.Row(table, rs_.Fields(field).Name(), text);
+    suite::WorkInDoubt& doubt = adds_.Doubt(table);
+    // Errors of the row itself (a duplicate key, a required field, a lost link) are the grid's to show;
+    // the transaction's own (the store held, the save not known) are shown here.
+    const suite::TransactionForm form =
+        suite::TransactionForm::Tagged(title, "", suite::OtherErrorBox::Text, ui::vbOKOnly + ui::vbCritical);
+    suite::PostingNotes notes;
+    std::optional<rt::RuntimeError> failed;
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work, [] { return true; },
+        [&] {
+            failed.reset();
+            try {
+                rs_.AddNew();
+                Store(field, text);
+                rs_.Update();
+            } catch (const rt::RuntimeError& e) {
+                failed = e;
+                return false;
+            }
+            return true;
+        },
+        [&] {
+            try {
+                if (rs_.EditMode() != db::dbEditNone) rs_.CancelUpdate();
+            } catch (const rt::RuntimeError&) {
+            }
+        });
+    switch (outcome) {
+    case suite::TransactionOutcome::Succeeded: break;
+    case suite::TransactionOutcome::SavedBefore:
+        // That earlier row is in the store: told, and the rows are read again with it; nothing is added now.
+        suite::SavedBeforeIsThis(doubt, work.what, title);
+        started_ = ended_ = false;
+        last_.clear();
+        throw ui::GridAddTold{true};
+    case suite::TransactionOutcome::StepFailed:
+        if (failed) throw *failed;
+        throw ui::GridAddTold{};
+    case suite::TransactionOutcome::Untrapped:
+    case suite::TransactionOutcome::NotKnown: throw ui::GridAddTold{};
     }
     if (count_ >= 0) ++count_;
     rs_.setBookmark(rs_.LastModified());

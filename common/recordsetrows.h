@@ -9,24 +9,56 @@
 //
 // A subclass may change how one field shows and how a typed text is stored (the employee grid masks and
 // hashes its passwords): Shown and Store.
+//
+// A row is added in a transaction of its own (suite::RunTransaction). One whose save the store's server
+// did not tell about (3720: the connection broke as it was saved) is kept in doubt (AddsInDoubt, one
+// doubt a table): the next add to that table asks the server first. Saved, that row is told and shown
+// (the grid reads the rows again) and nothing is added now; not saved, it is told and the row typed now
+// is added; while the server cannot say, it is told so and nothing is written.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/workdoubt.h"
 #include "platform/db/dao.h"
 #include "platform/db/rowcount.h"
 #include "platform/ui/gridsource.h"
 
+// Where the rows keep a row added whose save the server did not tell about, and how that row is named.
+class AddsInDoubt {
+public:
+    virtual ~AddsInDoubt() = default;
+    // The doubt of the rows added to `table`, looked up again at each add (another window of the program
+    // may have settled it meanwhile).
+    virtual suite::WorkInDoubt& Doubt(const std::string& table) = 0;
+    // The row added to `table` with `typed` in field `field`, as its doubt keeps it: `what` tells the same
+    // row typed again, `told` names it to the person ("the record 1001 added to Product1").
+    virtual suite::Work Row(const std::string& table, const std::string& field, const std::string& typed) = 0;
+};
+
+// Kept in memory with the rows that use it, the row named by its text and its table.
+class AddsInMemory final : public AddsInDoubt {
+public:
+    suite::WorkInDoubt& Doubt(const std::string& table) override { return doubts_[table]; }
+    suite::Work Row(const std::string& table, const std::string& field, const std::string& typed) override;
+
+private:
+    std::map<std::string, suite::WorkInDoubt> doubts_;
+};
+
 class RecordsetRows : public ui::GridSource {
 public:
-    explicit RecordsetRows(db::Recordset& rs) : rs_(rs) {}
+    // The rows' adds kept in doubt in memory, or in `adds`.
+    explicit RecordsetRows(db::Recordset& rs) : rs_(rs), adds_(own_) {}
+    RecordsetRows(db::Recordset& rs, AddsInDoubt& adds) : rs_(rs), adds_(adds) {}
     std::vector<std::string> FieldNames() override;
     std::vector<ui::GridRow> Next(int count) override;
     ui::GridRow Write(const std::string& key, int field, const std::string& text) override;
-    ui::GridRow Add(int field, const std::string& text) override;
+    ui::GridRow Add(int field, const std::string& text, const std::string& title) override;
     void DeleteRow(const std::string& key) override;
     // Deletes the row of `shown.Key` only when it stands in the store as `shown` holds it (the row as the
     // grid read it): true. False, deleting nothing, when another station changed it since. Run inside the
@@ -66,6 +98,11 @@ protected:
 
 private:
     ui::GridRow current() const;
+    // The table a row added through field `field` goes to: the recordset's own, or the one the field is
+    // read from (a query's).
+    std::string tableOf(int field) const;
+    AddsInMemory own_;
+    AddsInDoubt& adds_;
     // The rows Count() found (kept in step with the rows added and deleted here), and how near their end
     // a table's row is counted back from its last row.
     int64_t count_ = -1;

@@ -62,7 +62,7 @@ std::optional<PostingNotes::Box> UntrappedErrorBox(const TransactionForm& form, 
 }
 
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps,
-                                  WorkInDoubt* doubt, const Work& work) {
+                                  WorkInDoubt* doubt, const Work& work, const db::seam::Site& site) {
     db::Workspace ws = db::DBEngine::Workspaces(0);
     if (doubt && doubt->open()) {
         notes = {};
@@ -105,7 +105,7 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                         if (doubt)
                             if (std::optional<db::CommitDoubt> pending = ws.CommitInDoubt())
                                 if ((ahead = NoteAhead(*doubt, *pending, work))) KeepDoubt(*ahead);
-                        ws.CommitTrans();
+                        ws.CommitTrans(site);
                         if (ahead) Answered(ws, *ahead);
                     }
                     return TransactionOutcome::Succeeded;

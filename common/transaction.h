@@ -41,6 +41,7 @@
 #include "common/boxstyles.h"
 #include "common/dbretry.h"
 #include "common/workdoubt.h"
+#include "platform/db/write_seam.h"
 
 namespace db {
 class Database;
@@ -102,9 +103,11 @@ protected:
 };
 
 // With `doubt`: an open one is asked about first (SettleDoubt: its box in the form's title), and a commit
-// whose fate is not known is kept in it with `work`.
+// whose fate is not known is kept in it with `work`. `site`: the caller's place, told to the store's commit
+// watcher (db/write_seam.h) as it commits.
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, TransactionSteps& steps,
-                                  WorkInDoubt* doubt = nullptr, const Work& work = {});
+                                  WorkInDoubt* doubt = nullptr, const Work& work = {},
+                                  const db::seam::Site& site = db::seam::Site::current());
 
 namespace detail {
 template <class Prepare, class Post, class Release>
@@ -122,15 +125,16 @@ struct CalledSteps final : TransactionSteps {
 // The same with the three places given as callables.
 template <class Prepare, class Post, class Release>
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, Prepare&& prepare, Post&& post,
-                                  Release&& release) {
+                                  Release&& release, const db::seam::Site& site = db::seam::Site::current()) {
     detail::CalledSteps<Prepare, Post, Release> steps(prepare, post, release);
-    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps));
+    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps), nullptr, {}, site);
 }
 template <class Prepare, class Post, class Release>
 TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& notes, WorkInDoubt& doubt,
-                                  const Work& work, Prepare&& prepare, Post&& post, Release&& release) {
+                                  const Work& work, Prepare&& prepare, Post&& post, Release&& release,
+                                  const db::seam::Site& site = db::seam::Site::current()) {
     detail::CalledSteps<Prepare, Post, Release> steps(prepare, post, release);
-    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps), &doubt, work);
+    return RunTransaction(form, notes, static_cast<TransactionSteps&>(steps), &doubt, work, site);
 }
 
 // The box a form gives an error that no step trapped at a stage (its tag), as RunTransaction keeps it;

@@ -40,7 +40,7 @@ bool IsBoolean(db::Recordset& rs, int i) { return rs.Fields(i).Type() == db::Fie
 }  // namespace
 
 DBMain::DBMain(OfficeState& st, office::GridRooms& rooms, QWidget* parent)
-    : ui::Dialog(parent), st_(st), rooms_(rooms) {
+    : ui::Dialog(parent), Data1(st), st_(st), rooms_(rooms) {
     setObjectName("DBMain");
     KeyPreview = true;
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);

@@ -11,6 +11,7 @@
 #include "common/dbretry.h"
 #include "common/filenames.h"
 #include "common/settingsfiles.h"
+#include "office/dbwindow/recordform.h"
 #include "office/dbwindow/storedqueries.h"
 #include "office/core/settings.h"
 #include "platform/db/db_errors.h"
@@ -234,8 +235,8 @@ namespace {
 
 class PasswordRows : public RecordsetRows {
 public:
-    PasswordRows(db::Recordset& rs, const std::vector<int>& masked)
-        : RecordsetRows(rs), passwords_(masked.begin(), masked.end()) {}
+    PasswordRows(db::Recordset& rs, AddsInDoubt& adds, const std::vector<int>& masked)
+        : RecordsetRows(rs, adds), passwords_(masked.begin(), masked.end()) {}
     bool Masked(int field) override { return passwords_.count(field) != 0; }
 
 protected:
@@ -337,7 +338,24 @@ std::unique_ptr<RecordsetRows> GridData::MakeRows(db::Recordset& rs) {
                 SameNoCase(rs.Fields(i).SourceField(), "Password") && !Masked(i))
                 masked_.push_back(i);
     }
-    return std::make_unique<PasswordRows>(rs, masked_);
+    return std::make_unique<PasswordRows>(rs, Adds(), masked_);
+}
+
+suite::WorkInDoubt& GridData::RecordAdds::Doubt(const std::string& table) {
+    // The doubt a record form's Add to the same table keeps (it names the table as the menu opened it).
+    const OfficeTable& opened = OfficeTableOf(st_.FormArgs.TableNumber);
+    return suite::KeptDoubt(st_, kRecordAddWork + (SameNoCase(opened.table, table) ? std::string(opened.table) : table));
+}
+
+suite::Work GridData::RecordAdds::Row(const std::string& table, const std::string& field, const std::string& typed) {
+    // Named as the menu names the table the window opened (A/R Transactions), else by the table itself;
+    // a password typed is named by its field alone, never kept.
+    std::string named = table;
+    if (const OfficeTable& opened = OfficeTableOf(st_.FormArgs.TableNumber); SameNoCase(opened.table, table))
+        named = rt::Trim(rt::Replace(opened.caption, "&", ""));
+    if (data_.Masked(field))
+        return {table + "\n" + field + "=" + (rt::Trim(typed).empty() ? "" : "*"), "a record added to " + named};
+    return {table + "\n" + field + "=" + typed, "the record " + rt::Trim(typed) + " added to " + named};
 }
 
 bool GridData::Masked(int field) const {

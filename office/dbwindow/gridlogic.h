@@ -153,6 +153,11 @@ void CheckTypedStatement(db::Database& d, const std::string& statement);
 // above.
 class GridData : public DataControl {
 public:
+    // A row added on the grid whose save the server did not tell about (3720) is kept in doubt in the
+    // station's file under its table, as a record form's Add to that table is (RecordAddInDoubt): the
+    // next add to the table, on the grid or on a record form, and the office's next start ask the server
+    // about it first. It is named as a record form's is: "the record 1001 added to Products".
+    explicit GridData(OfficeState& st) : adds_(st, *this) {}
     // Set for Archived Data: a database it opens is first checked by CheckArchive.
     bool archive = false;
     // Whether the rows in use are guarded: their database holds the employee table.
@@ -164,6 +169,7 @@ public:
 
 protected:
     std::unique_ptr<RecordsetRows> MakeRows(db::Recordset& rs) override;
+    AddsInDoubt& Adds() override { return adds_; }
     void CheckDatabase(db::Database& d) override {
         if (archive) CheckArchive(d);
     }
@@ -173,6 +179,17 @@ protected:
     }
 
 private:
+    class RecordAdds final : public AddsInDoubt {
+    public:
+        RecordAdds(OfficeState& st, GridData& data) : st_(st), data_(data) {}
+        suite::WorkInDoubt& Doubt(const std::string& table) override;
+        suite::Work Row(const std::string& table, const std::string& field, const std::string& typed) override;
+
+    private:
+        OfficeState& st_;
+        GridData& data_;
+    };
+    RecordAdds adds_;
     bool guarded_ = false;
     std::vector<int> checked_;  // the masked fields of the query text checked last
     std::vector<int> masked_;   // the masked fields of the rows in use

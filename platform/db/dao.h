@@ -413,7 +413,7 @@ public:
 
     Database OpenDatabase(std::string_view path, bool exclusive = false, bool readOnly = false);
     void BeginTrans();
-    void CommitTrans();
+    void CommitTrans(const seam::Site& site = seam::Site::current());
     void Rollback();
     bool InTransaction() const;
     // What asks later about the commit of the transaction open now (db::AskCommitFate), should the answer to

@@ -338,7 +338,8 @@ void Workspace::BeginTrans() {
     TransactionStatement(*impl_->conn, &Conn::begin);
 }
 
-void Workspace::CommitTrans() {
+void Workspace::CommitTrans(const seam::Site& site) {
+    seam::Committing(site);
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
     TransactionStatement(*impl_->conn, &Conn::commit);
     impl_->conn->detachUnused();
@@ -565,7 +566,14 @@ namespace db::seam {
 namespace {
 std::atomic<WriteWatcher> g_writeWatcher{nullptr};
 std::atomic<ReadWatcher> g_readWatcher{nullptr};
+std::atomic<CommitWatcher> g_commitWatcher{nullptr};
 }  // namespace
+
+CommitWatcher SetCommitWatcher(CommitWatcher watcher) { return g_commitWatcher.exchange(watcher); }
+
+void Committing(const Site& site) {
+    if (CommitWatcher w = g_commitWatcher.load()) w(site);
+}
 
 WriteWatcher SetWriteWatcher(WriteWatcher watcher) { return g_writeWatcher.exchange(watcher); }
 
@@ -574,7 +582,11 @@ ReadWatcher SetReadWatcher(ReadWatcher watcher) { return g_readWatcher.exchange(
 ReadWatcher CurrentReadWatcher() { return g_readWatcher.load(std::memory_order_relaxed); }
 
 void Written(Write kind, const Site& site, bool inTransaction) {
-    if (WriteWatcher w = g_writeWatcher.load()) w(kind, site, inTransaction);
+    if (WriteWatcher w = g_writeWatcher.load()) {
+        Site told = site;
+        told.inTransaction = inTransaction;
+        w(kind, told);
+    }
 }
 
 }  // namespace db::seam

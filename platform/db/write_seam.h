@@ -12,6 +12,9 @@ namespace db::seam {
 struct Site {
     const char* file = "";
     unsigned line = 0;
+    // As the watcher is told: the connection the write goes through is inside a transaction (on either
+    // engine); false for a write that is its own transaction, committed as it ends.
+    bool inTransaction = false;
     static constexpr Site current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept {
         return Site{file, line};
     }
@@ -19,12 +22,17 @@ struct Site {
 
 enum class Write { AddNew, Update, Delete, SeekAndSet, AddInBulk, Execute };
 
-// `inTransaction`: the connection the write goes through is inside a transaction (on either engine);
-// false for a write that is its own transaction, committed as it ends.
-using WriteWatcher = void (*)(Write kind, const Site& site, bool inTransaction);
+using WriteWatcher = void (*)(Write kind, const Site& site);
 // Sets the watcher (null for none); gives the one set before.
 WriteWatcher SetWriteWatcher(WriteWatcher watcher);
-// Tells the watcher, where one is set.
+// Tells the watcher, where one is set, the site with whether the write runs inside a transaction.
 void Written(Write kind, const Site& site, bool inTransaction);
+
+// Where the store's transactions are committed from: every CommitTrans, and every run of the suite's one way
+// to write in a transaction (its caller's place), reports the place of its call before it commits. The
+// commits sweep sets one, to tell which commits of the programs its flows reach.
+using CommitWatcher = void (*)(const Site& site);
+CommitWatcher SetCommitWatcher(CommitWatcher watcher);
+void Committing(const Site& site);
 
 }  // namespace db::seam

@@ -702,7 +702,7 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     if (cancel) return false;
     auto write = [&] {
         if (adding) {
-            GridRow added = source_->Add(f, text);
+            GridRow added = source_->Add(f, text, errorTitle);
             model_->beginInsertRows(QModelIndex(), r, r);
             if (positional_) {
                 added_[r] = std::move(added);
@@ -727,10 +727,15 @@ bool BoundGrid::editCell(int r, int col, const std::string& typed) {
     // A write that met a lost link to the store (3043) offers Retry, which writes the typed text again (the
     // cell's editor keeps it while the box is up); Cancel, and any other error, keeps the stored value.
     constexpr int kLinkLost = 3043;
+    // A source that told its user itself (an earlier row whose save the server did not tell about) wrote
+    // nothing now; when that row was saved after all, the rows are taken in again as the source has them.
     for (;;) {
         try {
             write();
             break;
+        } catch (const GridAddTold& told) {
+            if (told.savedBefore) takeInRowsAgain();
+            return false;
         } catch (const rt::RuntimeError& e) {
             const bool lost = e.number() == kLinkLost;
             if (MsgBox(e.description(), (lost ? vbRetryCancel : vbOKOnly) + vbCritical, errorTitle) == vbRetry) continue;
@@ -941,6 +946,41 @@ void BoundGrid::takeInCountNow() {
         setCurrentIndex(model_->index(count_, std::max(0, was.column())));
     } else if (count_ > 0 && (!now.isValid() || now.row() >= count_)) {
         setCurrentRow(count_ - 1);
+    }
+}
+
+void BoundGrid::takeInRowsAgain() {
+    if (!source_) return;
+    const QModelIndex was = currentIndex();
+    if (positional_) {
+        ensureCounted();
+        takeInCountNow();
+        // Every page read again, the same count or not: a row the source has now may stand among them.
+        pages_.clear();
+        added_.clear();
+        viewport()->update();
+        return;
+    }
+    // Read from the first again, as many rows as the grid had (and the source's new one).
+    const size_t had = rows_.size() + 1;
+    std::vector<GridRow> rows;
+    bool end = false;
+    try {
+        while (rows.size() < had && !end) {
+            std::vector<GridRow> more = source_->Next(kGridPageRows);
+            end = more.size() < static_cast<size_t>(kGridPageRows);
+            for (GridRow& r : more) rows.push_back(std::move(r));
+        }
+    } catch (...) {
+        end = true;  // the rows read so far; the grid ends there
+    }
+    model_->reset([&] {
+        rows_ = std::move(rows);
+        complete_ = end;
+    });
+    if (was.isValid()) {
+        const int r = std::min(was.row(), model_->rowCount() - 1);
+        if (r >= 0) setCurrentIndex(model_->index(r, std::max(0, was.column())));
     }
 }
 

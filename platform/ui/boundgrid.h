@@ -201,6 +201,9 @@ private:
     // A source read by position whose rows moved since the grid counted them (another station deleted or
     // added rows): the count as it stands taken in, every page read again, the cursor kept on a row.
     void takeInCountNow();
+    // A row the source added earlier found saved after all (GridAddTold): the rows taken in again as the
+    // source has them now, the cursor kept near where it was.
+    void takeInRowsAgain();
     mutable bool recountPosted_ = false;   // a page came back short: takeInCountNow is on its way
     int countSource_ = 0;          // moves on with every source: a count that arrives for an earlier one is not taken
     mutable std::map<int, std::vector<GridRow>> pages_;

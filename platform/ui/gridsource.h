@@ -69,6 +69,14 @@ public:
     virtual void ColMove(int position) = 0;
 };
 
+// Thrown by GridSource::Add that wrote no row now and told its user why in boxes of its own: the grid
+// shows none of its own. `savedBefore`: a row added earlier, whose save the store's server did not tell
+// about, was saved after all; the source reads its rows again from the first (Next) and counts them
+// again, and the grid takes them in, that row among them where the source has it.
+struct GridAddTold {
+    bool savedBefore = false;
+};
+
 class GridSource {
 public:
     virtual ~GridSource() = default;
@@ -81,8 +89,9 @@ public:
     // Errors are thrown and leave the stored row as it was.
     virtual GridRow Write(const std::string& key, int field, const std::string& text) = 0;
     // Adds a row with the text typed into field `field` (the others take their defaults) and returns it
-    // as stored. Errors are thrown and add nothing.
-    virtual GridRow Add(int field, const std::string& text) = 0;
+    // as stored. Errors are thrown and add nothing; boxes the source shows itself (an earlier row whose
+    // save is not known) are shown in `title`, and end it with GridAddTold.
+    virtual GridRow Add(int field, const std::string& text, const std::string& title) = 0;
     // Deletes the row of `key`. Errors are thrown.
     virtual void DeleteRow(const std::string& key) = 0;
     // Whether field `field` shows a mask in place of its value (a password): its editor opens empty, never

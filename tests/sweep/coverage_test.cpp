@@ -130,4 +130,27 @@ TEST(Coverage, EveryWriteOutsideATransactionIsASingleWriteSafeToRepeat) {
     EXPECT_TRUE(stale.empty()) << "allowed writes outside a transaction that are none:" << stale;
 }
 
+// Every commit of the store in the program sources (each run of the one way to write in a transaction, and
+// each CommitTrans) is reached by the clean run of a flow of the commits sweep, which fails it, cuts its
+// answer and kills the station after it in turn. The commits' own layer is left out.
+TEST(Coverage, EveryCommitOfTheStoreIsReachedByAFlowOfTheCommitsSweep) {
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every flow: pg.sweep.Coverage.… (tools/pgtest.sh)";
+    std::vector<sweep::Call> calls;
+    for (const sweep::Call& call : sweep::FindCalls(POS_SOURCE_DIR, sweep::StoreCommitCalls(), {"platform/db"}))
+        if (call.file != "common/transaction.h" && call.file != "common/transaction.cpp") calls.push_back(call);
+    ASSERT_GT(calls.size(), 20u) << "the sources were not found under " << POS_SOURCE_DIR;
+    const std::set<std::string> reached = sweep::ReachedCommits();
+    std::string list;
+    int left = 0;
+    for (const sweep::Call& call : calls) {
+        if (reached.count(call.site())) continue;
+        list += "\n  " + call.site() + "  " + call.text;
+        ++left;
+    }
+    EXPECT_TRUE(list.empty()) << "commits of the store that no flow of the commits sweep reaches (" << left << " of "
+                              << calls.size() << "):" << list;
+}
+
 }  // namespace

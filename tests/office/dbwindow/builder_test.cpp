@@ -518,8 +518,9 @@ TEST_F(Builder, NoNameWholeRowOrPositionCarriesAPasswordHashPastTheCheck) {
 // still not show. (The rows of a subquery in FROM are its own, not the table's rows by their keys.)
 TEST_F(Builder, AColumnTheEngineReportsAsThePasswordShowsMaskedWhateverTheCheckSaid) {
     struct Unchecked : office::GridData {
+        using office::GridData::GridData;
         void CheckQuery(db::Database&, const std::string&) override {}
-    } grid;
+    } grid(st);
     grid.DatabaseName = data + "/EMPLOYEE.MDB";
     for (const char* source : {"SELECT [Level], e.* FROM [Employee] AS e",
                                "SELECT x.p FROM (SELECT [Password] AS p FROM [Employee]) AS x",

@@ -219,7 +219,7 @@ TEST_F(GridTest, AnyFileHoldingTheEmployeeTableIsGuardedAndMaskedWhateverItsName
     };
     for (const std::string& file : {app + "/archives/sales2025.mdb", app + "/staff.mdb"}) {
         SCOPED_TRACE(file);
-        office::GridData g;
+        office::GridData g(st);
         g.DatabaseName = file;
         g.RecordSource = "employee";
         g.Refresh();
@@ -241,7 +241,7 @@ TEST_F(GridTest, AnyFileHoldingTheEmployeeTableIsGuardedAndMaskedWhateverItsName
         g.Close();
     }
     // A file without the employee table is not guarded.
-    office::GridData products;
+    office::GridData products(st);
     products.DatabaseName = data + "/PRODUCTS.MDB";
     products.RecordSource = "SELECT [Product Code] AS [Password] FROM [Product1]";
     products.Refresh();

@@ -611,8 +611,8 @@ TEST_F(StoreTest, TransactionsCoverEveryDatabaseOfTheWorkspace) {
 // The write seam tells each write's place and whether it runs inside a transaction of its connection:
 // a database's writes before a transaction, inside it, and after its commit.
 std::vector<std::pair<unsigned, bool>>* g_seen = nullptr;
-void SeeWrite(db::seam::Write, const db::seam::Site& site, bool inTransaction) {
-    if (g_seen) g_seen->emplace_back(site.line, inTransaction);
+void SeeWrite(db::seam::Write, const db::seam::Site& site) {
+    if (g_seen) g_seen->emplace_back(site.line, site.inTransaction);
 }
 
 TEST_F(StoreTest, TheWriteSeamTellsWhetherEachWriteRunsInsideATransaction) {

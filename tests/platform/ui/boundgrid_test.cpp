@@ -63,7 +63,7 @@ public:
         written.push_back(key + ":" + std::to_string(field) + "=" + text);
         return r;
     }
-    ui::GridRow Add(int field, const std::string& text) override {
+    ui::GridRow Add(int field, const std::string& text, const std::string&) override {
         ui::GridRow r{"N" + std::to_string(rows.size()), {ui::GridValue{}, ui::GridValue{}, ui::GridValue{}}};
         r.Cells[static_cast<size_t>(field)] = Text(text);
         rows.push_back(r);
@@ -93,8 +93,8 @@ public:
     using Rows::Rows;
     bool addFirst = false;
     int counted = 0;  // the counts asked for
-    ui::GridRow Add(int field, const std::string& text) override {
-        ui::GridRow r = Rows::Add(field, text);
+    ui::GridRow Add(int field, const std::string& text, const std::string& title) override {
+        ui::GridRow r = Rows::Add(field, text, title);
         if (addFirst) std::rotate(rows.begin(), rows.end() - 1, rows.end());
         return r;
     }

@@ -150,7 +150,7 @@ public:
         return rows;
     }
     ui::GridRow Write(const std::string&, int, const std::string&) override { return {}; }
-    ui::GridRow Add(int, const std::string&) override { return {}; }
+    ui::GridRow Add(int, const std::string&, const std::string&) override { return {}; }
     void DeleteRow(const std::string&) override {}
 
 private:

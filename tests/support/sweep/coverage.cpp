@@ -198,6 +198,13 @@ std::set<std::string> ReachedWrites() { return Listed(".writes"); }
 
 std::set<std::string> ReachedOutsideTransactions() { return Listed(".outside"); }
 
+const std::vector<CallForm>& StoreCommitCalls() {
+    static const std::vector<CallForm> forms = {{"RunTransaction"}, {"(\\.|->)CommitTrans"}};
+    return forms;
+}
+
+std::set<std::string> ReachedCommits() { return Listed(".commits"); }
+
 std::set<std::string> ReachedSites() {
     std::set<std::string> out;
     std::error_code ec;

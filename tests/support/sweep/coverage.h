@@ -42,6 +42,14 @@ const std::vector<CallForm>& FileDoorCalls();
 // the object model, whose calls the stations sweep must reach.
 const std::vector<CallForm>& StoreWriteCalls();
 
+// The store's commits (db/write_seam.h, CommitWatcher): every run of the suite's one way to write in a
+// transaction (suite::RunTransaction) and every CommitTrans, whose calls the commits sweep must reach.
+const std::vector<CallForm>& StoreCommitCalls();
+
+// Every commit some flow's clean run under the commits sweep reached (sweep-sites/<program>.<flow>.commits,
+// written by SweepCommits).
+std::set<std::string> ReachedCommits();
+
 // Every write of the store some flow's clean run under the stations sweep reached, from the lists
 // SweepStations leaves beside the sites (sweep-sites/<program>.<flow>.writes).
 std::set<std::string> ReachedWrites();

@@ -47,4 +47,10 @@ void SetStoreUnlockHook(StoreUnlockHook hook);
 using StoreMadeHook = void (*)(const char* path);
 void SetStoreMadeHook(StoreMadeHook hook);
 
+// The next write, sync or truncation of a database file or its journal (through the store's file system,
+// InstallStoreSeam) fails with `error` (ENOSPC: a full disk; EIO ...), once; 0 takes it back. Whether it is
+// still to come.
+void FailNextStoreWrite(int error);
+bool StoreWriteFailPending();
+
 }  // namespace sweep::detail

@@ -67,12 +67,12 @@ Tracing* g_tracing = nullptr;
 // wrote outside a transaction (each its own commit; an AddNew writes nothing until its Update).
 std::set<std::string>* g_writes = nullptr;
 std::set<std::string>* g_outside = nullptr;
-void OnWrite(db::seam::Write kind, const db::seam::Site& site, bool inTransaction) {
+void OnWrite(db::seam::Write kind, const db::seam::Site& site) {
     if (g_writes) {
         const std::string text = detail::SiteText(site.file, site.line);
         if (text.empty()) return;
         g_writes->insert(text);
-        if (g_outside && !inTransaction && kind != db::seam::Write::AddNew) g_outside->insert(text);
+        if (g_outside && !site.inTransaction && kind != db::seam::Write::AddNew) g_outside->insert(text);
     }
 }
 
@@ -829,7 +829,8 @@ bool RegisterStationSweeps(const std::vector<Flow>& flows, const char* file, int
         ::testing::RegisterTest("Stations", flow.name.c_str(), nullptr, nullptr, file, line,
                                 [flow]() -> ::testing::Test* { return new StationsSweep(flow); });
     }
-    return true;
+    // Every flow that writes the store meets the commits sweep too.
+    return RegisterCommitSweeps(flows, file, line);
 }
 
 }  // namespace sweep

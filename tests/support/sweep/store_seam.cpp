@@ -33,12 +33,16 @@ struct File {
 std::atomic<StoreUnlockHook> g_unlockHook{nullptr};
 std::atomic<StoreMadeHook> g_madeHook{nullptr};
 
+std::atomic<int> g_failNext{0};  // an errno the next write, sync or truncation of a database meets
+
 sqlite3_vfs* g_below = nullptr;
 sqlite3_vfs g_vfs;
 
 int Asked(sqlite3_file* f, seam::Event event, sqlite3_int64 offset) {
-    if (!seam::Watching()) return 0;
     const File* file = reinterpret_cast<File*>(f);
+    if (file->name && g_failNext.load(std::memory_order_relaxed) != 0)
+        if (const int error = g_failNext.exchange(0)) return error;
+    if (!seam::Watching()) return 0;
     static const seam::Site kStore{};
     return seam::AtSite(event, file->name ? std::string(file->name) : std::string("<temporary>"), offset, kStore);
 }
@@ -103,6 +107,10 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
 void SetStoreUnlockHook(StoreUnlockHook hook) { g_unlockHook.store(hook); }
 
 void SetStoreMadeHook(StoreMadeHook hook) { g_madeHook.store(hook); }
+
+void FailNextStoreWrite(int error) { g_failNext.store(error); }
+
+bool StoreWriteFailPending() { return g_failNext.load() != 0; }
 
 void InstallStoreSeam() {
     static std::once_flag once;

@@ -246,6 +246,32 @@ struct StationWork {
 // Adds works to those the stations sweeps of this test program draw from (at static initialization).
 bool RegisterStationWorks(std::vector<StationWork> works);
 
+// The figures of one flow's commits sweep ("sweep commits <flow>: ...").
+struct CommitFigures {
+    int64_t commits = 0;  // commits of the clean run
+    int64_t runs = 0;     // runs that met the armed commit
+    int64_t faults = 0;
+};
+
+// Runs a flow's commits sweep (design/SWEEPS.md, classes 6 and 7 of design/HOSTILE.md). The clean run counts
+// the store's commits (every CommitTrans, and every write outside a transaction, which commits as it writes)
+// and takes the store after each. A run then arms one commit: on a store file its first write or sync meets
+// a full disk or an I/O error; on a store on a server the link is cut before its COMMIT is sent, or after it
+// is sent and before its answer; on both, a station of its own (a process of the test program) runs the flow
+// and is killed once the commit is saved (or sent), and the flow is then started again. After it: the store
+// stands as the clean run left it at one of its commits; work not all done was told in a box of its own and
+// no box told it done; saved work was never told not saved; and where the work is not all done, the flow done
+// again (the person's answer to a box that says so, and to the start's question about work in doubt) ends
+// where the clean run ended: nothing twice, nothing missing. Nothing is left open. Every commit of every
+// fate under POS_SWEEP=full; otherwise the first, the last and two drawn commits failing, and one drawn kill
+// (on a server, where a run copies and drops a database: a drawn commit cut after its COMMIT, the last one
+// time in two, and a drawn one cut before it or a drawn kill).
+// Rows are compared without their row ids (a row laid again after a failed commit may take another).
+CommitFigures SweepCommits(const Flow& flow);
+
+// The flows of a stations table are the commits sweep's too: <folder>.Commits.<flow name>.
+bool RegisterCommitSweeps(const std::vector<Flow>& flows, const char* file, int line);
+
 }  // namespace sweep
 
 // One test for each flow of a table: <folder>.Files.<flow name>. Several tables may stand in one test
