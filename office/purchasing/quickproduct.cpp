@@ -322,9 +322,11 @@ bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen) {
     // The product and, ticked, its product2 row are written together in one transaction, or neither is.
     const std::string tag = "  (SaveRecord)";
     const std::string leadIn = "In Sub saverecord.  ERROR: ";
-    suite::TransactionForm form =
-        suite::TransactionForm::Tagged(suite::BoxTitle(st), tag, suite::OtherErrorBox::LeadIn, ui::vbOKOnly);
+    // An error at the begin or the commit reads as a step's would (the lead-in, the information icon, a beep).
+    suite::TransactionForm form = suite::TransactionForm::Tagged(suite::BoxTitle(st), tag, suite::OtherErrorBox::LeadIn,
+                                                                 ui::vbOKOnly + ui::vbInformation);
     form.leadIn = leadIn;
+    form.otherBeep = true;
     const bool adding = s.ExistingRecord == 0;
     const bool product2 = screen.Product2Ticked();
     // A save the server did not tell about (3720) is kept in doubt under its product: the next save of it
