@@ -19,6 +19,7 @@
 #include "office/close/qbexport.h"
 #include "office/dbwindow/querybuilder.h"
 #include "office/dbwindow/recordform.h"
+#include "office/purchasing/quickproduct.h"
 #include "office/documents/docframe.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
@@ -126,7 +127,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         suite::SettleKept(st, suite::BoxTitle(st),
                           {PeriodCloseInDoubt(st), {"clearing ", {}}, {"Round Column", {}}, {"account maintenance ", {}},
                            {"office product import", {}}, {"receiving ", {}}, {"purchase orders made", {}},
-                           {"ordering", {}}, TypedUpdateInDoubt(), RecordAddInDoubt(),
+                           {"ordering", {}}, TypedUpdateInDoubt(), RecordAddInDoubt(), {kQuickSaveWork, {}},
                            QBMarksInDoubt()});
     });
     // 23.

@@ -319,52 +319,81 @@ bool saverecord(OfficeState& st, QwikProdSession& s, QwikProdScreen& screen) {
     const bool serial = screen.SerialTicked();
     const db::Variant serialValue = db::Variant(static_cast<int16_t>(serial ? -1 : 0));
 
-    suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (SaveRecord)", "In Sub saverecord.  ERROR: ");
+    // The product and, ticked, its product2 row are written together in one transaction, or neither is.
+    const std::string tag = "  (SaveRecord)";
+    const std::string leadIn = "In Sub saverecord.  ERROR: ";
+    // An error at the begin or the commit reads as a step's would (the lead-in, the information icon, a beep).
+    suite::TransactionForm form = suite::TransactionForm::Tagged(suite::BoxTitle(st), tag, suite::OtherErrorBox::LeadIn,
+                                                                 ui::vbOKOnly + ui::vbInformation);
+    form.leadIn = leadIn;
+    form.otherBeep = true;
+    const bool adding = s.ExistingRecord == 0;
+    const bool product2 = screen.Product2Ticked();
+    // A save the server did not tell about (3720) is kept in doubt under its product: the next save of it
+    // asks the server first, and a new product it saved is never added a second time.
+    suite::Work work{std::string(adding ? "add" : "edit") + (product2 ? " with product2" : ""),
+                     adding ? "the product " + s.EnteredCode + " added in Quick Product"
+                            : "the changes to product " + s.EnteredCode + " in Quick Product"};
+    for (int i = 0; i < kQuickFieldCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (shown[k]) work.what += "\n" + std::string(QuickFields()[k].field) + "=" + texts[k];
+    }
+    work.what += std::string("\nSerial Number=") + (serial ? "1" : "0");
+    suite::WorkInDoubt& doubt = suite::KeptDoubt(st, kQuickSaveWork + s.EnteredCode);
+    suite::PostingNotes notes;
     db::Recordset& p1 = s.PdbProduct1;
-    const bool written = rule.Step([&] {
-        DiscardPending(s);
-        if (s.ExistingRecord == 0) {
-            p1.AddNew();
-            p1.Fields("Product Code").setValue(s.EnteredCode);
-            for (int i = 0; i < kQuickFieldCount; ++i) {
-                if (shown[static_cast<size_t>(i)])
-                    p1.Fields(QuickFields()[static_cast<size_t>(i)].field).setValue(texts[static_cast<size_t>(i)]);
-            }
-            p1.Fields("Serial Number").setValue(serialValue);
-        } else {
-            // Onto the record as it stands now: only what the user changed goes over it.
-            p1.SeekRow("=", {db::Variant(s.EnteredCode)});
-            if (p1.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
-            p1.Edit();
-            for (int i = 0; i < kQuickFieldCount; ++i) {
-                const size_t k = static_cast<size_t>(i);
-                if (shown[k] && texts[k] != s.Shown[k]) p1.Fields(QuickFields()[k].field).setValue(texts[k]);
-            }
-            if (serial != s.ShownSerial) p1.Fields("Serial Number").setValue(serialValue);
-        }
-        p1.Update();
-    });
-    if (!written) return false;
-    // The record is stored: a save again (after a failed product2 step) changes it, never adds it twice.
+    const suite::TransactionOutcome outcome = suite::RunTransaction(
+        form, notes, doubt, work, [] { return true; },
+        [&] {
+            suite::DbStepRule rule(st, OfficeRetryLimits(st), tag, leadIn, &notes);
+            const bool written = rule.Step([&] {
+                DiscardPending(s);
+                if (adding) {
+                    p1.AddNew();
+                    p1.Fields("Product Code").setValue(s.EnteredCode);
+                    for (int i = 0; i < kQuickFieldCount; ++i) {
+                        if (shown[static_cast<size_t>(i)])
+                            p1.Fields(QuickFields()[static_cast<size_t>(i)].field).setValue(texts[static_cast<size_t>(i)]);
+                    }
+                    p1.Fields("Serial Number").setValue(serialValue);
+                } else {
+                    // Onto the record as it stands now: only what the user changed goes over it.
+                    p1.SeekRow("=", {db::Variant(s.EnteredCode)});
+                    if (p1.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
+                    p1.Edit();
+                    for (int i = 0; i < kQuickFieldCount; ++i) {
+                        const size_t k = static_cast<size_t>(i);
+                        if (shown[k] && texts[k] != s.Shown[k]) p1.Fields(QuickFields()[k].field).setValue(texts[k]);
+                    }
+                    if (serial != s.ShownSerial) p1.Fields("Serial Number").setValue(serialValue);
+                }
+                p1.Update();
+            });
+            if (!written || !product2) return written;
+            db::Recordset& p2 = s.PdbProduct2;
+            return rule.Step([&] {
+                DiscardPending(p2);
+                p2.Seek("=", {db::Variant(s.EnteredCode)});
+                if (!p2.NoMatch()) return;
+                p2.AddNew();
+                p2.Fields("Product Code").setValue(s.EnteredCode);
+                p2.Update();
+            });
+        },
+        [&] { DiscardPending(s); });
+    if (outcome == suite::TransactionOutcome::SavedBefore) {
+        // That earlier save was stored: the same one is not made again; another stays in the boxes.
+        if (!suite::SavedBeforeIsThis(doubt, work.what, suite::BoxTitle(st))) return false;
+    } else if (outcome != suite::TransactionOutcome::Succeeded) {
+        return false;
+    }
+    // The record is stored: a save again changes it, never adds it twice.
     s.ExistingRecord = 1;
     for (int i = 0; i < kQuickFieldCount; ++i) {
         const size_t k = static_cast<size_t>(i);
         if (shown[k]) s.Shown[k] = texts[k];
     }
     s.ShownSerial = serial;
-
-    if (screen.Product2Ticked()) {
-        db::Recordset& p2 = s.PdbProduct2;
-        const bool created = rule.Step([&] {
-            DiscardPending(p2);
-            p2.Seek("=", {db::Variant(s.EnteredCode)});
-            if (!p2.NoMatch()) return;
-            p2.AddNew();
-            p2.Fields("Product Code").setValue(s.EnteredCode);
-            p2.Update();
-        });
-        if (!created) return false;
-    }
     s.LastSavedCode = s.EnteredCode;
     screen.Reset();
     return true;

@@ -10,7 +10,8 @@
 //
 // An existing product is saved onto a fresh read of its record, and only the boxes whose text differs
 // from what the look-up showed are written (and "Serial Number" only when its check box changed), so a
-// sale that another station records while the window shows the product stays.
+// sale that another station records while the window shows the product stays. The product and its product2 row
+// are written in one transaction, or neither is.
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@
 namespace office {
 
 inline constexpr int kQuickFieldCount = 16;
+// The key of a save's doubt: this and the product's code (a save whose commit the server did not tell about).
+inline const std::string kQuickSaveWork = "quick product save ";
 
 enum class QuickKind {
     Text,         // cut to its size when left

@@ -22,7 +22,7 @@ namespace db {
 using namespace detail;
 
 void Recordset::AddInBulk(const seam::Site& site) {
-    seam::Written(seam::Write::AddInBulk, site);
+    seam::Written(seam::Write::AddInBulk, site, impl_ && !impl_->closed && impl_->db && impl_->db->conn && impl_->db->conn->inTransaction());
     RecordsetImpl& r = impl();
     r.checkOpen();
     if (r.type != dbOpenTable || !r.updatable) Fail(err::kInvalidOperation);

@@ -475,8 +475,8 @@ std::string Unbracket(std::string_view s) {
 }  // namespace
 
 void Database::Execute(std::string_view sql, const std::vector<Variant>& values, int options, const seam::Site& site) {
-    seam::Written(seam::Write::Execute, site);
     DatabaseImpl& d = impl();
+    seam::Written(seam::Write::Execute, site, d.conn && d.conn->inTransaction());
     bool user = options & dbTypedByUser;
     if (user) CheckTypedStatementLength(sql);
     if (user) CheckTypedComparisons(sql, TableDefs());
@@ -581,8 +581,12 @@ ReadWatcher SetReadWatcher(ReadWatcher watcher) { return g_readWatcher.exchange(
 
 ReadWatcher CurrentReadWatcher() { return g_readWatcher.load(std::memory_order_relaxed); }
 
-void Written(Write kind, const Site& site) {
-    if (WriteWatcher w = g_writeWatcher.load()) w(kind, site);
+void Written(Write kind, const Site& site, bool inTransaction) {
+    if (WriteWatcher w = g_writeWatcher.load()) {
+        Site told = site;
+        told.inTransaction = inTransaction;
+        w(kind, told);
+    }
 }
 
 }  // namespace db::seam

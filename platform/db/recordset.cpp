@@ -2297,6 +2297,15 @@ namespace db {
 
 using namespace detail;
 
+namespace {
+
+// Whether a write through the recordset runs inside a transaction of its connection (false once closed).
+bool InTransaction(const std::shared_ptr<RecordsetImpl>& r) {
+    return r && !r->closed && r->db && r->db->conn && r->db->conn->inTransaction();
+}
+
+}  // namespace
+
 RecordsetImpl& Recordset::impl() const {
     if (!impl_) Fail(err::kObjectInvalid);
     impl_->checkOpen();
@@ -2332,7 +2341,7 @@ void Recordset::SeekRow(std::string_view comparison, const std::vector<Variant>&
 bool Recordset::NoMatch() const { return impl().noMatch; }
 bool Recordset::SeekAndSet(const std::vector<Variant>& keys,
                            const std::vector<std::pair<std::string_view, Variant>>& values, const seam::Site& site) {
-    seam::Written(seam::Write::SeekAndSet, site);
+    seam::Written(seam::Write::SeekAndSet, site, InTransaction(impl_));
     return impl().seekAndSet(keys, values);
 }
 void Recordset::MoveFirst() {
@@ -2420,17 +2429,17 @@ void Recordset::FindPrevious(std::string_view criteria, const std::vector<Varian
     impl().find(criteria, values, false, false, options & dbTypedByUser);
 }
 void Recordset::AddNew(const seam::Site& site) {
-    seam::Written(seam::Write::AddNew, site);
+    seam::Written(seam::Write::AddNew, site, InTransaction(impl_));
     impl().addNew();
 }
 void Recordset::Edit() { impl().edit(); }
 void Recordset::Update(const seam::Site& site) {
-    seam::Written(seam::Write::Update, site);
+    seam::Written(seam::Write::Update, site, InTransaction(impl_));
     impl().update();
 }
 void Recordset::CancelUpdate() { impl().cancelUpdate(); }
 void Recordset::Delete(const seam::Site& site) {
-    seam::Written(seam::Write::Delete, site);
+    seam::Written(seam::Write::Delete, site, InTransaction(impl_));
     impl().remove();
 }
 int Recordset::EditMode() const { return impl().editMode; }

@@ -60,6 +60,76 @@ TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
                               << calls.size() << ";" << folders << "):" << list;
 }
 
+// The writes that commit by themselves (outside any transaction) which a station may make again after a
+// failure it could not see the end of, or which a crash may split from the rest of their work: each is on
+// this list with why doing it twice, or alone, leaves the store right. Any other is a piece of work that
+// changes more than one row, or adds a row or to a figure: it runs in one transaction.
+const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
+    static const std::map<std::string, std::string> allowed = {
+        {"common/recordsetrows.cpp:193",
+         "one cell of one grid row set to the value typed: done twice, the row holds the same value"},
+        {"common/recordsetrows.cpp:262",
+         "one grid row deleted by its bookmark: done twice, the second finds it gone (told), never another row"},
+        {"integrator/comparerun.cpp:213", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"integrator/qtyrun.cpp:63", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"office/dbwindow/dbmenus.cpp:552",
+         "one statement, whole by itself: every product's bar code labels set to 0, or the exported rows deleted; "
+         "done twice, the same rows"},
+        {"office/dbwindow/querybuilder.cpp:158",
+         "the person's update query, one statement whole by itself; a save the server did not tell about is kept "
+         "in doubt and asked about before the next runs"},
+        {"office/dbwindow/recordform.cpp:363",
+         "one record's changed fields set to the values typed: done twice, the same record"},
+        {"office/dbwindow/storedqueries.cpp:70",
+         "one stored query written whole under its name (the table's key), sought first: done twice, the same row"},
+        {"office/purchasing/ordering.cpp:176",
+         "one statement, whole by itself: every product's order quantity set to 0; done twice, the same"},
+        {"office/purchasing/pomenu.cpp:59",
+         "one statement, whole by itself, on one order's rows: each row's received quantity set to 0, or its cost "
+         "times its quantity ordered; done twice, the same rows"},
+        {"register/accounts/custrecord.cpp:292",
+         "one customer record under its code (the table's key): a stored one gets the changed fields set to the "
+         "values typed, a new one is refused a second time by its key"},
+        {"register/accounts/onthefly.cpp:107",
+         "one new product under its code (the table's key): a second is refused by the key"},
+        {"register/payments/drawers.cpp:69",
+         "the station's own drawer row, made when it has none: sought first by the station's name (the table's "
+         "key), a second is refused by the key"},
+    };
+    return allowed;
+}
+
+// Every write of the program sources that some flow's clean run (stations sweep, on SQLite stores) made
+// outside a transaction is one that is safe alone and again, with its reason above; and every entry there
+// still names such a write.
+TEST(Coverage, EveryWriteOutsideATransactionIsASingleWriteSafeToRepeat) {
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every flow: pg.sweep.Coverage.… (tools/pgtest.sh)";
+    const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::StoreWriteCalls(), {"platform/db"});
+    ASSERT_GT(calls.size(), 50u) << "the sources were not found under " << POS_SOURCE_DIR;
+    std::map<std::string, std::string> textOf;
+    for (const sweep::Call& call : calls) textOf[call.site()] = call.text;
+    const std::set<std::string> outside = sweep::ReachedOutsideTransactions();
+    ASSERT_FALSE(sweep::ReachedWrites().empty()) << "no flow of the stations sweep has run in this build";
+    const auto& allowed = WritesAllowedOutsideATransaction();
+    std::string list;
+    for (const std::string& site : outside) {
+        if (allowed.count(site)) continue;
+        const auto text = textOf.find(site);
+        list += "\n  " + site + "  " + (text == textOf.end() ? std::string("(no longer a write there)") : text->second);
+    }
+    EXPECT_TRUE(list.empty()) << "writes that commit by themselves, outside a transaction, and are not known safe "
+                                 "alone and done twice:"
+                              << list;
+    std::string stale;
+    for (const auto& [site, why] : allowed) {
+        if (!textOf.count(site)) stale += "\n  " + site + "  (no write there: the line moved?)";
+        else if (!outside.count(site)) stale += "\n  " + site + "  " + textOf.at(site) + "  (no flow writes it outside a transaction)";
+    }
+    EXPECT_TRUE(stale.empty()) << "allowed writes outside a transaction that are none:" << stale;
+}
+
 // Every commit of the store in the program sources (each run of the one way to write in a transaction, and
 // each CommitTrans) is reached by the clean run of a flow of the commits sweep, which fails it, cuts its
 // answer and kills the station after it in turn. The commits' own layer is left out.

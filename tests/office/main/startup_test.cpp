@@ -91,7 +91,8 @@ protected:
 
 // Work left in doubt when the office last ran is asked about at its start-up, not only when the same work
 // is run again: here the store of each has moved since, so the box names it, and the person ends its doubt
-// after looking. Each kind: the accounting export's marks, a purchase order received, a record form's Add.
+// after looking. Each kind: the accounting export's marks, a purchase order received, a record form's Add,
+// a quick product's save.
 TEST_F(OfficeStartUp, TheStartUpAsksAboutWorkLeftInDoubt) {
     WithStore();
     const std::string gone = (tmp.path() / "moved" / "storeserver.ini").string();
@@ -101,6 +102,7 @@ TEST_F(OfficeStartUp, TheStartUpAsksAboutWorkLeftInDoubt) {
         const char* told;
     } cases[] = {
         {"accounting export marks", "/tmp/qb.iif", "the marks of the days written to /tmp/qb.iif as exported"},
+        {"quick product save NEW8", "add", "the product NEW8 added in Quick Product"},
         {"receiving 1001", "1001", "the receipt of purchase order 1001"},
         {"record form add Receive", "Receive", "the record C1001 added to A/R Transactions"},
     };

@@ -8,6 +8,7 @@
 
 #include "platform/db/query_bounds.h"
 #include "platform/db/rowcount.h"
+#include "platform/db/write_seam.h"
 #include "tests/platform/db/fixture.h"
 
 namespace {
@@ -605,6 +606,39 @@ TEST_F(StoreTest, TransactionsCoverEveryDatabaseOfTheWorkspace) {
     EXPECT_EQ(ErrorOf([&] { ws.CommitTrans(); }), 3034);
     s.Close();
     EXPECT_EQ(ErrorOf([&] { s.Execute("DELETE FROM [Work]"); }), 3420);
+}
+
+// The write seam tells each write's place and whether it runs inside a transaction of its connection:
+// a database's writes before a transaction, inside it, and after its commit.
+std::vector<std::pair<unsigned, bool>>* g_seen = nullptr;
+void SeeWrite(db::seam::Write, const db::seam::Site& site) {
+    if (g_seen) g_seen->emplace_back(site.line, site.inTransaction);
+}
+
+TEST_F(StoreTest, TheWriteSeamTellsWhetherEachWriteRunsInsideATransaction) {
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    db::Recordset rs = p.OpenRecordset("product1", db::dbOpenTable);
+    std::vector<std::pair<unsigned, bool>> seen;
+    g_seen = &seen;
+    db::seam::SetWriteWatcher(&SeeWrite);
+    struct Off {
+        ~Off() {
+            db::seam::SetWriteWatcher(nullptr);
+            g_seen = nullptr;
+        }
+    } off;
+    const unsigned at = __LINE__;
+    p.Execute("INSERT INTO [product1] ([Product Code]) VALUES ('T1')");  // at + 1
+    ws.BeginTrans();
+    rs.AddNew();                                                           // at + 3
+    rs.Fields("Product Code").setValue("T2");
+    rs.Update();                                                           // at + 5
+    p.Execute("UPDATE [product1] SET [SKU] = 'X'");                      // at + 6
+    ws.CommitTrans();
+    p.Execute("DELETE FROM [product1] WHERE [Product Code] = 'T1'");     // at + 8
+    const std::vector<std::pair<unsigned, bool>> expected = {
+        {at + 1, false}, {at + 3, true}, {at + 5, true}, {at + 6, true}, {at + 8, false}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(StoreTest, ReadOnlyOpensAndEarlyBeginTrans) {

@@ -196,6 +196,8 @@ std::set<std::string> Listed(const std::string& extension) {
 
 std::set<std::string> ReachedWrites() { return Listed(".writes"); }
 
+std::set<std::string> ReachedOutsideTransactions() { return Listed(".outside"); }
+
 const std::vector<CallForm>& StoreCommitCalls() {
     static const std::vector<CallForm> forms = {{"RunTransaction"}, {"(\\.|->)CommitTrans"}};
     return forms;

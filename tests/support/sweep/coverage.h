@@ -53,6 +53,8 @@ std::set<std::string> ReachedCommits();
 // Every write of the store some flow's clean run under the stations sweep reached, from the lists
 // SweepStations leaves beside the sites (sweep-sites/<program>.<flow>.writes).
 std::set<std::string> ReachedWrites();
+// Those of them some clean run reached outside a transaction of the store (sweep-sites/<program>.<flow>.outside).
+std::set<std::string> ReachedOutsideTransactions();
 
 // The folder where each flow's clean run leaves the list of the sites it reached (beside the test
 // program: sweep-sites/<program>.<flow>.sites).

@@ -63,12 +63,16 @@ struct Tracing {
 };
 Tracing* g_tracing = nullptr;
 
-// The writes of the store a clean run called, by their places in the sources.
+// The writes of the store a clean run called, by their places in the sources; and those of them that
+// wrote outside a transaction (each its own commit; an AddNew writes nothing until its Update).
 std::set<std::string>* g_writes = nullptr;
-void OnWrite(db::seam::Write, const db::seam::Site& site) {
+std::set<std::string>* g_outside = nullptr;
+void OnWrite(db::seam::Write kind, const db::seam::Site& site) {
     if (g_writes) {
         const std::string text = detail::SiteText(site.file, site.line);
-        if (!text.empty()) g_writes->insert(text);
+        if (text.empty()) return;
+        g_writes->insert(text);
+        if (g_outside && !site.inTransaction && kind != db::seam::Write::AddNew) g_outside->insert(text);
     }
 }
 
@@ -263,6 +267,7 @@ struct StationRun {
     std::vector<std::map<Target, Row>> atGap;          // the clean run: those rows as they stood at the gap
     std::set<std::tuple<std::string, int64_t, int>> writes;  // the clean run: rows changed or deleted
     std::set<std::string> writeSites;                         // the clean run: the writes it called
+    std::set<std::string> outsideSites;                       // those of them outside a transaction
     std::vector<ui::ShownPrompt> shown;
     std::vector<std::string> problems;
     // An armed run: the row before and after the other station's action, and a copy's row id.
@@ -345,15 +350,17 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
             g_tracing = nullptr;
         }
     } off;
-    std::set<std::string> writes;
+    std::set<std::string> writes, outside;
     if (listing) {
         g_writes = &writes;
+        g_outside = &outside;
         db::seam::SetWriteWatcher(&OnWrite);
     }
     struct WritesOff {
         ~WritesOff() {
             db::seam::SetWriteWatcher(nullptr);
             g_writes = nullptr;
+            g_outside = nullptr;
         }
     } writesOff;
     Person person;
@@ -377,6 +384,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     }
     out.writes = tracing.writes;
     out.writeSites = writes;
+    out.outsideSites = outside;
     out.shown = person.shown();
     for (const std::string& p : person.problems()) out.problems.push_back(p);
     other.reset();
@@ -705,6 +713,8 @@ StationFigures SweepStations(const Flow& flow) {
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
         std::ofstream out(folder / (exe + "." + flow.name + ".writes"), std::ios::trunc);
         for (const std::string& site : clean.writeSites) out << site << "\n";
+        std::ofstream outside(folder / (exe + "." + flow.name + ".outside"), std::ios::trunc);
+        for (const std::string& site : clean.outsideSites) outside << site << "\n";
     }
     std::unique_ptr<Other> cleanStation = StationStore::Open(cleanAt.data);
     Other& cleanStore = *cleanStation;
