@@ -8,10 +8,12 @@
 // program sources and names each one that no walk met.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,17 @@ private:
 };
 
 // The lists the walks leave: one a walk, beside the test programs (sweep-sites/<name>.rights).
-inline std::filesystem::path ListOf(const std::string& name) { return sweep::ReachedFolder() / (name + ".rights"); }
+// A test's name may hold "/" (a parameter's): it becomes ".".
+inline std::filesystem::path ListOf(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    return sweep::ReachedFolder() / (name + ".rights");
+}
 
 inline void Leave(const std::string& name, const std::set<std::string>& sites) {
     std::filesystem::create_directories(sweep::ReachedFolder());
     std::ofstream out(ListOf(name), std::ios::trunc);
     for (const std::string& site : sites) out << site << "\n";
+    if (!out.flush()) throw std::runtime_error("the list of the rights checks met cannot be written: " + ListOf(name).string());
 }
 
 // Every site some walk met, from the lists they left.

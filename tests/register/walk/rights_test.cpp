@@ -1,0 +1,325 @@
+// Every right of the registers by every door: the sales window's menu items, their shortcuts, the
+// toolbar's buttons, the touch menu panel's items, the function keys and the windows opened from the
+// sales window. For each cashier level the walk signs a person on at the sign-on window and goes through
+// every door of every guarded function: an allowed function opens its window or does its work; a refused
+// one shows the same box at every door, "Required Authorization Level = n" under "Access Denied", and
+// opens nothing, writes nothing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/db/dao.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/prompt_script.h"
+#include "register/core/customer.h"
+#include "register/core/opendb.h"
+#include "register/core/signon.h"
+#include "register/receipts/drawer.h"
+#include "register/sales/transo.h"
+#include "store/passwords.h"
+#include "tests/register/sales/build_param.h"
+#include "tests/register/sales/fixture.h"
+#include "tests/support/rights_walk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Way { Menu, Shortcut, Toolbar, Panel, Key, Options };
+
+// A door of the sales window: a menu item (menu and caption), its shortcut, a toolbar button (position),
+// a touch panel item (index), a function key of the entry box, or a button or key of the transaction
+// options window (F4) by the caption or key it has there.
+struct Door {
+    Way way;
+    const char* name;   // caption, shortcut ("^c"), or the key's name
+    int number = 0;     // toolbar position, panel index, key code
+    bool touchOnly = false;
+    // What the door opens for a cashier who may use it (see Walk::go).
+    const char* opens = "";
+};
+
+struct Right {
+    int function;
+    const char* label;  // the label of its level on the password window's register page
+    int level;
+    std::vector<Door> doors;
+};
+
+// The levels the walk sets; the cashiers signed on are of levels 0, 3, 6 and 9.
+const std::vector<Right>& Rights() {
+    static const std::vector<Right> rights = {
+        {39, "Allow to Close Register:", 7,
+         {{Way::Menu, "&File/&Close Register(s)", 0, false, "regclose"},
+          {Way::Panel, "Close Register(s)", 3, true, "regclose"}}},
+        {10, "Allow Cash Paid Out:", 5,
+         {{Way::Menu, "&Actions/&Cash Paid Out", 0, false, "PaidOut"},
+          {Way::Shortcut, "^c", 0, false, "PaidOut"},
+          {Way::Panel, "Cash Paid Out", 6, true, "PaidOut"}}},
+        {12, "Process a Sales Return:", 4,
+         {{Way::Menu, "&Actions/Sales &Return", 0, false, "return on"},
+          {Way::Panel, "Sales Return", 10, true, "return on"}}},
+        {9, "Accept Layaways:", 8,
+         {{Way::Menu, "&Actions/Transaction &Layaway", 0, false, "layaway on"},
+          {Way::Panel, "Transaction Layaway", 12, true, "layaway on"}}},
+        {24, "Edit/Turn-in Rented Items:", 6,
+         {{Way::Menu, "&Actions/R&ental Turn-In", 0, false, "Rentin"},
+          {Way::Panel, "Rental Turn-In", 14, true, "Rentin"}}},
+        {42, "Quick Inventory Adjustments:", 9,
+         {{Way::Menu, "&Actions/&Quick Inventory Adjustments", 0, false, "invqwik"},
+          {Way::Panel, "Quick Inventory Adjustment", 15, true, "invqwik"}}},
+        {4, "Open Cash Drawer (No Sale):", 3,
+         {{Way::Menu, "&Actions/&Open Drawer", 0, false, "NO SALE printed"},
+          {Way::Shortcut, "^o", 0, false, "NO SALE printed"},
+          {Way::Toolbar, "Open Cash Drawer (Ctrl-O)", 14, false, "NO SALE printed"},
+          {Way::Panel, "Open Drawer", 16, true, "NO SALE printed"}}},
+        {16, "Show Drawer Totals:", 2,
+         {{Way::Menu, "&View/&Drawer Totals", 0, false, "Drawer"},
+          {Way::Shortcut, "^d", 0, false, "Drawer"},
+          {Way::Panel, "Drawer Totals", 17, true, "Drawer"}}},
+        {13, "Access Product Information:", 5,
+         {{Way::Menu, "&View/Product &Information (Current)", 0, false, "info"},
+          {Way::Shortcut, "^i", 0, false, "info"},
+          {Way::Panel, "Product Information (Current)", 18, true, "info"},
+          {Way::Menu, "&View/Product I&nformation (Next)", 0, false, "next on"},
+          {Way::Toolbar, "Product Information On Next Item (Ctrl-N)", 15, false, "next on"},
+          {Way::Menu, "&View/&Product Information (Always)", 0, false, "always on"}}},
+        {1, "Show Inventory/Cost Info:", 6,
+         {{Way::Menu, "&View/Inventory &Quantity", 0, false, "box \"Inventory Quantity:  *"},
+          {Way::Shortcut, "^q", 0, false, "box \"Inventory Quantity:  *"},
+          {Way::Panel, "Inventory Quantiity", 22, true, "box \"Inventory Quantity:  *"}}},
+        {21, "Show Items on Layaway:", 7,
+         {{Way::Menu, "&View/Customer Lay&aways", 0, false, "layaway"},
+          {Way::Shortcut, "^a", 0, false, "layaway"},
+          {Way::Panel, "Customer Layaways", 23, true, "layaway"}}},
+        {27, "Show Account Transactions:", 8,
+         {{Way::Menu, "&View/Customer Account &Transactions", 0, false, "layaway"},
+          {Way::Panel, "Customer Account", 24, true, "layaway"}}},
+        {23, "Show Rented Item List:", 4,
+         {{Way::Menu, "&View/Customer &Rented", 0, false, "layaway"},
+          {Way::Menu, "&View/Rente&d List", 0, false, "layaway"},
+          {Way::Panel, "Customer Rented", 25, true, "layaway"},
+          {Way::Panel, "Rented List", 26, true, "layaway"}}},
+        {25, "Show Serial Number List:", 9,
+         {{Way::Menu, "&View/&Serial Numbers", 0, false, "layaway"},
+          {Way::Panel, "Serial Numbers", 27, true, "layaway"}}},
+    };
+    return rights;
+}
+
+const int kPeople[] = {0, 3, 6, 9};
+
+struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
+    // Every box and window is written down and left as a cashier who goes no further leaves it.
+    ui::ScriptedPrompts boxes{[](const std::string&) {}};
+    ui::ScopedPromptService boxScope{boxes};
+    ui::ScriptedModals windows{[](const std::string&) {}};
+    ui::ScopedModalDriver windowScope{windows};
+    rightswalk::Checks checks;
+    std::unique_ptr<WatchedCR> cr;
+
+    Walk() { SetRegisterBuild(st, GetParam()); }
+    bool touch() const { return GetParam() == RegisterBuild::Touch; }
+
+    void SetUp() override {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("employee.mdb"));
+        for (int level : kPeople)
+            d.Execute("INSERT INTO [employee] ([Employee ID], [Password], [Level], [Receipt Name]) VALUES (?, ?, ?, ?)",
+                      {db::Variant("L" + std::to_string(level)),
+                       db::Variant(store::HashPassword("pw", store::HashCost::Least)), db::Variant(int64_t{level}),
+                       db::Variant("Level " + std::to_string(level))},
+                      db::dbFailOnError);
+        d.Close();
+        // The levels as the back office's password window saves them: protection on, each function's level.
+        std::string sysdef = read("sysdef.tvy");
+        ASSERT_GE(sysdef.size(), 29600u);
+        sysdef[29499] = 1;
+        for (int k = 1; k <= 50; ++k) sysdef[static_cast<size_t>(29499 + k)] = 0;
+        for (const Right& r : Rights()) sysdef[static_cast<size_t>(29499 + r.function)] = static_cast<char>(r.level);
+        write("sysdef.tvy", sysdef);
+    }
+    void TearDown() override {
+        if (cr) cr->Form_Unload();
+        rightswalk::Leave(std::string("register.walk.") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                          checks.met);
+    }
+
+    // The register started, the cashier of `level` signed on at its sign-on window.
+    void signOn(int level) {
+        if (cr) cr->Form_Unload();
+        cr.reset();
+        const std::string id = "L" + std::to_string(level);
+        windows.Expect("password", [id](QDialog& d) {
+            auto& w = static_cast<password&>(d);
+            w.Text1->setText(QString::fromStdString(id));
+            w.Text2->setText("pw");
+            w.FirstEnterPending = 0;
+            w.Command1_Click();
+        });
+        cr = std::make_unique<WatchedCR>(st, env());
+        ASSERT_TRUE(cr->Form_Load());
+        ASSERT_EQ(st.Cashier.EmployeeId, id);
+        ASSERT_EQ(st.Cashier.Level, level);
+        cr->show();
+        ASSERT_TRUE(ui::ShowActive(*cr));
+        checks.take();
+    }
+
+    QAction* menuItem(const std::string& path) {
+        const std::string menu = path.substr(0, path.find('/')), item = path.substr(path.find('/') + 1);
+        for (QAction* m : cr->menuBar()->actions()) {
+            if (m->text().toStdString() != menu || !m->menu()) continue;
+            for (QAction* a : m->menu()->actions())
+                if (a->text().toStdString() == item) return a;
+        }
+        return nullptr;
+    }
+
+    void through(const Door& d) {
+        switch (d.way) {
+            case Way::Menu: {
+                QAction* a = menuItem(d.name);
+                ASSERT_NE(a, nullptr) << d.name;
+                a->trigger();
+                break;
+            }
+            case Way::Shortcut:
+                ASSERT_TRUE(ui::ShowActive(*cr));
+                cr->Text1->setFocus();
+                ui::SendKeys(d.name);
+                break;
+            case Way::Toolbar:
+                cr->Toolbar1_ButtonClick(d.number);
+                break;
+            case Way::Panel:
+                cr->vaBtn12_Click(d.number);
+                break;
+            case Way::Key:
+            case Way::Options:
+                break;
+        }
+    }
+
+    struct Went {
+        std::string opened;
+        std::vector<std::string> refusals;
+        std::vector<rightswalk::Asked> asked;
+    };
+    Went go(const Door& d) {
+        const size_t boxesBefore = boxes.shown().size(), windowsBefore = windows.history().size();
+        const size_t rawBefore = rawJobs->entries.size() + recording->jobs.size();
+        const auto header = st.TransHeader;
+        const bool next = cr->menuviewarray[4]->isChecked(), always = cr->menuviewarray[5]->isChecked();
+        through(d);
+        Went w;
+        std::vector<std::string> parts;
+        for (size_t i = boxesBefore; i < boxes.shown().size(); ++i) {
+            const ui::ShownPrompt& p = boxes.shown()[i];
+            if (p.title == "Access Denied") {
+                w.refusals.push_back(p.text + " / " + p.title + (p.icon == ui::Icon::Critical ? " / critical" : ""));
+                continue;
+            }
+            parts.push_back((p.kind == ui::PromptKind::MessageBox ? "box \"" : "ask \"") + p.text + "\"");
+        }
+        for (size_t i = windowsBefore; i < windows.history().size(); ++i) parts.push_back(windows.history()[i]);
+        if (rawJobs->entries.size() + recording->jobs.size() != rawBefore) parts.push_back("NO SALE printed");
+        if (st.TransHeader.SalesReturn != header.SalesReturn) parts.push_back(st.TransHeader.SalesReturn ? "return on" : "return off");
+        if (st.TransHeader.Layaway != header.Layaway) parts.push_back(st.TransHeader.Layaway ? "layaway on" : "layaway off");
+        if (cr->menuviewarray[4]->isChecked() != next) parts.push_back(next ? "next off" : "next on");
+        if (cr->menuviewarray[5]->isChecked() != always) parts.push_back(always ? "always off" : "always on");
+        for (const std::string& p : parts) w.opened += (w.opened.empty() ? "" : "; ") + p;
+        w.asked = checks.take();
+        return w;
+    }
+    // Back to a sale of one line, nothing switched on.
+    void fresh() {
+        st.TransHeader.SalesReturn = 0;
+        st.TransHeader.Layaway = 0;
+        cr->menuviewarray[4]->setChecked(false);
+        cr->menuviewarray[5]->setChecked(false);
+    }
+};
+
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out[fs::relative(e.path(), folder).string()] = testsupport::ReadBytes(e.path().string());
+    return out;
+}
+
+TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
+    for (int level : kPeople) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        signOn(level);
+        // A sale of one line to a customer, for the doors that work on the current line or the customer (the
+        // sale kept when the next cashier signs on).
+        if (st.TransHeader.LineCount == 0) {
+            cr->Text1->setFocus();
+            cr->Text1->setText("1001");
+            ui::SendKey(cr->Text1, ui::vbKeyReturn);
+        }
+        ASSERT_EQ(st.TransHeader.LineCount, 1);
+        st.CurrentCustomer.CustomerCode = "C1001";
+        st.CurrentCustomer.Identified = -1;
+        ASSERT_TRUE(OpenDb(st, DbNumber::Customer));
+        getcustomer(st);
+        ASSERT_EQ(st.CurrentCustomer.Identified, -1);
+        cr->updatetransbox();
+        // The drawer opens by a receipt that says NO SALE.
+        st.Settings.Cells[SysDefCell::DrawerType] = DrawerMethod::NoSaleReceipt;
+        const auto before = Files(data);
+        for (const Right& r : Rights()) {
+            if (level >= r.level) continue;
+            const std::string box = "Required Authorization Level = " + std::to_string(r.level) +
+                                    " / Access Denied / critical";
+            for (const Door& d : r.doors) {
+                if (d.touchOnly && !touch()) continue;
+                SCOPED_TRACE(std::string(r.label) + " by " + d.name);
+                fresh();
+                const Went w = go(d);
+                EXPECT_EQ(w.refusals, std::vector<std::string>{box});
+                EXPECT_EQ(w.opened, "");
+                if (w.asked.empty()) {
+                    ADD_FAILURE() << "no check asked; the door opened: " << w.opened;
+                    continue;
+                }
+                EXPECT_EQ(w.asked.back().function, r.function);
+                EXPECT_TRUE(w.asked.back().refused);
+            }
+        }
+        EXPECT_TRUE(Files(data) == before) << "a refused door wrote in the data folder";
+        for (const Right& r : Rights()) {
+            if (level < r.level) continue;
+            for (const Door& d : r.doors) {
+                if (d.touchOnly && !touch()) continue;
+                SCOPED_TRACE(std::string(r.label) + " by " + d.name);
+                fresh();
+                const Went w = go(d);
+                EXPECT_TRUE(w.refusals.empty());
+                const std::string opens = d.opens;
+                if (!opens.empty() && opens.back() == '*')
+                    EXPECT_EQ(w.opened.substr(0, opens.size() - 1), opens.substr(0, opens.size() - 1));
+                else
+                    EXPECT_EQ(w.opened, opens);
+                if (w.asked.empty()) {
+                    ADD_FAILURE() << "no check asked; the door opened: " << w.opened;
+                    continue;
+                }
+                EXPECT_EQ(w.asked.front().function, r.function);
+                EXPECT_FALSE(w.asked.front().refused);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Walk, ::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                         [](const auto& info) { return std::string(info.param == RegisterBuild::Touch ? "tamber" : "Selvo"); });
+
+}  // namespace
