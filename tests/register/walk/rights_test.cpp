@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QMenuBar>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,6 +46,10 @@ struct Door {
     bool touchOnly = false;
     // What the door opens for a cashier who may use it (see Walk::go).
     const char* opens = "";
+    // Options: in the transaction options window the door opens, its button by caption (a switch by the
+    // caption of its check box) or a key.
+    const char* button = nullptr;
+    int key = 0;
 };
 
 struct Right {
@@ -56,6 +62,17 @@ struct Right {
 // The levels the walk sets; the cashiers signed on are of levels 0, 3, 6 and 9.
 const std::vector<Right>& Rights() {
     static const std::vector<Right> rights = {
+        {7, "Change Default Tax:", 6,
+         {{Way::Options, "F4", ui::vbKeyF4, false, "TransO; TaxNon", "Nontaxable Transaction"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; TaxX", "Tax Exempt Transaction"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; Taxmanl", "Manual Tax OverRide"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; TaxNon", nullptr, ui::vbKeyF4},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; TaxX", nullptr, ui::vbKeyF7},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; Taxmanl", nullptr, ui::vbKeyF8},
+          {Way::Options, "toolbar", 11, false, "TransO; TaxNon", "Nontaxable Transaction"}}},
+        {8, "Apply Discounts:", 4,
+         {{Way::Options, "F4", ui::vbKeyF4, false, "TransO; Tdiscount", "Transaction Discount"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; Tdiscount", nullptr, ui::vbKeyF9}}},
         {39, "Allow to Close Register:", 7,
          {{Way::Menu, "&File/&Close Register(s)", 0, false, "regclose"},
           {Way::Panel, "Close Register(s)", 3, true, "regclose"}}},
@@ -65,10 +82,14 @@ const std::vector<Right>& Rights() {
           {Way::Panel, "Cash Paid Out", 6, true, "PaidOut"}}},
         {12, "Process a Sales Return:", 4,
          {{Way::Menu, "&Actions/Sales &Return", 0, false, "return on"},
-          {Way::Panel, "Sales Return", 10, true, "return on"}}},
+          {Way::Panel, "Sales Return", 10, true, "return on"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; return on", "Sales Return Transaction (F3)"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; return on", nullptr, ui::vbKeyF3}}},
         {9, "Accept Layaways:", 8,
          {{Way::Menu, "&Actions/Transaction &Layaway", 0, false, "layaway on"},
-          {Way::Panel, "Transaction Layaway", 12, true, "layaway on"}}},
+          {Way::Panel, "Transaction Layaway", 12, true, "layaway on"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; layaway on", "Layaway Transaction (F6)"},
+          {Way::Options, "F4", ui::vbKeyF4, false, "TransO; layaway on", nullptr, ui::vbKeyF6}}},
         {24, "Edit/Turn-in Rented Items:", 6,
          {{Way::Menu, "&Actions/R&ental Turn-In", 0, false, "Rentin"},
           {Way::Panel, "Rental Turn-In", 14, true, "Rentin"}}},
@@ -202,8 +223,37 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
                 cr->vaBtn12_Click(d.number);
                 break;
             case Way::Key:
-            case Way::Options:
+                cr->Text1->setFocus();
+                ui::SendKey(cr->Text1, d.number);
                 break;
+            case Way::Options: {
+                // The options window: the door's button or key, then Cancel if it is still open.
+                windows.Expect("TransO", [&](QDialog& w) {
+                    auto& o = static_cast<TransO&>(w);
+                    if (d.button) {
+                        QPushButton* b = nullptr;
+                        for (QPushButton* c : {static_cast<QPushButton*>(o.vaBtn1), static_cast<QPushButton*>(o.vaBtn2),
+                                               static_cast<QPushButton*>(o.vaBtn3), static_cast<QPushButton*>(o.vaBtn4),
+                                               static_cast<QPushButton*>(o.vaBtn5), static_cast<QPushButton*>(o.vaBtn6)})
+                            if (c->text().toStdString() == d.button) b = c;
+                        // A switch by the caption of the check box beside it.
+                        if (o.Check1->text().toStdString() == d.button) b = o.vaBtn3;
+                        if (o.Check2->text().toStdString() == d.button) b = o.vaBtn1;
+                        ASSERT_NE(b, nullptr) << d.button;
+                        ui::Click(b);
+                    } else {
+                        ui::SendKey(nullptr, d.key);
+                    }
+                    if (w.isVisible()) o.command2_Click();
+                });
+                if (std::string(d.name) == "toolbar") {
+                    cr->Toolbar1_ButtonClick(d.number);
+                } else {
+                    cr->Text1->setFocus();
+                    ui::SendKey(cr->Text1, d.number);
+                }
+                break;
+            }
         }
     }
 
@@ -281,11 +331,13 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
                                     " / Access Denied / critical";
             for (const Door& d : r.doors) {
                 if (d.touchOnly && !touch()) continue;
-                SCOPED_TRACE(std::string(r.label) + " by " + d.name);
+                SCOPED_TRACE(std::string(r.label) + " by " + d.name + (d.button ? std::string(" then ") + d.button : "") +
+                             (d.key ? " then key " + std::to_string(d.key) : ""));
                 fresh();
                 const Went w = go(d);
                 EXPECT_EQ(w.refusals, std::vector<std::string>{box});
-                EXPECT_EQ(w.opened, "");
+                // The options window opens for everyone; what is refused is the choice made in it.
+                EXPECT_EQ(w.opened, d.way == Way::Options ? "TransO" : "");
                 if (w.asked.empty()) {
                     ADD_FAILURE() << "no check asked; the door opened: " << w.opened;
                     continue;
@@ -299,7 +351,8 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
             if (level < r.level) continue;
             for (const Door& d : r.doors) {
                 if (d.touchOnly && !touch()) continue;
-                SCOPED_TRACE(std::string(r.label) + " by " + d.name);
+                SCOPED_TRACE(std::string(r.label) + " by " + d.name + (d.button ? std::string(" then ") + d.button : "") +
+                             (d.key ? " then key " + std::to_string(d.key) : ""));
                 fresh();
                 const Went w = go(d);
                 EXPECT_TRUE(w.refusals.empty());
@@ -312,8 +365,10 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
                     ADD_FAILURE() << "no check asked; the door opened: " << w.opened;
                     continue;
                 }
-                EXPECT_EQ(w.asked.front().function, r.function);
-                EXPECT_FALSE(w.asked.front().refused);
+                // The door asked for the function and was let through (a window may ask others quietly first).
+                EXPECT_TRUE(std::any_of(w.asked.begin(), w.asked.end(), [&](const rightswalk::Asked& a) {
+                    return a.function == r.function && !a.refused;
+                }));
             }
         }
     }
