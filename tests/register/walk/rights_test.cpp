@@ -34,11 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Way { Menu, Shortcut, Toolbar, Panel, Key, Options };
+enum class Way { Menu, Shortcut, Toolbar, Panel, Key, Options, Entry };
 
 // A door of the sales window: a menu item (menu and caption), its shortcut, a toolbar button (position),
-// a touch panel item (index), a function key of the entry box, or a button or key of the transaction
-// options window (F4) by the caption or key it has there.
+// a touch panel item (index), a function key of the entry box, a button or key of the transaction
+// options window (F4) by the caption or key it has there, or a product code entered.
 struct Door {
     Way way;
     const char* name;   // caption, shortcut ("^c"), or the key's name
@@ -226,6 +226,11 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
                 cr->Text1->setFocus();
                 ui::SendKey(cr->Text1, d.number);
                 break;
+            case Way::Entry:
+                cr->Text1->setFocus();
+                cr->Text1->setText(d.name);
+                ui::SendKey(cr->Text1, ui::vbKeyReturn);
+                break;
             case Way::Options: {
                 // The options window: the door's button or key, then Cancel if it is still open.
                 windows.Expect("TransO", [&](QDialog& w) {
@@ -370,6 +375,45 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
                     return a.function == r.function && !a.refused;
                 }));
             }
+        }
+    }
+}
+
+// A switch one cashier set under a right stays set for the next cashier of the same sale (Switch Cashiers,
+// Lock Register): the product information before each entry is still the function of that right, and a
+// cashier without it is refused as at the View menu, the switches go off, and the product goes in.
+TEST_P(Walk, ASwitchSetByOneCashierIsNoDoorForTheNext) {
+    signOn(9);
+    const auto signOnAs = [&](const char* how, const char* id) {
+        windows.Expect("password", [id](QDialog& d) {
+            auto& w = static_cast<password&>(d);
+            w.Text1->setText(id);
+            w.Text2->setText("pw");
+            w.FirstEnterPending = 0;
+            w.Command1_Click();
+        });
+        QAction* a = menuItem(how);
+        ASSERT_NE(a, nullptr) << how;
+        a->trigger();
+        ASSERT_EQ(st.Cashier.EmployeeId, id);
+    };
+    const Door entry{Way::Entry, "1001"};
+    for (const char* item : {"&View/Product I&nformation (Next)", "&View/&Product Information (Always)"}) {
+        for (const char* how : {"&Security/&Switch Cashiers", "&Security/&Lock Register"}) {
+            SCOPED_TRACE(std::string(item) + ", then " + how);
+            signOnAs("&Security/&Switch Cashiers", "L9");
+            fresh();
+            const Went on = go({Way::Menu, item});
+            EXPECT_EQ(on.opened, std::string(item).find("Next") != std::string::npos ? "next on" : "always on");
+            signOnAs(how, "L3");
+            checks.take();
+            const int lines = st.TransHeader.LineCount;
+            const Went w = go(entry);
+            EXPECT_EQ(w.refusals, std::vector<std::string>{"Required Authorization Level = 5 / Access Denied / critical"});
+            EXPECT_EQ(w.opened, std::string(item).find("Next") != std::string::npos ? "next off" : "always off");
+            EXPECT_EQ(st.TransHeader.LineCount, lines + 1);
+            EXPECT_FALSE(cr->menuviewarray[4]->isChecked());
+            EXPECT_FALSE(cr->menuviewarray[5]->isChecked());
         }
     }
 }
