@@ -20,10 +20,15 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompt_script.h"
+#include "register/accounts/cstmrmngr.h"
+#include "register/accounts/layaway.h"
 #include "register/core/customer.h"
 #include "register/core/opendb.h"
 #include "register/core/signon.h"
+#include "register/payments/drawerwin.h"
 #include "register/receipts/drawer.h"
+#include "register/receipts/receiptwin.h"
+#include "register/sales/tpast.h"
 #include "register/sales/transo.h"
 #include "store/passwords.h"
 #include "tests/register/sales/build_param.h"
@@ -116,23 +121,109 @@ const std::vector<Right>& Rights() {
          {{Way::Menu, "&View/Inventory &Quantity", 0, false, "box \"Inventory Quantity:  *"},
           {Way::Shortcut, "^q", 0, false, "box \"Inventory Quantity:  *"},
           {Way::Panel, "Inventory Quantiity", 22, true, "box \"Inventory Quantity:  *"}}},
-        {21, "Show Items on Layaway:", 7,
+        {21, "Show Items on Layaway:", 6,
          {{Way::Menu, "&View/Customer Lay&aways", 0, false, "layaway"},
           {Way::Shortcut, "^a", 0, false, "layaway"},
           {Way::Panel, "Customer Layaways", 23, true, "layaway"}}},
-        {27, "Show Account Transactions:", 8,
+        {27, "Show Account Transactions:", 6,
          {{Way::Menu, "&View/Customer Account &Transactions", 0, false, "layaway"},
           {Way::Panel, "Customer Account", 24, true, "layaway"}}},
-        {23, "Show Rented Item List:", 4,
+        {23, "Show Rented Item List:", 3,
          {{Way::Menu, "&View/Customer &Rented", 0, false, "layaway"},
           {Way::Menu, "&View/Rente&d List", 0, false, "layaway"},
           {Way::Panel, "Customer Rented", 25, true, "layaway"},
           {Way::Panel, "Rented List", 26, true, "layaway"}}},
-        {25, "Show Serial Number List:", 9,
+        {25, "Show Serial Number List:", 3,
          {{Way::Menu, "&View/&Serial Numbers", 0, false, "layaway"},
           {Way::Panel, "Serial Numbers", 27, true, "layaway"}}},
     };
     return rights;
+}
+
+// The functions used inside the windows the sales window opens: the window, the way into it from the sales
+// window, and what is done in it.
+struct Inside {
+    int function;
+    const char* label;
+    int level;
+    Door opener;
+    int openerLevel;  // the level the way in needs (the cashiers below it do not get in: see the walk above)
+    const char* window;
+    const char* what;                         // the button or key, for the failure texts
+    // Done in the window; gives what it saw there that shows the function at work ("" for nothing).
+    std::function<std::string(QDialog&)> act;
+    const char* opens;                        // for a cashier who may use it: boxes, then windows, then what act saw
+    bool touchOnly = false;
+    bool keyboardOnly = false;
+};
+
+template <class W>
+std::function<std::string(QDialog&)> Press(ui::ColorButton* W::*button) {
+    return [button](QDialog& d) {
+        ui::Click(static_cast<W&>(d).*button);
+        return std::string();
+    };
+}
+std::function<std::string(QDialog&)> Key(int key) {
+    return [key](QDialog&) {
+        ui::SendKey(nullptr, key);
+        return std::string();
+    };
+}
+// The customer's history panel shown.
+std::function<std::string(QDialog&)> History(std::function<std::string(QDialog&)> act) {
+    return [act](QDialog& d) {
+        act(d);
+        return std::string(static_cast<cstmrMngr&>(d).SSFrame1->isVisible() ? "history shown" : "");
+    };
+}
+
+const std::vector<Inside>& Insides() {
+    static const Door customer{Way::Key, "F3", ui::vbKeyF3};
+    static const Door layaways{Way::Menu, "&View/Customer Lay&aways"};
+    static const std::vector<Inside> insides = {
+        {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "Notes", Press(&cstmrMngr::vaBtn3), "cstmrMngr; Notes"},
+        {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "F3", Key(ui::vbKeyF3), "cstmrMngr; Notes"},
+        {23, "Show Rented Item List:", 3, customer, 0, "cstmrMngr", "Rentals", Press(&cstmrMngr::vaBtn4), "cstmrMngr; layaway"},
+        {23, "Show Rented Item List:", 3, customer, 0, "cstmrMngr", "F4", Key(ui::vbKeyF4), "cstmrMngr; layaway"},
+        {27, "Show Account Transactions:", 6, customer, 0, "cstmrMngr", "Account", Press(&cstmrMngr::vaBtn6), "cstmrMngr; layaway"},
+        {27, "Show Account Transactions:", 6, customer, 0, "cstmrMngr", "F6", Key(ui::vbKeyF6), "cstmrMngr; layaway"},
+        {21, "Show Items on Layaway:", 6, customer, 0, "cstmrMngr", "Layaways", Press(&cstmrMngr::vaBtn9), "cstmrMngr; layaway"},
+        {21, "Show Items on Layaway:", 6, customer, 0, "cstmrMngr", "F9", Key(ui::vbKeyF9), "cstmrMngr; layaway"},
+        {31, "Show Customer History:", 9, customer, 0, "cstmrMngr", "History", History(Press(&cstmrMngr::vaBtn10)), "cstmrMngr; history shown", true},
+        {31, "Show Customer History:", 9, customer, 0, "cstmrMngr", "F10", History(Key(ui::vbKeyF10)), "cstmrMngr; history shown", true},
+        {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "Delete Current Row",
+         [](QDialog& d) {
+             ui::Click(static_cast<layaway&>(d).command1[0]);
+             return std::string();
+         },
+         "box \"Are you sure you want to DELETE the current row?\"; layaway"},
+        {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "F5", Key(ui::vbKeyF5),
+         "box \"Are you sure you want to DELETE the current row?\"; layaway"},
+        {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "Delete All",
+         [](QDialog& d) {
+             ui::Click(static_cast<layaway&>(d).command1[1]);
+             return std::string();
+         },
+         "box \"Are you sure you want to DELETE all layaways for this customer?\"; layaway"},
+        {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "F6", Key(ui::vbKeyF6),
+         "box \"Are you sure you want to DELETE all layaways for this customer?\"; layaway"},
+        {5, "Change/Clear Drawer Totals:", 6, {Way::Menu, "&View/&Drawer Totals"}, 2, "Drawer", "Zero All",
+         [](QDialog& d) {
+             auto& w = static_cast<Drawer&>(d);
+             ui::Click(w.command4);
+             return std::string(w.command2->text() == "&Undo" ? "zeroed" : "");
+         },
+         "Drawer; zeroed"},
+        {36, "Allow Editing of Receipts:", 6, {Way::Menu, "&File/View or Print Past &Receipts"}, 0, "receipt",
+         "Allow Editing", [](QDialog& d) {
+             auto& w = static_cast<receipt&>(d);
+             w.mnuAllowEditing->trigger();
+             return std::string(w.Text1->isReadOnly() ? "" : "editable");
+         },
+         "box \"All changes made to past receipts will be saved!\"; TPast; receipt; editable"},
+    };
+    return insides;
 }
 
 const int kPeople[] = {0, 3, 6, 9};
@@ -164,6 +255,7 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
         sysdef[29499] = 1;
         for (int k = 1; k <= 50; ++k) sysdef[static_cast<size_t>(29499 + k)] = 0;
         for (const Right& r : Rights()) sysdef[static_cast<size_t>(29499 + r.function)] = static_cast<char>(r.level);
+        for (const Inside& r : Insides()) sysdef[static_cast<size_t>(29499 + r.function)] = static_cast<char>(r.level);
         write("sysdef.tvy", sysdef);
     }
     void TearDown() override {
@@ -312,7 +404,7 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
 TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
     for (int level : kPeople) {
         SCOPED_TRACE("level " + std::to_string(level));
-        signOn(level);
+        ASSERT_NO_FATAL_FAILURE(signOn(level));
         // A sale of one line to a customer, for the doors that work on the current line or the customer (the
         // sale kept when the next cashier signs on).
         if (st.TransHeader.LineCount == 0) {
@@ -382,6 +474,54 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
 // A switch one cashier set under a right stays set for the next cashier of the same sale (Switch Cashiers,
 // Lock Register): the product information before each entry is still the function of that right, and a
 // cashier without it is refused as at the View menu, the switches go off, and the product goes in.
+TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
+    for (int level : kPeople) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_NO_FATAL_FAILURE(signOn(level));
+        if (st.TransHeader.LineCount == 0) {
+            cr->Text1->setFocus();
+            cr->Text1->setText("1001");
+            ui::SendKey(cr->Text1, ui::vbKeyReturn);
+        }
+        st.CurrentCustomer.CustomerCode = "C1001";
+        st.CurrentCustomer.Identified = -1;
+        ASSERT_TRUE(OpenDb(st, DbNumber::Customer));
+        getcustomer(st);
+        cr->updatetransbox();
+        for (const Inside& r : Insides()) {
+            if ((r.touchOnly && !touch()) || (r.keyboardOnly && touch()) || level < r.openerLevel) continue;
+            SCOPED_TRACE(std::string(r.label) + " by " + r.opener.name + ", then " + r.what);
+            fresh();
+            const auto before = Files(data);
+            // Past receipts are chosen by number first: the sample store's tape receipt.
+            if (std::string(r.window) == "receipt")
+                windows.Expect("TPast", [](QDialog& d) {
+                    auto& t = static_cast<TPast&>(d);
+                    t.Text1->setText("3012");
+                    t.Command1_Click();
+                });
+            std::string saw;
+            windows.Expect(r.window, [&](QDialog& d) { saw = r.act(d); });
+            Went w = go(r.opener);
+            windows.verify();
+            if (!saw.empty()) w.opened += "; " + saw;
+            const bool may = level >= r.level;
+            if (!may) {
+                EXPECT_EQ(w.refusals, std::vector<std::string>{"Required Authorization Level = " + std::to_string(r.level) +
+                                                               " / Access Denied / critical"});
+                EXPECT_EQ(w.opened, std::string(r.window) == "receipt" ? "TPast; receipt" : r.window);
+                EXPECT_TRUE(Files(data) == before) << "a refused door wrote in the data folder";
+            } else {
+                EXPECT_TRUE(w.refusals.empty());
+                EXPECT_EQ(w.opened, r.opens);
+            }
+            EXPECT_TRUE(std::any_of(w.asked.begin(), w.asked.end(), [&](const rightswalk::Asked& a) {
+                return a.function == r.function && a.refused == !may;
+            }));
+        }
+    }
+}
+
 TEST_P(Walk, ASwitchSetByOneCashierIsNoDoorForTheNext) {
     signOn(9);
     const auto signOnAs = [&](const char* how, const char* id) {
