@@ -55,6 +55,10 @@ struct Door {
     // caption of its check box) or a key.
     const char* button = nullptr;
     int key = 0;
+    // A question on the way that the cashier answers Yes ("" for none), and what the door opens for a
+    // cashier refused the function (the questions before the check).
+    const char* yes = "";
+    const char* refusedOpens = "";
 };
 
 struct Right {
@@ -78,6 +82,11 @@ const std::vector<Right>& Rights() {
         {8, "Apply Discounts:", 4,
          {{Way::Options, "F4", ui::vbKeyF4, false, "TransO; Tdiscount", "Transaction Discount"},
           {Way::Options, "F4", ui::vbKeyF4, false, "TransO; Tdiscount", nullptr, ui::vbKeyF9}}},
+        {6, "Change Product Prices:", 5, {{Way::Entry, "$7.5", 0, false, "price changed"}}},
+        {15, "Add Products 'On-the-Fly':", 7,
+         {{Way::Entry, "ZZ999", 0, false, "box \"ZZ999 does not exist.\nWould you like to create it?\"; Onthefly",
+           nullptr, 0, "ZZ999 does not exist.\nWould you like to create it?",
+           "box \"ZZ999 does not exist.\nWould you like to create it?\""}}},
         {39, "Allow to Close Register:", 7,
          {{Way::Menu, "&File/&Close Register(s)", 0, false, "regclose"},
           {Way::Panel, "Close Register(s)", 3, true, "regclose"}}},
@@ -364,7 +373,11 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
         const size_t rawBefore = rawJobs->entries.size() + recording->jobs.size();
         const auto header = st.TransHeader;
         const bool next = cr->menuviewarray[4]->isChecked(), always = cr->menuviewarray[5]->isChecked();
+        const int current = st.TransHeader.CurrentLine;
+        const Money price = current >= 1 ? st.SaleLine.Price[static_cast<size_t>(current)] : Money();
+        if (*d.yes) boxes.ExpectBox(d.yes).answer(ui::vbYes);
         through(d);
+        boxes.verify();
         Went w;
         std::vector<std::string> parts;
         for (size_t i = boxesBefore; i < boxes.shown().size(); ++i) {
@@ -379,14 +392,17 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
         if (rawJobs->entries.size() + recording->jobs.size() != rawBefore) parts.push_back("NO SALE printed");
         if (st.TransHeader.SalesReturn != header.SalesReturn) parts.push_back(st.TransHeader.SalesReturn ? "return on" : "return off");
         if (st.TransHeader.Layaway != header.Layaway) parts.push_back(st.TransHeader.Layaway ? "layaway on" : "layaway off");
+        if (current >= 1 && st.TransHeader.CurrentLine == current && st.SaleLine.Price[static_cast<size_t>(current)] != price)
+            parts.push_back("price changed");
         if (cr->menuviewarray[4]->isChecked() != next) parts.push_back(next ? "next off" : "next on");
         if (cr->menuviewarray[5]->isChecked() != always) parts.push_back(always ? "always off" : "always on");
         for (const std::string& p : parts) w.opened += (w.opened.empty() ? "" : "; ") + p;
         w.asked = checks.take();
         return w;
     }
-    // Back to a sale of one line, nothing switched on.
+    // Back to a sale of one line, nothing switched on (its price cleared, so that a price typed shows).
     void fresh() {
+        if (st.TransHeader.CurrentLine >= 1) st.SaleLine.Price[static_cast<size_t>(st.TransHeader.CurrentLine)] = Money();
         st.TransHeader.SalesReturn = 0;
         st.TransHeader.Layaway = 0;
         cr->menuviewarray[4]->setChecked(false);
@@ -434,7 +450,7 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
                 const Went w = go(d);
                 EXPECT_EQ(w.refusals, std::vector<std::string>{box});
                 // The options window opens for everyone; what is refused is the choice made in it.
-                EXPECT_EQ(w.opened, d.way == Way::Options ? "TransO" : "");
+                EXPECT_EQ(w.opened, d.way == Way::Options ? "TransO" : d.refusedOpens);
                 if (w.asked.empty()) {
                     ADD_FAILURE() << "no check asked; the door opened: " << w.opened;
                     continue;
