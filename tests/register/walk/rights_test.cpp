@@ -28,7 +28,11 @@
 #include "register/payments/drawerwin.h"
 #include "register/receipts/drawer.h"
 #include "register/receipts/receiptwin.h"
+#include "register/accounts/lookupp.h"
+#include "register/sales/productscrn.h"
+#include "register/sales/recall.h"
 #include "register/sales/tpast.h"
+#include "register/tender/tender.h"
 #include "register/sales/transo.h"
 #include "store/passwords.h"
 #include "tests/register/sales/build_param.h"
@@ -111,10 +115,10 @@ const std::vector<Right>& Rights() {
          {{Way::Menu, "&Actions/&Quick Inventory Adjustments", 0, false, "invqwik"},
           {Way::Panel, "Quick Inventory Adjustment", 15, true, "invqwik"}}},
         {4, "Open Cash Drawer (No Sale):", 3,
-         {{Way::Menu, "&Actions/&Open Drawer", 0, false, "NO SALE printed"},
-          {Way::Shortcut, "^o", 0, false, "NO SALE printed"},
-          {Way::Toolbar, "Open Cash Drawer (Ctrl-O)", 14, false, "NO SALE printed"},
-          {Way::Panel, "Open Drawer", 16, true, "NO SALE printed"}}},
+         {{Way::Menu, "&Actions/&Open Drawer", 0, false, "printed"},
+          {Way::Shortcut, "^o", 0, false, "printed"},
+          {Way::Toolbar, "Open Cash Drawer (Ctrl-O)", 14, false, "printed"},
+          {Way::Panel, "Open Drawer", 16, true, "printed"}}},
         {16, "Show Drawer Totals:", 2,
          {{Way::Menu, "&View/&Drawer Totals", 0, false, "Drawer"},
           {Way::Shortcut, "^d", 0, false, "Drawer"},
@@ -161,15 +165,25 @@ struct Inside {
     const char* what;                         // the button or key, for the failure texts
     // Done in the window; gives what it saw there that shows the function at work ("" for nothing).
     std::function<std::string(QDialog&)> act;
-    const char* opens;                        // for a cashier who may use it: boxes, then windows, then what act saw
+    // For a cashier who may use it: boxes, then windows, then what act saw; a "*" at the end takes any
+    // text after it (a transaction's number).
+    const char* opens;
     bool touchOnly = false;
     bool keyboardOnly = false;
+    const char* yes = "";           // a question on the way that the cashier answers Yes
+    const char* refusedOpens = "";  // for a cashier refused the function ("": the window alone)
 };
 
 template <class W>
 std::function<std::string(QDialog&)> Press(ui::ColorButton* W::*button) {
     return [button](QDialog& d) {
         ui::Click(static_cast<W&>(d).*button);
+        return std::string();
+    };
+}
+std::function<std::string(QDialog&)> Choose(int button) {
+    return [button](QDialog& d) {
+        ui::Click(static_cast<Recall&>(d).vaBtn1[static_cast<size_t>(button)]);
         return std::string();
     };
 }
@@ -190,6 +204,13 @@ std::function<std::string(QDialog&)> History(std::function<std::string(QDialog&)
 const std::vector<Inside>& Insides() {
     static const Door customer{Way::Key, "F3", ui::vbKeyF3};
     static const Door layaways{Way::Menu, "&View/Customer Lay&aways"};
+    static const Door recall{Way::Key, "F6", ui::vbKeyF6};
+    static const Door total{Way::Key, "F8", ui::vbKeyF8};
+    static const Door adjust{Way::Key, "F7", ui::vbKeyF7};
+    static const char* lost = "Current Transaction will be Lost.  Proceed Anyway?";
+    static const std::string lostBox = std::string("box \"") + lost + "\"; Recall";
+    static const std::string voids = std::string("box \"") + lost + "\"; box \"Are you sure you want to VOID transaction:  *";
+    static const std::string past = lostBox + "; TPast";
     static const std::vector<Inside> insides = {
         {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "Notes", Press(&cstmrMngr::vaBtn3), "cstmrMngr; Notes"},
         {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "F3", Key(ui::vbKeyF3), "cstmrMngr; Notes"},
@@ -231,6 +252,22 @@ const std::vector<Inside>& Insides() {
              return std::string(w.Text1->isReadOnly() ? "" : "editable");
          },
          "box \"All changes made to past receipts will be saved!\"; TPast; receipt; editable"},
+        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "Void and Restore Last", Choose(3), voids.c_str(), false, false, lost, lostBox.c_str()},
+        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "Void Last", Choose(4), voids.c_str(), false, false, lost, lostBox.c_str()},
+        {37, "Allow Void Past Transaction:", 9, recall, 0, "Recall", "Void Past", Choose(5), past.c_str(), false, false, lost, lostBox.c_str()},
+        {12, "Process a Sales Return:", 4, recall, 0, "Recall", "Return Past", Choose(6), past.c_str(), false, false, lost, lostBox.c_str()},
+        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "F5", Key(ui::vbKeyF5), voids.c_str(), false, false, lost, lostBox.c_str()},
+        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "F7", Key(ui::vbKeyF7), voids.c_str(), false, false, lost, lostBox.c_str()},
+        {37, "Allow Void Past Transaction:", 9, recall, 0, "Recall", "F8", Key(ui::vbKeyF8), past.c_str(), false, false, lost, lostBox.c_str()},
+        {12, "Process a Sales Return:", 4, recall, 0, "Recall", "F9", Key(ui::vbKeyF9), past.c_str(), false, false, lost, lostBox.c_str()},
+        {9, "Accept Layaways:", 8, adjust, 0, "productscrn", "F6",
+         [](QDialog& d) {
+             ui::SendKey(nullptr, ui::vbKeyF6);
+             return std::string(static_cast<productscrn&>(d).SSCheck1->value() ? "item on layaway" : "");
+         },
+         "productscrn; item on layaway"},
+        {14, "Change Default Receipt:", 3, total, 0, "Tender", "F6", Key(ui::vbKeyF6), "Tender; Rcptselect"},
+        {3, "Accept Checks:", 6, total, 0, "Tender", "F4", Key(ui::vbKeyF4), "Tender; Trecorded*"},
     };
     return insides;
 }
@@ -291,6 +328,23 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
         ASSERT_EQ(st.Cashier.Level, level);
         cr->show();
         ASSERT_TRUE(ui::ShowActive(*cr));
+        checks.take();
+    }
+
+    // Another cashier signs on within the sale, by the Security menu's item `how`.
+    void switchTo(const char* how, const std::string& id) {
+        windows.Expect("password", [id](QDialog& d) {
+            auto& w = static_cast<password&>(d);
+            w.Text1->setText(QString::fromStdString(id));
+            w.Text2->setText("pw");
+            w.FirstEnterPending = 0;
+            w.Command1_Click();
+        });
+        QAction* a = menuItem(how);
+        ASSERT_NE(a, nullptr) << how;
+        a->trigger();
+        windows.verify();
+        ASSERT_EQ(st.Cashier.EmployeeId, id);
         checks.take();
     }
 
@@ -389,7 +443,7 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
             parts.push_back((p.kind == ui::PromptKind::MessageBox ? "box \"" : "ask \"") + p.text + "\"");
         }
         for (size_t i = windowsBefore; i < windows.history().size(); ++i) parts.push_back(windows.history()[i]);
-        if (rawJobs->entries.size() + recording->jobs.size() != rawBefore) parts.push_back("NO SALE printed");
+        if (rawJobs->entries.size() + recording->jobs.size() != rawBefore) parts.push_back("printed");
         if (st.TransHeader.SalesReturn != header.SalesReturn) parts.push_back(st.TransHeader.SalesReturn ? "return on" : "return off");
         if (st.TransHeader.Layaway != header.Layaway) parts.push_back(st.TransHeader.Layaway ? "layaway on" : "layaway off");
         if (current >= 1 && st.TransHeader.CurrentLine == current && st.SaleLine.Price[static_cast<size_t>(current)] != price)
@@ -491,9 +545,20 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
 // Lock Register): the product information before each entry is still the function of that right, and a
 // cashier without it is refused as at the View menu, the switches go off, and the product goes in.
 TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
+    // A sale recorded first, for the doors that void the last transaction: the exact cash of its total.
+    ASSERT_NO_FATAL_FAILURE(signOn(9));
+    cr->Text1->setFocus();
+    cr->Text1->setText("1001");
+    ui::SendKey(cr->Text1, ui::vbKeyReturn);
+    windows.Expect("Tender", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyF3); });
+    ui::SendKey(cr->Text1, ui::vbKeyF8);
+    windows.verify();
+    ASSERT_EQ(st.TransHeader.LineCount, 0);
+    ASSERT_NE(st.Numbering.LastSequence, -1);
     for (int level : kPeople) {
         SCOPED_TRACE("level " + std::to_string(level));
-        ASSERT_NO_FATAL_FAILURE(signOn(level));
+        // The cashiers take turns at the register that recorded the sale.
+        ASSERT_NO_FATAL_FAILURE(switchTo("&Security/&Switch Cashiers", "L" + std::to_string(level)));
         if (st.TransHeader.LineCount == 0) {
             cr->Text1->setFocus();
             cr->Text1->setText("1001");
@@ -508,7 +573,8 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
             if ((r.touchOnly && !touch()) || (r.keyboardOnly && touch()) || level < r.openerLevel) continue;
             SCOPED_TRACE(std::string(r.label) + " by " + r.opener.name + ", then " + r.what);
             fresh();
-            const auto before = Files(data);
+            // What the function writes, from the moment its window is open (opening it may write).
+            std::map<std::string, std::string> before, after;
             // Past receipts are chosen by number first: the sample store's tape receipt.
             if (std::string(r.window) == "receipt")
                 windows.Expect("TPast", [](QDialog& d) {
@@ -517,7 +583,12 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
                     t.Command1_Click();
                 });
             std::string saw;
-            windows.Expect(r.window, [&](QDialog& d) { saw = r.act(d); });
+            windows.Expect(r.window, [&](QDialog& d) {
+                if (*r.yes) boxes.ExpectBox(r.yes).answer(ui::vbYes);
+                before = Files(data);
+                saw = r.act(d);
+                after = Files(data);
+            });
             Went w = go(r.opener);
             windows.verify();
             if (!saw.empty()) w.opened += "; " + saw;
@@ -525,11 +596,17 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
             if (!may) {
                 EXPECT_EQ(w.refusals, std::vector<std::string>{"Required Authorization Level = " + std::to_string(r.level) +
                                                                " / Access Denied / critical"});
-                EXPECT_EQ(w.opened, std::string(r.window) == "receipt" ? "TPast; receipt" : r.window);
-                EXPECT_TRUE(Files(data) == before) << "a refused door wrote in the data folder";
+                EXPECT_EQ(w.opened, *r.refusedOpens                          ? r.refusedOpens
+                                    : std::string(r.window) == "receipt" ? "TPast; receipt"
+                                                                          : r.window);
+                EXPECT_TRUE(after == before) << "a refused door wrote in the data folder";
             } else {
                 EXPECT_TRUE(w.refusals.empty());
-                EXPECT_EQ(w.opened, r.opens);
+                const std::string opens = r.opens;
+                if (opens.back() == '*')
+                    EXPECT_EQ(w.opened.substr(0, opens.size() - 1), opens.substr(0, opens.size() - 1));
+                else
+                    EXPECT_EQ(w.opened, opens);
             }
             EXPECT_TRUE(std::any_of(w.asked.begin(), w.asked.end(), [&](const rightswalk::Asked& a) {
                 return a.function == r.function && a.refused == !may;
@@ -540,28 +617,15 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
 
 TEST_P(Walk, ASwitchSetByOneCashierIsNoDoorForTheNext) {
     signOn(9);
-    const auto signOnAs = [&](const char* how, const char* id) {
-        windows.Expect("password", [id](QDialog& d) {
-            auto& w = static_cast<password&>(d);
-            w.Text1->setText(id);
-            w.Text2->setText("pw");
-            w.FirstEnterPending = 0;
-            w.Command1_Click();
-        });
-        QAction* a = menuItem(how);
-        ASSERT_NE(a, nullptr) << how;
-        a->trigger();
-        ASSERT_EQ(st.Cashier.EmployeeId, id);
-    };
     const Door entry{Way::Entry, "1001"};
     for (const char* item : {"&View/Product I&nformation (Next)", "&View/&Product Information (Always)"}) {
         for (const char* how : {"&Security/&Switch Cashiers", "&Security/&Lock Register"}) {
             SCOPED_TRACE(std::string(item) + ", then " + how);
-            signOnAs("&Security/&Switch Cashiers", "L9");
+            ASSERT_NO_FATAL_FAILURE(switchTo("&Security/&Switch Cashiers", "L9"));
             fresh();
             const Went on = go({Way::Menu, item});
             EXPECT_EQ(on.opened, std::string(item).find("Next") != std::string::npos ? "next on" : "always on");
-            signOnAs(how, "L3");
+            ASSERT_NO_FATAL_FAILURE(switchTo(how, "L3"));
             checks.take();
             const int lines = st.TransHeader.LineCount;
             const Went w = go(entry);
