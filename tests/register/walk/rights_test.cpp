@@ -615,6 +615,71 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
     }
 }
 
+// The start-up asks about a day left open: Yes is a door of closing the registers (function 39, level 7
+// in the walk); going on without closing needs function 35 ("Bypass Close Register Warning:"), level 6
+// here, asked quietly.
+TEST_P(Walk, TheStartUpsQuestionIsADoorOfClosingTheRegister) {
+    std::string sysdef = read("sysdef.tvy");
+    sysdef[static_cast<size_t>(29499 + 35)] = 6;
+    write("sysdef.tvy", sysdef);
+    const std::string question = "The system indicates that the previous day's sales have not been closed/cleared.  "
+                                 "Do you wish to close the register now?\r\rPress Yes to Close, No to Continue, or "
+                                 "Cancel to Exit.";
+    for (int level : kPeople) {
+        for (int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE("level " + std::to_string(level) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            // Yesterday's numbers, the register still open.
+            std::string ndata(100, '\0');
+            ndata[8] = 3;
+            ndata[12] = 1;
+            ndata.replace(16, 10, "12-12-2026");
+            ndata[98] = static_cast<char>(1212 & 0xff);
+            ndata[99] = static_cast<char>(1212 >> 8);
+            write("Ndata.tvy", ndata);
+            const std::string id = "L" + std::to_string(level);
+            windows.Expect("password", [id](QDialog& d) {
+                auto& w = static_cast<password&>(d);
+                w.Text1->setText(QString::fromStdString(id));
+                w.Text2->setText("pw");
+                w.FirstEnterPending = 0;
+                w.Command1_Click();
+            });
+            boxes.ExpectBox(question).answer(answer);
+            const size_t shownBefore = boxes.shown().size(), windowsBefore = windows.history().size();
+            CR register_(st, env());
+            const bool goesOn = register_.Form_Load();
+            boxes.verify();
+            windows.verify();
+            std::vector<std::string> refusals, opened;
+            for (size_t i = shownBefore; i < boxes.shown().size(); ++i)
+                if (boxes.shown()[i].title == "Access Denied") refusals.push_back(boxes.shown()[i].text);
+            for (size_t i = windowsBefore; i < windows.history().size(); ++i) opened.push_back(windows.history()[i]);
+            const bool mayClose = level >= 7, mayGoOn = level >= 6;
+            const std::vector<std::string> none;
+            if (answer == ui::vbYes) {
+                EXPECT_EQ(refusals, mayClose ? none : std::vector<std::string>{"Required Authorization Level = 7"});
+                const std::vector<std::string> closes = {"password", "regclose"}, signsOn = {"password"};
+                EXPECT_EQ(opened, mayClose ? closes : signsOn);
+            } else {
+                EXPECT_EQ(refusals, none);
+                EXPECT_EQ(opened, std::vector<std::string>{"password"});
+            }
+            // The day stays open (the close window left with Cancel): only a cashier who may go on does.
+            EXPECT_EQ(goesOn, mayGoOn);
+            if (goesOn) register_.Form_Unload();
+            const auto asked = checks.take();
+            EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const rightswalk::Asked& a) {
+                return a.function == 35 && a.refused == !mayGoOn;
+            }));
+            if (answer == ui::vbYes) {
+                EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const rightswalk::Asked& a) {
+                    return a.function == 39 && a.refused == !mayClose;
+                }));
+            }
+        }
+    }
+}
+
 TEST_P(Walk, ASwitchSetByOneCashierIsNoDoorForTheNext) {
     signOn(9);
     const Door entry{Way::Entry, "1001"};
