@@ -172,6 +172,7 @@ struct Inside {
     bool keyboardOnly = false;
     const char* yes = "";           // a question on the way that the cashier answers Yes
     const char* refusedOpens = "";  // for a cashier refused the function ("": the window alone)
+    bool quiet = false;             // asked quietly: refused, the window shows less, without a box
 };
 
 template <class W>
@@ -207,6 +208,7 @@ const std::vector<Inside>& Insides() {
     static const Door recall{Way::Key, "F6", ui::vbKeyF6};
     static const Door total{Way::Key, "F8", ui::vbKeyF8};
     static const Door adjust{Way::Key, "F7", ui::vbKeyF7};
+    static const Door lookup{Way::Key, "F9", ui::vbKeyF9};
     static const char* lost = "Current Transaction will be Lost.  Proceed Anyway?";
     static const std::string lostBox = std::string("box \"") + lost + "\"; Recall";
     static const std::string voids = std::string("box \"") + lost + "\"; box \"Are you sure you want to VOID transaction:  *";
@@ -266,6 +268,13 @@ const std::vector<Inside>& Insides() {
              return std::string(static_cast<productscrn&>(d).SSCheck1->value() ? "item on layaway" : "");
          },
          "productscrn; item on layaway"},
+        {1, "Show Inventory/Cost Info:", 6, lookup, 0, "lookupP", "(the list of products)",
+         [](QDialog& d) {
+             const bool shown = !static_cast<lookupP&>(d).Text4[0]->text().trimmed().isEmpty();
+             ui::SendKey(nullptr, ui::vbKeyEscape);
+             return std::string(shown ? "on hand shown" : "");
+         },
+         "ProdSel; lookupP; on hand shown", false, false, "", "ProdSel; lookupP", true},
         {14, "Change Default Receipt:", 3, total, 0, "Tender", "F6", Key(ui::vbKeyF6), "Tender; Rcptselect"},
         {3, "Accept Checks:", 6, total, 0, "Tender", "F4", Key(ui::vbKeyF4), "Tender; Trecorded*"},
     };
@@ -575,6 +584,8 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
             fresh();
             // What the function writes, from the moment its window is open (opening it may write).
             std::map<std::string, std::string> before, after;
+            // The list of products opens from the chooser, on its first way of looking up.
+            if (std::string(r.window) == "lookupP") windows.Expect("ProdSel", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyReturn); });
             // Past receipts are chosen by number first: the sample store's tape receipt.
             if (std::string(r.window) == "receipt")
                 windows.Expect("TPast", [](QDialog& d) {
@@ -594,8 +605,11 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
             if (!saw.empty()) w.opened += "; " + saw;
             const bool may = level >= r.level;
             if (!may) {
-                EXPECT_EQ(w.refusals, std::vector<std::string>{"Required Authorization Level = " + std::to_string(r.level) +
-                                                               " / Access Denied / critical"});
+                if (r.quiet)
+                    EXPECT_TRUE(w.refusals.empty());
+                else
+                    EXPECT_EQ(w.refusals, std::vector<std::string>{"Required Authorization Level = " +
+                                                                   std::to_string(r.level) + " / Access Denied / critical"});
                 EXPECT_EQ(w.opened, *r.refusedOpens                          ? r.refusedOpens
                                     : std::string(r.window) == "receipt" ? "TPast; receipt"
                                                                           : r.window);
