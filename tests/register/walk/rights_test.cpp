@@ -694,6 +694,45 @@ TEST_P(Walk, TheStartUpsQuestionIsADoorOfClosingTheRegister) {
     }
 }
 
+// The entry's own boxes ask their rights quietly and tell each cashier only what the cashier may know or
+// do: the stock on hand of a product short of it (function 1, level 6) and the renting of an item
+// recorded as out (function 38, "Rent Items Recorded as Out:", level 6 here).
+TEST_P(Walk, TheEntrysBoxesTellEachCashierOnlyWhatTheRightAllows) {
+    std::string sysdef = read("sysdef.tvy");
+    sysdef[static_cast<size_t>(29499 + 38)] = 6;
+    write("sysdef.tvy", sysdef);
+    {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(file("products.mdb"));
+        d.Execute("UPDATE product1 SET [Inventory Qty] = 0 WHERE [Product Code] IN ('1002', '4001')");
+        d.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(signOn(9));
+    for (int level : kPeople) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_NO_FATAL_FAILURE(switchTo("&Security/&Switch Cashiers", "L" + std::to_string(level)));
+        const bool may = level >= 6;
+        Went w = go({Way::Entry, "1002"});
+        EXPECT_TRUE(w.refusals.empty());
+        EXPECT_EQ(w.opened, may ? "box \"1002 is not available in this quantity. \rCurrent Inventory:  0\""
+                                : "box \"1002 is not available in this quantity. \"");
+        EXPECT_TRUE(std::any_of(w.asked.begin(), w.asked.end(), [&](const rightswalk::Asked& a) {
+            return a.function == 1 && a.refused == !may;
+        }));
+        const int lines = st.TransHeader.LineCount;
+        w = go({Way::Entry, "4001"});
+        EXPECT_TRUE(w.refusals.empty());
+        EXPECT_EQ(w.opened, may ? "box \"4001 is recorded as being already rented out.  Press OK to update records and rent "
+                                  "the item in this transaction.  Press Cancel to cancel rental of this item.\""
+                                : "box \"Item is recorded as rented.  Current authorization level will not allow renting "
+                                  "this item until it has been turned in.\"");
+        // Cancelled or refused, the item is not rented.
+        EXPECT_EQ(st.TransHeader.LineCount, lines);
+        EXPECT_TRUE(std::any_of(w.asked.begin(), w.asked.end(), [&](const rightswalk::Asked& a) {
+            return a.function == 38 && a.refused == !may;
+        }));
+    }
+}
+
 TEST_P(Walk, ASwitchSetByOneCashierIsNoDoorForTheNext) {
     signOn(9);
     const Door entry{Way::Entry, "1001"};
