@@ -240,6 +240,25 @@ const std::vector<Inside>& Insides() {
          "box \"Are you sure you want to DELETE all layaways for this customer?\"; layaway"},
         {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "F6", Key(ui::vbKeyF6),
          "box \"Are you sure you want to DELETE all layaways for this customer?\"; layaway"},
+        {24, "Edit/Turn-in Rented Items:", 6, {Way::Menu, "&View/Rente&d List"}, 3, "layaway", "Record Item Turn-In",
+         [](QDialog& d) {
+             ui::Click(static_cast<layaway&>(d).command1[0]);
+             return std::string();
+         },
+         "box \"Turn-In of this item will DELETE the current row.  Continue Anyway?\"; layaway"},
+        {26, "Edit Serial Number List:", 9, {Way::Menu, "&View/&Serial Numbers"}, 3, "layaway", "Delete Current Row",
+         [](QDialog& d) {
+             ui::Click(static_cast<layaway&>(d).command1[0]);
+             return std::string();
+         },
+         "box \"Are you sure you want to DELETE the current row?\"; layaway"},
+        {28, "Edit Account Transactions:", 9, {Way::Menu, "&View/Customer Account &Transactions"}, 6, "layaway",
+         "Delete Current Row",
+         [](QDialog& d) {
+             ui::Click(static_cast<layaway&>(d).command1[0]);
+             return std::string();
+         },
+         "box \"Are you sure you want to DELETE the current row?\"; layaway"},
         {5, "Change/Clear Drawer Totals:", 6, {Way::Menu, "&View/&Drawer Totals"}, 2, "Drawer", "Zero All",
          [](QDialog& d) {
              auto& w = static_cast<Drawer&>(d);
