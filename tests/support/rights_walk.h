@@ -67,7 +67,8 @@ inline void Leave(const std::string& name, const std::set<std::string>& sites) {
     std::filesystem::create_directories(sweep::ReachedFolder());
     std::ofstream out(ListOf(name), std::ios::trunc);
     for (const std::string& site : sites) out << site << "\n";
-    if (!out.flush()) throw std::runtime_error("the list of the rights checks met cannot be written: " + ListOf(name).string());
+    if (!out.flush())
+        throw std::runtime_error("the list of the rights checks met cannot be written: " + ListOf(name).string());
 }
 
 // Every site some walk met, from the lists they left.

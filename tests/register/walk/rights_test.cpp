@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QPushButton>
 #include <QMenuBar>
+#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -22,18 +22,18 @@
 #include "platform/ui/prompt_script.h"
 #include "register/accounts/cstmrmngr.h"
 #include "register/accounts/layaway.h"
+#include "register/accounts/lookupp.h"
 #include "register/core/customer.h"
 #include "register/core/opendb.h"
 #include "register/core/signon.h"
 #include "register/payments/drawerwin.h"
 #include "register/receipts/drawer.h"
 #include "register/receipts/receiptwin.h"
-#include "register/accounts/lookupp.h"
 #include "register/sales/productscrn.h"
 #include "register/sales/recall.h"
 #include "register/sales/tpast.h"
-#include "register/tender/tender.h"
 #include "register/sales/transo.h"
+#include "register/tender/tender.h"
 #include "store/passwords.h"
 #include "tests/register/sales/build_param.h"
 #include "tests/register/sales/fixture.h"
@@ -128,8 +128,11 @@ const std::vector<Right>& Rights() {
           {Way::Shortcut, "^i", 0, false, "info"},
           {Way::Panel, "Product Information (Current)", 18, true, "info"},
           {Way::Menu, "&View/Product I&nformation (Next)", 0, false, "next on"},
+          {Way::Shortcut, "^n", 0, false, "next on"},
           {Way::Toolbar, "Product Information On Next Item (Ctrl-N)", 15, false, "next on"},
-          {Way::Menu, "&View/&Product Information (Always)", 0, false, "always on"}}},
+          {Way::Panel, "Product Information (Next)", 19, true, "next on"},
+          {Way::Menu, "&View/&Product Information (Always)", 0, false, "always on"},
+          {Way::Panel, "Product Information (Always)", 20, true, "always on"}}},
         {1, "Show Inventory/Cost Info:", 6,
          {{Way::Menu, "&View/Inventory &Quantity", 0, false, "box \"Inventory Quantity:  *"},
           {Way::Shortcut, "^q", 0, false, "box \"Inventory Quantity:  *"},
@@ -202,28 +205,45 @@ std::function<std::string(QDialog&)> History(std::function<std::string(QDialog&)
     };
 }
 
+// The customer window, from F3 with a customer identified.
+Inside InCustomer(int function, const char* label, int level, const char* what,
+                  std::function<std::string(QDialog&)> act, const char* opens, bool touchOnly = false) {
+    return {function, label, level, {Way::Key, "F3", ui::vbKeyF3}, 0, "cstmrMngr", what, std::move(act), opens,
+            touchOnly};
+}
+
+// The recall window, from F6 with a line in the sale: the cashier lets the line go first.
+constexpr const char* kLinesLost = "Current Transaction will be Lost.  Proceed Anyway?";
+Inside InRecall(int function, const char* label, int level, const char* what, std::function<std::string(QDialog&)> act,
+                const std::string& opens) {
+    static const std::string refused = std::string("box \"") + kLinesLost + "\"; Recall";
+    return {function, label,       level, {Way::Key, "F6", ui::vbKeyF6}, 0, "Recall", what, std::move(act),
+            opens.c_str(), false, false, kLinesLost, refused.c_str()};
+}
+
 const std::vector<Inside>& Insides() {
-    static const Door customer{Way::Key, "F3", ui::vbKeyF3};
     static const Door layaways{Way::Menu, "&View/Customer Lay&aways"};
-    static const Door recall{Way::Key, "F6", ui::vbKeyF6};
     static const Door total{Way::Key, "F8", ui::vbKeyF8};
     static const Door adjust{Way::Key, "F7", ui::vbKeyF7};
     static const Door lookup{Way::Key, "F9", ui::vbKeyF9};
-    static const char* lost = "Current Transaction will be Lost.  Proceed Anyway?";
-    static const std::string lostBox = std::string("box \"") + lost + "\"; Recall";
-    static const std::string voids = std::string("box \"") + lost + "\"; box \"Are you sure you want to VOID transaction:  *";
-    static const std::string past = lostBox + "; TPast";
+    static const std::string voids =
+        std::string("box \"") + kLinesLost + "\"; box \"Are you sure you want to VOID transaction:  *";
+    static const std::string past = std::string("box \"") + kLinesLost + "\"; Recall; TPast";
     static const std::vector<Inside> insides = {
-        {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "Notes", Press(&cstmrMngr::vaBtn3), "cstmrMngr; Notes"},
-        {32, "Access Customer Notes:", 6, customer, 0, "cstmrMngr", "F3", Key(ui::vbKeyF3), "cstmrMngr; Notes"},
-        {23, "Show Rented Item List:", 3, customer, 0, "cstmrMngr", "Rentals", Press(&cstmrMngr::vaBtn4), "cstmrMngr; layaway"},
-        {23, "Show Rented Item List:", 3, customer, 0, "cstmrMngr", "F4", Key(ui::vbKeyF4), "cstmrMngr; layaway"},
-        {27, "Show Account Transactions:", 6, customer, 0, "cstmrMngr", "Account", Press(&cstmrMngr::vaBtn6), "cstmrMngr; layaway"},
-        {27, "Show Account Transactions:", 6, customer, 0, "cstmrMngr", "F6", Key(ui::vbKeyF6), "cstmrMngr; layaway"},
-        {21, "Show Items on Layaway:", 6, customer, 0, "cstmrMngr", "Layaways", Press(&cstmrMngr::vaBtn9), "cstmrMngr; layaway"},
-        {21, "Show Items on Layaway:", 6, customer, 0, "cstmrMngr", "F9", Key(ui::vbKeyF9), "cstmrMngr; layaway"},
-        {31, "Show Customer History:", 9, customer, 0, "cstmrMngr", "History", History(Press(&cstmrMngr::vaBtn10)), "cstmrMngr; history shown", true},
-        {31, "Show Customer History:", 9, customer, 0, "cstmrMngr", "F10", History(Key(ui::vbKeyF10)), "cstmrMngr; history shown", true},
+        InCustomer(32, "Access Customer Notes:", 6, "Notes", Press(&cstmrMngr::vaBtn3), "cstmrMngr; Notes"),
+        InCustomer(32, "Access Customer Notes:", 6, "F3", Key(ui::vbKeyF3), "cstmrMngr; Notes"),
+        InCustomer(23, "Show Rented Item List:", 3, "Rentals", Press(&cstmrMngr::vaBtn4), "cstmrMngr; layaway"),
+        InCustomer(23, "Show Rented Item List:", 3, "F4", Key(ui::vbKeyF4), "cstmrMngr; layaway"),
+        InCustomer(27, "Show Account Transactions:", 6, "Account", Press(&cstmrMngr::vaBtn6), "cstmrMngr; layaway"),
+        InCustomer(27, "Show Account Transactions:", 6, "F6", Key(ui::vbKeyF6), "cstmrMngr; layaway"),
+        InCustomer(21, "Show Items on Layaway:", 6, "Layaways", Press(&cstmrMngr::vaBtn9), "cstmrMngr; layaway"),
+        InCustomer(21, "Show Items on Layaway:", 6, "F9", Key(ui::vbKeyF9), "cstmrMngr; layaway"),
+        // The touch build's history panel; the keyboard build shows it while the window is open, to a
+        // cashier with the right.
+        InCustomer(31, "Show Customer History:", 9, "History", History(Press(&cstmrMngr::vaBtn10)),
+                   "cstmrMngr; history shown", true),
+        InCustomer(31, "Show Customer History:", 9, "F10", History(Key(ui::vbKeyF10)), "cstmrMngr; history shown",
+                   true),
         {22, "Edit Layaway Item List:", 9, layaways, 6, "layaway", "Delete Current Row",
          [](QDialog& d) {
              ui::Click(static_cast<layaway&>(d).command1[0]);
@@ -273,14 +293,14 @@ const std::vector<Inside>& Insides() {
              return std::string(w.Text1->isReadOnly() ? "" : "editable");
          },
          "box \"All changes made to past receipts will be saved!\"; TPast; receipt; editable"},
-        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "Void and Restore Last", Choose(3), voids.c_str(), false, false, lost, lostBox.c_str()},
-        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "Void Last", Choose(4), voids.c_str(), false, false, lost, lostBox.c_str()},
-        {37, "Allow Void Past Transaction:", 9, recall, 0, "Recall", "Void Past", Choose(5), past.c_str(), false, false, lost, lostBox.c_str()},
-        {12, "Process a Sales Return:", 4, recall, 0, "Recall", "Return Past", Choose(6), past.c_str(), false, false, lost, lostBox.c_str()},
-        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "F5", Key(ui::vbKeyF5), voids.c_str(), false, false, lost, lostBox.c_str()},
-        {11, "Allow Void Last Transaction:", 6, recall, 0, "Recall", "F7", Key(ui::vbKeyF7), voids.c_str(), false, false, lost, lostBox.c_str()},
-        {37, "Allow Void Past Transaction:", 9, recall, 0, "Recall", "F8", Key(ui::vbKeyF8), past.c_str(), false, false, lost, lostBox.c_str()},
-        {12, "Process a Sales Return:", 4, recall, 0, "Recall", "F9", Key(ui::vbKeyF9), past.c_str(), false, false, lost, lostBox.c_str()},
+        InRecall(11, "Allow Void Last Transaction:", 6, "Void and Restore Last", Choose(3), voids),
+        InRecall(11, "Allow Void Last Transaction:", 6, "Void Last", Choose(4), voids),
+        InRecall(37, "Allow Void Past Transaction:", 9, "Void Past", Choose(5), past),
+        InRecall(12, "Process a Sales Return:", 4, "Return Past", Choose(6), past),
+        InRecall(11, "Allow Void Last Transaction:", 6, "F5", Key(ui::vbKeyF5), voids),
+        InRecall(11, "Allow Void Last Transaction:", 6, "F7", Key(ui::vbKeyF7), voids),
+        InRecall(37, "Allow Void Past Transaction:", 9, "F8", Key(ui::vbKeyF8), past),
+        InRecall(12, "Process a Sales Return:", 4, "F9", Key(ui::vbKeyF9), past),
         {9, "Accept Layaways:", 8, adjust, 0, "productscrn", "F6",
          [](QDialog& d) {
              ui::SendKey(nullptr, ui::vbKeyF6);
@@ -323,6 +343,10 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
                        db::Variant("Level " + std::to_string(level))},
                       db::dbFailOnError);
         d.Close();
+        // A function walked in both tables needs the same level in both.
+        for (const Inside& i : Insides())
+            for (const Right& r : Rights())
+                if (i.function == r.function) ASSERT_EQ(i.level, r.level) << i.label;
         // The levels as the back office's password window saves them: protection on, each function's level.
         std::string sysdef = read("sysdef.tvy");
         ASSERT_GE(sysdef.size(), 29600u);
@@ -334,8 +358,8 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
     }
     void TearDown() override {
         if (cr) cr->Form_Unload();
-        rightswalk::Leave(std::string("register.walk.") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                          checks.met);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        rightswalk::Leave("register.walk." + name, checks.met);
     }
 
     // The register started, the cashier of `level` signed on at its sign-on window.
@@ -472,9 +496,10 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
         }
         for (size_t i = windowsBefore; i < windows.history().size(); ++i) parts.push_back(windows.history()[i]);
         if (rawJobs->entries.size() + recording->jobs.size() != rawBefore) parts.push_back("printed");
-        if (st.TransHeader.SalesReturn != header.SalesReturn) parts.push_back(st.TransHeader.SalesReturn ? "return on" : "return off");
-        if (st.TransHeader.Layaway != header.Layaway) parts.push_back(st.TransHeader.Layaway ? "layaway on" : "layaway off");
-        if (current >= 1 && st.TransHeader.CurrentLine == current && st.SaleLine.Price[static_cast<size_t>(current)] != price)
+        const auto& h = st.TransHeader;
+        if (h.SalesReturn != header.SalesReturn) parts.push_back(h.SalesReturn ? "return on" : "return off");
+        if (h.Layaway != header.Layaway) parts.push_back(h.Layaway ? "layaway on" : "layaway off");
+        if (current >= 1 && h.CurrentLine == current && st.SaleLine.Price[static_cast<size_t>(current)] != price)
             parts.push_back("price changed");
         if (cr->menuviewarray[4]->isChecked() != next) parts.push_back(next ? "next off" : "next on");
         if (cr->menuviewarray[5]->isChecked() != always) parts.push_back(always ? "always off" : "always on");
@@ -484,7 +509,8 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
     }
     // Back to a sale of one line, nothing switched on (its price cleared, so that a price typed shows).
     void fresh() {
-        if (st.TransHeader.CurrentLine >= 1) st.SaleLine.Price[static_cast<size_t>(st.TransHeader.CurrentLine)] = Money();
+        const int line = st.TransHeader.CurrentLine;
+        if (line >= 1) st.SaleLine.Price[static_cast<size_t>(line)] = Money();
         st.TransHeader.SalesReturn = 0;
         st.TransHeader.Layaway = 0;
         cr->menuviewarray[4]->setChecked(false);
@@ -492,10 +518,16 @@ struct Walk : SalesStore, ::testing::WithParamInterface<RegisterBuild> {
     }
 };
 
+std::string Describe(const Right& r, const Door& d) {
+    return std::string(r.label) + " by " + d.name + (d.button ? std::string(" then ") + d.button : "") +
+           (d.key ? " then key " + std::to_string(d.key) : "");
+}
+
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file()) out[fs::relative(e.path(), folder).string()] = testsupport::ReadBytes(e.path().string());
+        if (e.is_regular_file())
+            out[fs::relative(e.path(), folder).string()] = testsupport::ReadBytes(e.path().string());
     return out;
 }
 
@@ -526,8 +558,7 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
                                     " / Access Denied / critical";
             for (const Door& d : r.doors) {
                 if (d.touchOnly && !touch()) continue;
-                SCOPED_TRACE(std::string(r.label) + " by " + d.name + (d.button ? std::string(" then ") + d.button : "") +
-                             (d.key ? " then key " + std::to_string(d.key) : ""));
+                SCOPED_TRACE(Describe(r, d));
                 fresh();
                 const Went w = go(d);
                 EXPECT_EQ(w.refusals, std::vector<std::string>{box});
@@ -546,8 +577,7 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheSalesWindow) {
             if (level < r.level) continue;
             for (const Door& d : r.doors) {
                 if (d.touchOnly && !touch()) continue;
-                SCOPED_TRACE(std::string(r.label) + " by " + d.name + (d.button ? std::string(" then ") + d.button : "") +
-                             (d.key ? " then key " + std::to_string(d.key) : ""));
+                SCOPED_TRACE(Describe(r, d));
                 fresh();
                 const Went w = go(d);
                 EXPECT_TRUE(w.refusals.empty());
@@ -604,7 +634,8 @@ TEST_P(Walk, EveryRightByEveryDoorOfTheWindowsOpenedFromIt) {
             // What the function writes, from the moment its window is open (opening it may write).
             std::map<std::string, std::string> before, after;
             // The list of products opens from the chooser, on its first way of looking up.
-            if (std::string(r.window) == "lookupP") windows.Expect("ProdSel", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyReturn); });
+            if (std::string(r.window) == "lookupP")
+                windows.Expect("ProdSel", [](QDialog&) { ui::SendKey(nullptr, ui::vbKeyReturn); });
             // Past receipts are chosen by number first: the sample store's tape receipt.
             if (std::string(r.window) == "receipt")
                 windows.Expect("TPast", [](QDialog& d) {
