@@ -136,8 +136,8 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     return r;
 }
 
-int16_t CheckAuthorization(const OfficeState& st, int16_t function) {
-    return suite::CheckAuthorization(st, st.OfficeUser.Level, function, 0);
+int16_t CheckAuthorization(const OfficeState& st, int16_t function, const suite::rights::Site& site) {
+    return suite::CheckAuthorization(st, st.OfficeUser.Level, function, 0, site);
 }
 
 bool LockSystem(OfficeState& st, OfficeScreen& screen) {

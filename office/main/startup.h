@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "common/rights.h"
 #include "office/core/screen.h"
 #include "office/core/state.h"
 #include "platform/devices/instance.h"
@@ -32,8 +33,10 @@ struct StartResult {
 StartResult StartUp(OfficeState& st, OfficeScreen& screen,
                     const std::string& lockFolder = {});
 
-// The rights check for the logged-in employee: 0 allowed, 1 refused ("Access Denied" shown).
-int16_t CheckAuthorization(const OfficeState& st, int16_t function);
+// The rights check for the logged-in employee: 0 allowed, 1 refused ("Access Denied" shown). `site`: the
+// place that asks (common/rights.h).
+int16_t CheckAuthorization(const OfficeState& st, int16_t function,
+                           const suite::rights::Site& site = suite::rights::Site::current());
 
 // File > Lock System: the log-in window again, then the check for entering the back office. False when
 // the program must end (Exit in the log-in, or the new employee may not enter).

@@ -6,7 +6,8 @@
 //   current-line mode (-1): the product of TransHeader.CurrentLine; the caller has checked that there is
 //     a line and CheckAuthorization(st, AuthFunction::ProductInfo, 0) before;
 //   before-entry mode (0): CurrentProduct.ProductCode holds the typed code (trimmed); "Enter Product"
-//     lets it go in.
+//     lets it go in. The entry asks CheckAuthorization(st, AuthFunction::ProductInfo, 0) first too: the
+//     View menu's switch may have been set by another cashier.
 //
 //   st.DialogExchange.DialogResult = 0;
 //   st.CurrentProduct.ProductCode = rt::Trim(typed);

@@ -8,7 +8,8 @@ namespace {
 constexpr int16_t kRegisterLastFunction = 50;
 }
 
-int16_t CheckAuthorization(RegisterState& st, int16_t function, int16_t quiet) {
+int16_t CheckAuthorization(RegisterState& st, int16_t function, int16_t quiet, const suite::rights::Site& site) {
     if (function < 0 || function > kRegisterLastFunction) return 1;
-    return suite::CheckAuthorization(st, std::max(st.Cashier.OverrideLevel, st.Cashier.Level), function, quiet);
+    return suite::CheckAuthorization(st, std::max(st.Cashier.OverrideLevel, st.Cashier.Level), function, quiet,
+                                     site);
 }

@@ -169,15 +169,22 @@ void Entry::enterProduct(const std::string& text) {
     auto& h = s.TransHeader;
     // 1.
     s.CurrentProduct.ProductCode = rt::Trim(text);
-    // 2. The product information window first, when the View menu asks for it.
+    // 2. The product information window first, when the View menu asks for it. The window is the function
+    // of its right whichever way it opens: the menu's switch outlives the cashier who set it (another
+    // cashier signs on within the sale), so the right is asked again here. Refused, the switches go off
+    // and the product goes in without the window.
     if (screen.ProductInformationFirst()) {
-        s.DialogExchange.DialogResult = 0;
-        screen.greykeys(1);
-        screen.ShowProductInformation(text);
-        screen.greykeys(0);
-        screen.DoEvents();
-        // Closed without "Enter Product", or no such product: nothing is entered.
-        if (s.DialogExchange.DialogResult != 0) return closingStep(false);
+        if (CheckAuthorization(s, AuthFunction::ProductInfo, 0) != 0) {
+            screen.HideProductInformation();
+        } else {
+            s.DialogExchange.DialogResult = 0;
+            screen.greykeys(1);
+            screen.ShowProductInformation(text);
+            screen.greykeys(0);
+            screen.DoEvents();
+            // Closed without "Enter Product", or no such product: nothing is entered.
+            if (s.DialogExchange.DialogResult != 0) return closingStep(false);
+        }
     }
     // 3.
     std::string code = rt::UCase(s.CurrentProduct.ProductCode);
