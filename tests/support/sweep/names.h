@@ -167,14 +167,17 @@ public:
             if (!site.empty()) sites_.insert(site);
         }
     }
-    // The door `once` opens a name at, when it is given a name of no one's: the first open of the file
-    // statements it makes, by its site. Gives that site ("" when it opened none).
+    // The door `once` opens a name at, when it is given a name of no one's: the first file the program's
+    // own calls make, by its site. Gives that site ("" when it made none).
     std::string opens(const std::function<void()>& once) {
         struct First : files::seam::Watcher {
             std::string site;
             int at(files::seam::Event event, const std::string&, int64_t, const files::seam::Site& s) override {
-                if (site.empty() && event == files::seam::Event::Create && s.file_name() && *s.file_name())
-                    site = detail::SiteText(s.file_name(), s.line());
+                if (!site.empty() || event != files::seam::Event::Create || !s.file_name() || !*s.file_name())
+                    return 0;
+                // A program's call, not the layers' own files (a database's lock file, its journal).
+                const std::string text = detail::SiteText(s.file_name(), s.line());
+                if (text.rfind("platform/", 0) != 0) site = text;
                 return 0;
             }
         } first;
