@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/delimited.h"
+#include "integrator/asciitest.h"
 #include "integrator/exportrun.h"
 #include "integrator/externalfile.h"
 #include "integrator/qtyrun.h"
@@ -88,6 +89,28 @@ TEST_F(IntegratorNamesTest, EveryDoorOfANameRefusesEveryNameOnTheDiskBeforeItsWo
         prompts.verify();
     }
     met.dialogs(prompts.shown());
+    EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
+}
+
+// The open dialog of a file to read (an import's, an update's): whatever name on the disk it is given,
+// what it reads changes nothing.
+TEST_F(IntegratorNamesTest, TheFileToReadChangesNothingWhateverNameOnTheDiskItIsGiven) {
+    sweep::NamesMet met("integrator-open");
+    sweep::OpenWalkPrompts person;
+    const auto before = disk->state();
+    for (const sweep::NameAim& a : disk->names()) {
+        SCOPED_TRACE(a.chosen);
+        person.give(a.chosen);
+        files::FileTable t;
+        int16_t fieldCount = 0;
+        integrator::OpenExternalFile(st, t, 1, fieldCount);
+        t.CloseAll();
+        // The ASCII test's file, read through to its end.
+        person.give(a.chosen);
+        asciitest test(st, nullptr);
+        test.Command4_Click();
+    }
+    met.dialogs(person);
     EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
 }
 

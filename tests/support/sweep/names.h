@@ -148,6 +148,54 @@ private:
     }
 };
 
+// A person at a door whose work differs by the name (an open dialog, which reads what it is given): the
+// next open dialog is given `answer` once, every other dialog is cancelled, and every box is answered with
+// its safe button (Cancel, else No, else Abort, else OK), its text kept. The current service while it lives.
+class OpenWalkPrompts : public ui::PromptService {
+public:
+    OpenWalkPrompts() : scope_(*this) {}
+    void give(std::string name) {
+        answer_ = std::move(name);
+        given_ = true;
+        boxes.clear();
+    }
+    std::vector<std::string> boxes;  // the boxes since the last give()
+    std::set<std::string> openSites;  // the calls that asked for an open dialog (as the compiler names them)
+
+protected:
+    int doMsgBox(const BoxRequest& box) override {
+        boxes.push_back(box.text);
+        switch (box.flags & 7) {
+            case ui::vbOKCancel:
+            case ui::vbYesNoCancel:
+            case ui::vbRetryCancel: return ui::vbCancel;
+            case ui::vbYesNo: return ui::vbNo;
+            case ui::vbAbortRetryIgnore: return ui::vbAbort;
+            default: return ui::vbOK;
+        }
+    }
+    std::optional<std::string> doInputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void doBeep() override {}
+    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override {
+        openSites.insert(std::string(showing().file_name()) + ":" + std::to_string(showing().line()));
+        if (!given_) return std::nullopt;
+        given_ = false;
+        return answer_;
+    }
+    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> doFont(const ui::FontChoice&) override { return std::nullopt; }
+    std::optional<long> doColor(long) override { return std::nullopt; }
+    std::optional<std::string> doFolder(const std::string&, const std::string&) override { return std::nullopt; }
+
+private:
+    std::string answer_;
+    bool given_ = false;
+    ui::ScopedPromptService scope_;
+};
+
 // The doors a walk met, left for the coverage test when it goes.
 class NamesMet {
 public:
@@ -164,6 +212,15 @@ public:
             if (colon == std::string::npos) continue;
             const std::string site = detail::SiteText(p.site.substr(0, colon).c_str(),
                                                       static_cast<unsigned>(std::stoul(p.site.substr(colon + 1))));
+            if (!site.empty()) sites_.insert(site);
+        }
+    }
+    // The open dialogs an OpenWalkPrompts answered.
+    void dialogs(const OpenWalkPrompts& person) {
+        for (const std::string& at : person.openSites) {
+            const size_t colon = at.rfind(':');
+            const std::string site =
+                detail::SiteText(at.substr(0, colon).c_str(), static_cast<unsigned>(std::stoul(at.substr(colon + 1))));
             if (!site.empty()) sites_.insert(site);
         }
     }
