@@ -7,7 +7,14 @@
 #include "common/printsetup.h"
 #include "office/close/qbexport.h"
 #include "office/close/utilities.h"
+#include "office/core/settings.h"
+#include "office/dbwindow/dbmain.h"
 #include "office/documents/armaint.h"
+#include "office/main/main.h"
+#include "office/main/menus.h"
+#include "office/main/rooms.h"
+#include "tests/office/sweep/office.h"
+#include "office/purchasing/importwindow.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
@@ -110,6 +117,68 @@ TEST_F(OfficeNamesTest, EveryDoorOfANameRefusesEveryNameOnTheDiskBeforeItsWork) 
         prompts.verify();
     }
     met.dialogs(prompts.shown());
+    EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
+}
+
+// The purchase order import's open dialog: whatever name on the disk it is given, what it reads changes
+// nothing.
+TEST_F(OfficeNamesTest, TheImportFileChangesNothingWhateverNameOnTheDiskItIsGiven) {
+    sweep::NamesMet met("office-open");
+    sweep::OpenWalkPrompts person;
+    import w(st);
+    w.Form_Load();
+    const auto before = disk->state();
+    for (const sweep::NameAim& a : disk->names()) {
+        SCOPED_TRACE(a.chosen);
+        person.give(a.chosen);
+        w.vaBtn1_Click(0);
+    }
+    met.dialogs(person);
+    EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
+}
+
+// Archived Data's open dialog: whatever name on the disk it is given, the grid opens it, or refuses it in a
+// box, and nothing in the folders changes.
+TEST_F(OfficeNamesTest, ArchivedDataChangesNothingWhateverNameOnTheDiskItIsGiven) {
+    sweep::NamesMet met("office-archive");
+    sweep::OpenWalkPrompts person;
+    OfficeRooms rooms{st};
+    office::GridDefaults(st.GridPrefs);
+    const auto openArchive = [&](const std::string& name) {
+        person.give(name);
+        st.FormArgs.TableNumber = office::kArchiveTable;
+        auto w = std::make_unique<DBMain>(st, rooms);
+        w->Form_Load();
+        if (w->loadfailed == 0) w->Form_Activate();
+        w->close();
+    };
+    // The grid's preferences, which every grid window saves as it closes, saved once first.
+    openArchive("");
+    const auto before = disk->state();
+    for (const sweep::NameAim& a : disk->names()) {
+        SCOPED_TRACE(a.chosen);
+        openArchive(a.chosen);
+    }
+    met.dialogs(person);
+    EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
+}
+
+// Compact Database's "Other File...": whatever name on the disk it is given, the compaction refuses it or
+// compacts a database of the person's own; nothing in the folders changes.
+TEST_F(OfficeNamesTest, CompactingAnOtherFileChangesNothingWhateverNameOnTheDiskItIsGiven) {
+    sweep::NamesMet met("office-compact");
+    sweep::OpenWalkPrompts person;
+    ui::test::ModalScript modals;
+    Main window(st);
+    const auto before = disk->state();
+    for (const sweep::NameAim& a : disk->names()) {
+        SCOPED_TRACE(a.chosen);
+        person.give(a.chosen);
+        modals.Expect("DatabaseChooser", [](QDialog& d) { office_sweep::Button(d, "Other &File...")->click(); });
+        office::CompactDatabase(st, window);
+        modals.verify();
+    }
+    met.dialogs(person);
     EXPECT_EQ(disk->changed(before), std::vector<std::string>{});
 }
 
