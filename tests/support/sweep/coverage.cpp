@@ -199,6 +199,18 @@ std::set<std::string> Listed(const std::string& extension) {
 
 std::set<std::string> ReachedWrites() { return Listed(".writes"); }
 
+std::set<std::string> ReachedSites() {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(ReachedFolder(), ec)) {
+        if (e.path().extension() != ".sites") continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) out.insert(line);
+    }
+    return out;
+}
+
 const std::vector<CallForm>& NameDoorCalls() {
     static const std::vector<CallForm> forms = {
         {"(\\.|->)ShowSave"},
@@ -221,18 +233,6 @@ void WriteNamesMet(const std::string& walk, const std::set<std::string>& sites) 
     const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
     std::ofstream out(ReachedFolder() / (exe + "." + walk + ".names"), std::ios::trunc);
     for (const std::string& site : sites) out << site << "\n";
-}
-
-std::set<std::string> ReachedSites() {
-    std::set<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(ReachedFolder(), ec)) {
-        if (e.path().extension() != ".sites") continue;
-        std::ifstream in(e.path());
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) out.insert(line);
-    }
-    return out;
 }
 
 }  // namespace sweep
