@@ -429,7 +429,6 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
                                "'" + src.given + "' is part of the store in use: it is never compacted as a file.");
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     const files::Folder folder = files::Folder::Open(src.folder);
-    files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
     // The two names are cleared before they are used: the file under one of them (a database kept by an
     // earlier compaction) would be removed.
@@ -437,6 +436,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
         throw rt::RuntimeError(rt::err::kPathFileAccess,
                                "'" + src.given + "' has the name a compaction uses beside the database: it is never "
                                "compacted under it. Rename it first.");
+    files::RefuseStoreFile(folder, src.file);
     const auto remove = [&](const std::string& n) {
         if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
             files::ThrowWithReason(errno, folder.pathOf(n));
