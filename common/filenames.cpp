@@ -228,13 +228,13 @@ std::vector<files::StoreFolderNames> StoreFolderKinds() {
     for (files::StoreFolderNames* kind : {&data, &station})
         for (const char* journal : {"*-journal", "*-mj????????", "*-wal", "*-shm"}) kind->names.push_back(journal);
     // What the programs read under the program folder (a folder beside a POSDATA: the data machine's holds
-    // its posdata): every picture of "images" (logos, slides, the pictures records name) and every file of
-    // "reports" (the grids' column widths).
-    std::vector<files::StoreFolderNames> kinds = {std::move(data), std::move(station), std::move(program)};
+    // its posdata): every picture of "images" (logos, slides, and the pictures records name, whatever their
+    // names) and the grids' column widths in "reports" (where a person may keep reports of his own).
+    files::StoreFolderNames images{{}, {"*"}, std::string(fn::Images), {std::string(fn::StationFolder)}};
+    files::StoreFolderNames reports{{}, {}, std::string(fn::Reports), {std::string(fn::StationFolder)}};
     for (const FileName& f : FileNames())
-        if (f.kind == FileKind::Folder && (f.name == fn::Images || f.name == fn::Reports))
-            kinds.push_back({{}, {"*"}, std::string(f.name), {std::string(fn::StationFolder)}});
-    return kinds;
+        if (f.place == FilePlace::ReportsFolder) reports.names.push_back(pattern(f.name));
+    return {std::move(data), std::move(station), std::move(program), std::move(images), std::move(reports)};
 }
 
 std::string JournalFile(int block) { return "TF" + std::to_string(block) + ".TVY"; }
