@@ -63,8 +63,8 @@ std::vector<FileName> BuildTable() {
 
         // Copies and work files.
         {fn::GridBackup, P::DataFolder, K::Backup, "the database last backed up from a grid window"},
-        {fn::CompactWork, P::CurrentFolder, K::Backup, "target of a compaction"},
-        {fn::CompactKept, P::CurrentFolder, K::Backup, "previous state of the last compacted database"},
+        {fn::CompactWork, P::DataFolder, K::Backup, "a compaction's copy, beside the database compacted"},
+        {fn::CompactKept, P::DataFolder, K::Backup, "the database a compaction could not put back, beside it"},
         {fn::ProductsCopy, P::DataFolder, K::Backup, "the data integrator's copy of the products database"},
 
         // Settings.
@@ -196,11 +196,14 @@ std::vector<files::StoreFolderNames> StoreFolderKinds() {
     files::StoreFolderNames station{{std::string(fn::StationSettings), std::string(fn::PKeys)}, {}, std::string(fn::StationFolder)};
     files::StoreFolderNames program{{std::string(fn::StationFolder)}, {}};
     for (const FileName& f : FileNames()) {
+        // Every name a program keeps there, whether it is there yet or not: its copies and work files too
+        // (the grid's backup, the products' copy, a compaction's two names).
         const bool kept = f.kind == FileKind::Store || f.kind == FileKind::Database || f.kind == FileKind::Settings ||
                           f.kind == FileKind::State || f.kind == FileKind::Marker || f.kind == FileKind::Log ||
-                          f.kind == FileKind::Report;
-        // The receipts' statement texts, which the registers print, and the card request's copy.
-        const bool read = f.kind == FileKind::Exchange && f.place == FilePlace::DataFolder && f.name != fn::GridExport;
+                          f.kind == FileKind::Report || f.kind == FileKind::Backup;
+        // The receipts' statement texts, which the registers print, the card request's copy and the grid's
+        // export.
+        const bool read = f.kind == FileKind::Exchange && f.place == FilePlace::DataFolder;
         // The data machine's station folder is its data folder, and a station takes its own folder for the
         // data folder where it finds the server file there: each holds the other's names.
         if ((f.place == FilePlace::DataFolder || f.place == FilePlace::StationFolder) && (kept || read)) {
@@ -211,12 +214,27 @@ std::vector<files::StoreFolderNames> StoreFolderKinds() {
             (f.kind == FileKind::Settings || f.kind == FileKind::Program || f.kind == FileKind::Help ||
              f.kind == FileKind::Folder))
             program.names.push_back(pattern(f.name));
+        // A help file's pages ("SELVO.html" for "SELVO.HLP"), and the label program's company information,
+        // read from its folder.
+        if (f.kind == FileKind::Help) {
+            const std::string stem(f.name.substr(0, f.name.rfind('.')));
+            program.names.push_back(stem + ".htm");
+            program.names.push_back(stem + ".html");
+        }
+        if (f.kind == FileKind::Exchange && f.place == FilePlace::CurrentFolder) program.names.push_back(pattern(f.name));
     }
     // SQLite's journals beside the store and every database (and a commit's super-journal, a write-ahead
     // log and its index).
     for (files::StoreFolderNames* kind : {&data, &station})
         for (const char* journal : {"*-journal", "*-mj????????", "*-wal", "*-shm"}) kind->names.push_back(journal);
-    return {std::move(data), std::move(station), std::move(program)};
+    // What the programs read under the program folder (a folder beside a POSDATA: the data machine's holds
+    // its posdata): every picture of "images" (logos, slides, and the pictures records name, whatever their
+    // names) and the grids' column widths in "reports" (where a person may keep reports of his own).
+    files::StoreFolderNames images{{}, {"*"}, std::string(fn::Images), {std::string(fn::StationFolder)}};
+    files::StoreFolderNames reports{{}, {}, std::string(fn::Reports), {std::string(fn::StationFolder)}};
+    for (const FileName& f : FileNames())
+        if (f.place == FilePlace::ReportsFolder) reports.names.push_back(pattern(f.name));
+    return {std::move(data), std::move(station), std::move(program), std::move(images), std::move(reports)};
 }
 
 std::string JournalFile(int block) { return "TF" + std::to_string(block) + ".TVY"; }

@@ -61,8 +61,11 @@ const FileName* FindFileName(std::string_view name);
 // holding the station file), every database, settings, state, marker, log, report and copy of the data
 // folder and of the station folder, and every database's lock file and journal: the data machine's station
 // folder is its data folder, and a station takes its own folder for the data folder by the server file
-// found there; in a folder holding a station folder (the program folder), its settings, help files, the
-// programs and the folders of the table. A name pattern in angle brackets stands for any text.
+// found there; in a folder holding a station folder (the program folder), its settings, help files and
+// their pages, the label program's company information, the programs and the folders of the table; in the
+// "images" beside a station folder every file, and in the "reports" beside one the grids' column widths.
+// The copies and work files the programs keep count as their own, made yet or not. A name pattern in angle
+// brackets stands for any text.
 std::vector<files::StoreFolderNames> StoreFolderKinds();
 
 namespace fn {

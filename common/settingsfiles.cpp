@@ -115,12 +115,8 @@ void ReadTaxItems(files::FileTable& f, int n, TaxTableRecord& t, int& itemsRead)
 void ReplaceFile(const std::string& path, files::Share share, const FileBody& write) {
     files::FileTable t;
     const int n = 1;
-    files::OpenOptions o;
-    o.share = share;
-    o.replaceWhole = true;
-    o.storeFile = true;
     try {
-        t.Open(path, files::Mode::Output, n, o);
+        t.Open(path, files::Mode::Output, n, {.share = share, .replaceWhole = true, .storeFile = true});
         write(t, n);
         t.Close(n);
     } catch (const rt::RuntimeError&) {

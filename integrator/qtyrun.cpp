@@ -51,6 +51,13 @@ bool Run(IntegratorState& st, QtyUtility utility, const QtyRequest& request, fil
     bool outputFailed = false;
     bool cancelled = false;
     int out = 0;  // the output while it is being written
+    // An output at a name of the store's own files is refused before anything is gathered into the
+    // scratch table: nothing is started.
+    if (const std::string why = files::OutputRefusal(request.outputPath); !why.empty()) {
+        files.CloseAll();  // the external file
+        ShowErrorBox(rt::err::kPathFileAccess, why);
+        return false;
+    }
     {
         ui::Hourglass busy;
         db::Workspace ws = db::DBEngine::Workspaces(0);

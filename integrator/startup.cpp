@@ -98,7 +98,7 @@ void backupproducts(IntegratorState& st) {
             // told the user; the copy itself is consistent either way.
             db::Workspace ws = db::DBEngine::Workspaces(0);
             ws.OpenDatabase(source, true).Close();
-            ws.CopyDatabase(source, copy);
+            ws.CopyDatabase(source, copy, {.storeFile = true});  // the integrator's own copy, a name it keeps
         } catch (const rt::RuntimeError& e) {
             failure = e.number();
             description = e.description();

@@ -84,7 +84,7 @@ std::optional<std::string> NoteSettled(files::FileTable& files, const std::strin
     int n = 0;
     try {
         n = files.FreeFile();
-        files.Open(log, files::Mode::Append, n);
+        files.Open(log, files::Mode::Append, n, {.storeFile = true});  // the run's own log
         const rt::Date now = rt::Now();
         files.Print(n, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss") + "\r\n" +
                         line});
@@ -325,7 +325,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 const rt::Date now = rt::Now();
                 files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
                 files.Close(logNo);
-                files.Open(log, files::Mode::Append, logNo);
+                files.Open(log, files::Mode::Append, logNo, {.storeFile = true});
             } catch (const rt::RuntimeError& e) {
                 if (files.IsOpen(logNo)) Quietly([&] { files.Abandon(logNo); });
                 logNo = 0;

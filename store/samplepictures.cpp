@@ -145,7 +145,7 @@ void WriteSamplePictures(const std::string& programFolder) {
         const fs::path file = files::ResolvePath((images / p.name).string());
         if (fs::exists(fs::symlink_status(file, ec))) continue;
         try {
-            files::WriteNewFile(file.string(), SamplePicture(p.width, p.height, p.text, p.scale, p.ink, p.paper));
+            files::WriteNewFile(file.string(), SamplePicture(p.width, p.height, p.text, p.scale, p.ink, p.paper), true);
         } catch (const rt::RuntimeError& e) {
             throw rt::RuntimeError(rt::err::kPathFileAccess,
                                    "Cannot write " + file.string() + ": " + files::Reason(e, file.string()) + ".");

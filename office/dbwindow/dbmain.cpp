@@ -155,6 +155,13 @@ void DBMain::open(bool repeat) {
             r.filter = "Databases (*.mdb)|*.mdb";
             Data1.DatabaseName = ui::Prompts().ShowOpen(r);
             Data1.archive = true;
+            // One of the store's own files (its product keys, the integrator's scratch database, a copy the
+            // programs keep) is no archive: refused before the engine opens it, which would lay its lock
+            // file beside it. The store file itself is refused by what the engine finds in it.
+            const std::string& chosen = Data1.DatabaseName;
+            if (!files::OutputRefusal(chosen).empty() &&
+                !files::SameName(chosen.substr(chosen.find_last_of("/\\") + 1), suite::fn::Store))
+                return refuseArchive(office::ArchiveIsStoreText(Data1.DatabaseName));
         } else if (table_ == office::kKeysTable) {
             Data1.DatabaseName = st_.Station.AppPath + "\\posdata\\" + std::string(suite::fn::PKeys);
         } else {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "common/dbretry.h"
+#include "common/filenames.h"
 #include "common/transaction.h"
 #include "common/printsetup.h"
 #include "office/dbwindow/columnsum.h"
@@ -198,7 +199,7 @@ void DBMain::printGrid(bool preview) {
 
 void DBMain::exportGrid() {
     ui::Hourglass busy;
-    const std::string path = st_.Station.DataPath + "data.csv";
+    const std::string path = st_.Station.DataPath + std::string(suite::fn::GridExport);
     std::vector<office::ExportColumn> columns;
     for (int c : visibleColumns()) {
         const int field = TDBGrid1->columnFieldIndex(c);

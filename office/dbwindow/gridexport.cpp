@@ -136,7 +136,9 @@ void ExportGrid(db::Recordset rows, const std::vector<ExportColumn>& columns, co
                                                        files::Create::IfMissing);
     try {
         files::CreatedFile file =
-            files::CreatedFile::At(target.path(), {.way = files::Way::ReplaceWhole, .keepReplacedMode = true});
+            // The grid's own export file, a name the program keeps in the data folder, which no other output takes.
+            files::CreatedFile::At(target.path(),
+                                   {.way = files::Way::ReplaceWhole, .keepReplacedMode = true, .storeFile = true});
         // Lines are gathered to a few hundred kilobytes before each write.
         constexpr size_t kAtOnce = 256 * 1024;
         std::string pending;

@@ -1,4 +1,5 @@
 #include "office/dbwindow/tablebackup.h"
+#include "common/filenames.h"
 
 #include "platform/db/dbfiles.h"
 #include "platform/runtime/errors.h"
@@ -26,7 +27,7 @@ void ShowCopyFailure(const OfficeState& st, const rt::RuntimeError& e, const std
 
 }  // namespace
 
-std::string BackupPath(const OfficeState& st) { return st.Station.DataPath + "backup.MDB"; }
+std::string BackupPath(const OfficeState& st) { return st.Station.DataPath + std::string(suite::fn::GridBackup); }
 
 bool backuptable(OfficeState& st, TableFilesScreen& screen, const std::string& databasefile) {
     ui::SetMousePointer(ui::vbHourglass);
@@ -41,7 +42,7 @@ bool backuptable(OfficeState& st, TableFilesScreen& screen, const std::string& d
     screen.CloseData();
     bool copied = false;
     try {
-        db::CopyFile(databasefile, BackupPath(st));
+        db::CopyFile(databasefile, BackupPath(st), {.storeFile = true});  // the window's own backup, a name it keeps
         copied = true;
         screen.SetRollbackAllowed(true);
         ui::SetMousePointer(ui::vbDefault);

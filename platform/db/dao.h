@@ -407,6 +407,13 @@ private:
     std::shared_ptr<detail::DatabaseImpl> impl_;
 };
 
+// A database copy's options (Workspace::CopyDatabase, db::CopyFile).
+struct CopyOptions {
+    // The program's own copy at a name it keeps (the grid window's backup, the data integrator's copy of
+    // the products), which every other copy is refused; the live store's names are refused to it all the same.
+    bool storeFile = false;
+};
+
 class Workspace {
 public:
     Workspace();  // a workspace of its own (DBEngine::Workspaces(0) is the default one)
@@ -434,7 +441,7 @@ public:
     // destination, replacing what is there; refused with 70 while another holds the database exclusively,
     // and with 3204 onto a shared name or the store's own files (a copy never changes a live store; a
     // restore is db::RestoreDatabase).
-    void CopyDatabase(std::string_view source, std::string_view destination);
+    void CopyDatabase(std::string_view source, std::string_view destination, const CopyOptions& options = {});
     // The same copy of a database this process holds exclusively through `held` (an exclusive OpenDatabase
     // of it): the hold that keeps every other handle and station out stands in for the copy's own.
     void CopyDatabase(const Database& held, std::string_view destination);

@@ -78,14 +78,14 @@ bool IsSharedDatabase(std::string_view path) {
     }
 }
 
-void CopyFile(std::string_view source, std::string_view destination) {
+void CopyFile(std::string_view source, std::string_view destination, const CopyOptions& options) {
     Target src = FileTarget(source);
     Target dst = FileTarget(destination);
     if (!src.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
-    RefuseCopyOntoStore(dst, rt::err::kPathFileAccess);
+    RefuseCopyOntoStore(dst, rt::err::kPathFileAccess, options.storeFile);
     // A database only: a file that is none is refused as the engine refuses it (3049), nothing written.
-    AsFileError([&] { CopyOut(source, destination); });
+    AsFileError([&] { CopyOut(source, destination, false, options.storeFile); });
 }
 
 StoreSnapshot::StoreSnapshot(std::string_view dataFolder, std::string_view targetFolder) {
@@ -429,7 +429,6 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
                                "'" + src.given + "' is part of the store in use: it is never compacted as a file.");
     if (!src.exists) throw rt::RuntimeError(rt::err::kFileNotFound);
     const files::Folder folder = files::Folder::Open(src.folder);
-    files::RefuseStoreFile(folder, src.file);
     const std::string name = src.file, work(workName), kept(keptName);
     // The two names are cleared before they are used: the file under one of them (a database kept by an
     // earlier compaction) would be removed.
@@ -437,6 +436,7 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
         throw rt::RuntimeError(rt::err::kPathFileAccess,
                                "'" + src.given + "' has the name a compaction uses beside the database: it is never "
                                "compacted under it. Rename it first.");
+    files::RefuseStoreFile(folder, src.file);
     const auto remove = [&](const std::string& n) {
         if (::unlinkat(folder.fd(), n.c_str(), 0) != 0 && errno != ENOENT)
             files::ThrowWithReason(errno, folder.pathOf(n));
@@ -476,7 +476,8 @@ void CompactFileInPlace(std::string_view path, std::string_view workName, std::s
     // `work`), and the text says why; the database kept is whole either way.
     const auto keepCopy = [&]() -> std::string {
         try {
-            if (files::PlaceNew(scratch.folder(), name, folder, work))
+            // `work` is a name the program keeps beside the database: no other output takes it.
+            if (files::PlaceNew(scratch.folder(), name, folder, work, true))
                 return " and its compacted copy is " + folder.pathOf(work) + "; put it back by hand.";
             return ", whole and as it was; its compacted copy could not be kept as " + folder.pathOf(work) +
                    ", which another file holds, and is gone. Put the database back under its name by hand and "

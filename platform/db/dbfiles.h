@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/dao.h"
+
 namespace files {
 class Folder;
 }
@@ -43,7 +45,8 @@ bool IsSharedDatabase(std::string_view path);
 // (inside the data folder, or beside a standalone source whose folder only the store's users can write) and
 // written into the destination's folder whole, whatever that folder's mode; a source whose folder others
 // can write is refused (75).
-void CopyFile(std::string_view source, std::string_view destination);
+// `options.storeFile`: the program's own copy at a name it keeps (the grid window's backup).
+void CopyFile(std::string_view source, std::string_view destination, const CopyOptions& options = {});
 
 // Copies of several databases as they stood at one moment (a backup of the whole store) into one folder,
 // all or none: the store of a data folder is read once, whole, into a scratch copy, and the shared databases

@@ -377,8 +377,8 @@ void Workspace::CompactDatabase(std::string_view database) {
 
 void Workspace::RepairDatabase(std::string_view path) { detail::Repair(path); }
 
-void Workspace::CopyDatabase(std::string_view source, std::string_view destination) {
-    detail::CopyOut(source, destination);
+void Workspace::CopyDatabase(std::string_view source, std::string_view destination, const CopyOptions& options) {
+    detail::CopyOut(source, destination, false, options.storeFile);
 }
 
 void Workspace::CopyDatabase(const Database& held, std::string_view destination) {

@@ -65,12 +65,12 @@ bool PartOfLiveStore(const Target& t) {
     return IEquals(name.substr(0, 8), kStoreFile) && (name.size() == 8 || name[8] == '-');
 }
 
-void RefuseCopyOntoStore(const Target& t, int number) {
+void RefuseCopyOntoStore(const Target& t, int number, bool storeFile) {
     if (PartOfLiveStore(t))
         throw rt::RuntimeError(number, "'" + t.given + "' is part of the store in use: a copy never replaces it. "
                                        "To put a database back from its copy, restore it.");
     // The store's other files (its settings, the server and station files ...), there yet or not.
-    if (!t.folderExists) return;
+    if (!t.folderExists || storeFile) return;
     const std::string why = files::StoreFileRefusal(files::Folder::Open(t.folder), t.file);
     if (!why.empty()) throw rt::RuntimeError(number, why);
 }
@@ -582,14 +582,15 @@ std::optional<CopiedState> StateOfName(const std::string& path) {
 
 }  // namespace
 
-void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name) {
+void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name, bool storeFile) {
     // A file another program saves over or writes on while it is copied gives a copy of no moment of it:
     // the copy is made again from the file as it then stands, and refused when that changes too.
     for (int attempt = 1;; ++attempt) {
         files::FileHandle in = files::FileHandle::Open(from, files::Access::Read, files::Share::DenyWrite,
                                                        files::Create::MustExist);
         const std::optional<CopiedState> opened = StateOfOpen(in.fd());
-        files::CreatedFile out = files::CreatedFile::In(folder, name, {.way = files::Way::ReplaceWhole});
+        files::CreatedFile out =
+            files::CreatedFile::In(folder, name, {.way = files::Way::ReplaceWhole, .storeFile = storeFile});
         files::WriteAllOf(in, out);
         const std::optional<CopiedState> read = StateOfOpen(in.fd());
         if (opened && opened == read && StateOfName(in.path()) == opened) {
@@ -649,12 +650,12 @@ void CopyOutInto(std::string_view source, const files::Folder& folder, const std
     WriteCopyInto(made, folder, name);
 }
 
-void CopyOut(std::string_view source, std::string_view destination, bool heldHere) {
+void CopyOut(std::string_view source, std::string_view destination, bool heldHere, bool storeFile) {
     Target src = Classify(source);
     NeedDatabaseFile(src);
     Target dst = Classify(destination);
     if (!dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
-    RefuseCopyOntoStore(dst, err::kDatabaseExists);
+    RefuseCopyOntoStore(dst, err::kDatabaseExists, storeFile);
     if (src.resolved == dst.resolved) return;
     // A database another has open is not replaced under him (whoever opens it makes its lock file: without
     // one, no one has; none is made in the destination's folder for the look).
@@ -670,7 +671,7 @@ void CopyOut(std::string_view source, std::string_view destination, bool heldHer
     const PrivateFolder scratch(ScratchParents(src, dst.folder));
     const std::string made = scratch.pathOf(dst.file);
     BuildCopy(src, made, heldHere, dst.given);
-    WriteCopyInto(made, folder, dst.file);
+    WriteCopyInto(made, folder, dst.file, storeFile);
 }
 
 void CopyIn(std::string_view copy, std::string_view destination) {

@@ -24,12 +24,15 @@ void Repair(std::string_view path);
 // the destination's folder, opened once, through the one creating helper (replacing a plain file of that
 // name whole; a link or anything else at the name is refused, 58): nothing in the destination's folder is
 // ever opened or made by name, so no other user who can write it can swap or plant a name there.
-void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false);
+// `storeFile`: the program's own copy at a name it keeps (the grid's backup, the products' copy), which every
+// other output is refused; the live store's own names are refused to it all the same.
+void CopyOut(std::string_view source, std::string_view destination, bool heldHere = false, bool storeFile = false);
 // The same copy into `name` in a folder opened once.
 void CopyOutInto(std::string_view source, const files::Folder& folder, const std::string& name, bool heldHere = false);
 // Writes the finished file `from` into `name` in `folder` through the one creating helper, replacing a
 // plain file of that name whole.
-void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name);
+void WriteCopyInto(const std::string& from, const files::Folder& folder, const std::string& name,
+                   bool storeFile = false);
 // A new folder of this user's alone ("~copy-<digits>", mode 0700), opened once, and removed with all it
 // holds when the object goes, made in the first of `parents` that only the store's users can write, the
 // folders above it included (files::FolderRefusal), and that takes a folder: SQLite opens the names in it

@@ -26,7 +26,8 @@ struct Target {
 Target Classify(std::string_view path);
 // True for a shared name, and for the store file of a folder and the files of its own beside it.
 bool PartOfLiveStore(const Target& t);
-// Throws `number` with a clear text when the target is part of a live store (a copy may not go there).
-void RefuseCopyOntoStore(const Target& t, int number);
+// Throws `number` with a clear text when the target is part of a live store (a copy may not go there), or,
+// unless `storeFile` (the program's own copy at a name it keeps), one of the store's other files.
+void RefuseCopyOntoStore(const Target& t, int number, bool storeFile = false);
 
 }  // namespace db::detail

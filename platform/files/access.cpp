@@ -283,13 +283,14 @@ std::vector<StoreFolderNames>& Kinds() {
     return kinds;
 }
 
-// True when the folder holds one of the names, in any case (a file, a folder or a link alike).
-bool Holds(const Folder& folder, const std::vector<std::string>& marks) {
+// True when the folder open as `folderFd` holds one of the names, in any case (a file, a folder or a link
+// alike).
+bool HoldsAt(int folderFd, const std::vector<std::string>& marks) {
     for (const std::string& m : marks) {
         struct stat st;
-        if (::fstatat(folder.fd(), m.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+        if (::fstatat(folderFd, m.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
     }
-    const int fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!d) {
         if (fd >= 0) ::close(fd);
@@ -302,6 +303,17 @@ bool Holds(const Folder& folder, const std::vector<std::string>& marks) {
         for (const std::string& m : marks) found = found || SameName(e->d_name, m);
     }
     ::closedir(d);
+    return found;
+}
+
+bool Holds(const Folder& folder, const std::vector<std::string>& marks) { return HoldsAt(folder.fd(), marks); }
+
+// True when the folder above the open folder (its "..", whatever path reached it) holds one of the names.
+bool AboveHolds(const Folder& folder, const std::vector<std::string>& marks) {
+    const int fd = ::openat(folder.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool found = HoldsAt(fd, marks);
+    ::close(fd);
     return found;
 }
 
@@ -381,7 +393,8 @@ std::string StoreFileRefusal(const Folder& folder, std::string_view name) {
         bool named = false;
         for (const std::string& pattern : kind.names) named = named || MatchesPattern(name, pattern);
         if (named && (kind.folderName.empty() || SameName(OwnName(folder), kind.folderName)) &&
-            Holds(folder, kind.marks))
+            (kind.marks.empty() || Holds(folder, kind.marks)) &&
+            (kind.aboveMarks.empty() || AboveHolds(folder, kind.aboveMarks)))
             return folder.pathOf(name) +
                    " is one of the store's own files: no output is written under its name. Choose another name.";
     }

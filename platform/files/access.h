@@ -92,12 +92,15 @@ mode_t KeepToStoreUsers(int fd, mode_t mode);
 // A kind of folder of the store: a folder that holds one of `marks` (a name in any case: the store file,
 // the server file, the station file), and is itself named `folderName` where one is given (in any case, as
 // the folder is, not as a path to it is spelled: a station's own folder is its POSDATA, while a backup's
-// folder holding a copy of the station file is no station's), holds the store's files named by `names`
-// (patterns with * and ?, any case).
+// folder holding a copy of the station file is no station's), and whose folder above holds one of
+// `aboveMarks` where they are given (the program folder's "images", known by the POSDATA beside it), holds
+// the store's files named by `names` (patterns with * and ?, any case). A kind with no marks is known by its
+// name and the folder above alone.
 struct StoreFolderNames {
     std::vector<std::string> marks;
     std::vector<std::string> names;
     std::string folderName{};
+    std::vector<std::string> aboveMarks{};
 };
 void SetStoreFiles(std::vector<StoreFolderNames> kinds);
 

@@ -348,6 +348,15 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
 
     auto e = std::make_unique<Entry>();
     e->mode = mode;
+    // Every open that may make or write the file at a name given to it (a typed port, a chosen export, an
+    // append): refused before anything is opened at a name of the store's own files, there yet or not,
+    // unless it is the store's own writer of that file.
+    const bool writes = mode == Mode::Output || mode == Mode::Append ||
+                        ((mode == Mode::Binary || mode == Mode::Random) && options.access != Access::Read);
+    if (writes && !options.storeFile) {
+        const std::string why = OutputRefusal(path);
+        if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
+    }
     switch (mode) {
         case Mode::Input:
             e->handle = FileHandle::Open(path, Access::Read, options.share, Create::MustExist);
@@ -362,10 +371,6 @@ void FileTable::Open(std::string_view path, Mode mode, int fileNo, const OpenOpt
                 // A name held by anything but a plain file (a link, a FIFO, a folder) is refused with 58 and
                 // nothing is written through it: the way for every file at a name the user chose.
                 const std::string resolved = ResolvePath(path);
-                if (!options.storeFile) {
-                    const std::string why = OutputRefusal(resolved);
-                    if (!why.empty()) throw rt::RuntimeError(rt::err::kPathFileAccess, why);
-                }
                 RefuseUnlessPlainFile(resolved);
                 // The file the name holds is held with the sharing request while its replacement is written.
                 // A name that holds nothing is given nothing until the new file is whole: no empty file stands

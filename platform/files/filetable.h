@@ -80,9 +80,10 @@ struct OpenOptions {
     // The sharing request holds the file itself while the new contents are written; a name that holds
     // nothing is left holding nothing until Close puts the new file there whole.
     bool replaceWhole = false;
-    // Output with replaceWhole: the store's own writer of one of its files (a settings file, its state). Every
-    // other whole replacement, an output at a name a user chose above all, is refused (75) at a name of the
-    // store's own files (files/access.h), there yet or not, before anything is opened or made.
+    // Output, Append, and Binary or Random that may write: the store's own writer of one of its files (a
+    // settings file, its state, a log). Every other open that may make or write a file, an output at a name
+    // a user chose or typed above all, is refused (75) at a name of the store's own files (files/access.h),
+    // there yet or not, before anything is opened or made.
     bool storeFile = false;
     // Output, Binary and Random: the file is made afresh for its owner alone (Create::Afresh), never
     // opened through what held its name; 58 when the name cannot be freed.

@@ -239,10 +239,10 @@ void MakeFolders(std::string_view path, seam::Site site) {
     }
 }
 
-void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, seam::Site site) {
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, bool storeFile, seam::Site site) {
     const seam::ScopedSite scope(site);
     CheckFileName(resolvedPath);
-    CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::New});
+    CreatedFile out = CreatedFile::At(resolvedPath, {.way = Way::New, .storeFile = storeFile});
     out.write(bytes);
     out.commit();
 }

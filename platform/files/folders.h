@@ -68,7 +68,9 @@ void UpdateFile(std::string_view path, const std::function<std::string(const std
 // old one's mode and group (less any access for others).
 void ReplaceThrough(const std::string& resolvedPath, std::string_view bytes, seam::Site site = seam::Site::current());
 // Makes a new file (Create::New) at a resolved path, writes the bytes and syncs them; 58 when the name is
-// taken.
-void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, seam::Site site = seam::Site::current());
+// taken. `storeFile`: the store's own maker of the file (a picture of the program folder's "images"); any
+// other is refused at a name of the store's files (75).
+void WriteNewFile(const std::string& resolvedPath, std::string_view bytes, bool storeFile = false,
+                  seam::Site site = seam::Site::current());
 
 }  // namespace files

@@ -185,6 +185,10 @@ bool LeadsToPlainFile(const std::string& path) {
 }  // namespace
 
 void SystemRawSink::WriteToDevice(const std::string& path, std::string_view bytes) {
+    // A port typed as one of the store's own names, in whatever case, there yet or not: refused before
+    // anything is opened (a name spelt in another case is no device, and would only fail as one).
+    if (const std::string why = files::OutputRefusal(path); !why.empty())
+        throw rt::RuntimeError(rt::err::kPathFileAccess, why);
     if (LeadsToPlainFile(path)) return AppendToPortFile(path, bytes);
     // A device: no O_CREAT, a misspelt device must fail, not quietly become a file. A link to it (the
     // system's own names for a printer are links) is followed. O_NONBLOCK only for the open, so that a serial

@@ -41,6 +41,7 @@ struct ShownPrompt {
     std::string filter;      // file dialogs: the filter
     std::string initDir;     // file dialogs: the folder they open in
     bool overwritePrompt = false;  // save dialog: asks before replacing a file
+    std::string site;        // the program's call that asked for it: its file as compiled, ":", its line
 };
 
 // What the script expects next. Fields left unset are not checked.
@@ -125,7 +126,10 @@ private:
     // The next expectation when it is of this prompt's kind (checked against it); nullopt, and a
     // failure, when the prompt was not expected.
     std::optional<ExpectedPrompt> take(ShownPrompt& shown);
-    void record(const ShownPrompt& shown) { shown_.push_back(shown); }
+    void record(ShownPrompt shown) {
+        shown.site = std::string(showing().file_name()) + ":" + std::to_string(showing().line());
+        shown_.push_back(std::move(shown));
+    }
     template <typename Choice, typename Answer, typename Text>
     std::optional<Choice> choose(PromptKind kind, const Choice& current, std::string defaultText, Answer answerOf,
                                  Text textOf);

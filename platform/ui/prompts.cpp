@@ -133,6 +133,7 @@ bool PromptService::onBusyPrompt(PromptKind kind, const std::string& title, cons
 
 bool PromptService::mayShow(PromptKind kind, const std::string& title, const std::string& text,
                             const Caller& caller) {
+    showing_ = caller;
     if (busy()) return onBusyPrompt(kind, title, text, caller);
     showPutOff();
     return true;

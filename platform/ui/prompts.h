@@ -146,6 +146,8 @@ public:
     static std::string defaultTitle();
 
 protected:
+    // The call in the program that asked for the prompt being shown.
+    const Caller& showing() const { return showing_; }
     struct BoxRequest {
         std::string text;
         std::string title;
@@ -174,6 +176,8 @@ protected:
 private:
     // True when the prompt may show now; first shows the boxes put off earlier once the lock is gone.
     bool mayShow(PromptKind kind, const std::string& title, const std::string& text, const Caller& caller);
+    // The call in the program that asked for the prompt now shown (a test's script records it).
+    Caller showing_{};
     // Keeps a box for after the lock, and a timer that looks for the lock's end from the event loop.
     void putOff(const BoxRequest& box);
     void armPutOff(int delayMs);

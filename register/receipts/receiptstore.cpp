@@ -58,10 +58,8 @@ void WriteLastReceipt(RegisterState& st, const std::vector<std::string>& lines, 
     files::FileTable t;
     const int n = t.FreeFile();
     try {
-        files::OpenOptions whole;
-        whole.replaceWhole = true;
-        whole.storeFile = true;  // the register's own writer of its last receipt
-        t.Open(LastReceiptPath(st), files::Mode::Output, n, whole);
+        // The register's own writer of its last receipt.
+        t.Open(LastReceiptPath(st), files::Mode::Output, n, {.replaceWhole = true, .storeFile = true});
         for (const std::string& line : kept) t.PrintLine(n, line);
         t.Close(n);
     } catch (...) {

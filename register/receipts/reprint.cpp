@@ -158,10 +158,7 @@ void KeepLastReceiptLayout(RegisterState& st, int16_t layout) {
     files::FileTable t;
     const int n = t.FreeFile();
     try {
-        files::OpenOptions whole;
-        whole.replaceWhole = true;
-        whole.storeFile = true;
-        t.Open(path, files::Mode::Output, n, whole);
+        t.Open(path, files::Mode::Output, n, {.replaceWhole = true, .storeFile = true});
         t.Print(n, {std::to_string(layout)});
         t.Close(n);
     } catch (const rt::RuntimeError& e) {

@@ -265,7 +265,7 @@ std::vector<std::string> StatementLines(const std::string& path,
         if (files::FileExists(path)) return;
         files::FileTable t;
         const int n = t.FreeFile();
-        t.Open(path, files::Mode::Append, n);
+        t.Open(path, files::Mode::Append, n, {.storeFile = true});  // the station's own statement file
         t.Close(n);
     }));
     std::vector<std::string> lines;

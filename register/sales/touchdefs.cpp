@@ -85,11 +85,8 @@ void puttouchdefs(RegisterState& st, const TouchFileHealth& health) {
     if (health.Damaged && !health.SavedThisRun) return;
     files::FileTable f;
     const int n = 1;
-    files::OpenOptions o;
-    o.replaceWhole = true;
-    o.storeFile = true;
     try {
-        f.Open(TouchPath(st), files::Mode::Output, n, o);
+        f.Open(TouchPath(st), files::Mode::Output, n, {.replaceWhole = true, .storeFile = true});
         for (int32_t v : {t.LetterKeyColour, t.FunctionKeyColour, t.PageZeroKeyColour, t.PageKeyColour})
             f.Write(n, {files::Value(static_cast<long>(v))});
         for (int16_t v : {t.DisplayMode, t.ReturnToPageZero, t.DisplayCycle, t.MousePointer})

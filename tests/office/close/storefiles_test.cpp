@@ -175,7 +175,15 @@ protected:
         testsupport::WriteBytes(station + "/POSDATA/Sdata.tvy", "2\r\n\"" + app + "\"\r\n");
         keep(data, {"Ndata.tvy", "TF1.TVY", "TF1.NDX", "JNOTE-REG1.TVY", "auditlog.txt", "DMSR.TXT", "pricelog.txt",
                     "server.ini", "net.id", "store.db-lock", "RCPT40A.TXT", "sptdata.tvy", "edata.tvy"});
-        keep(app, {"griddefs.tvy", "SELVO.HLP"});
+        // The copies and work files the programs keep beside the databases: the grid's backup and export,
+        // the integrator's copy of the products, a compaction's two names.
+        keep(data, {"backup.MDB", "data.csv", "products.bak", "temp.mdb", "temp.bak", "copyinp.txt", "RCPT80C.TXT"});
+        keep(app, {"griddefs.tvy", "SELVO.HLP", "SELVO.html", "company.inf"});
+        // What the programs read under the program folders: the pictures and the grids' column widths.
+        keep(app + "/images", {"poslogo.bmp", "logo.bmp", "open.bmp", "Slide1.bmp", "nofile.bmp", "shirt.jpg"});
+        keep(app + "/reports", {"width3.wdt"});
+        fs::create_directories(fs::path(station) / "images");
+        keep(station + "/images", {"closed.bmp", "Slide2.bmp"});
         fs::create_directory_symlink(data, linked);
     }
 
@@ -208,37 +216,12 @@ protected:
     static std::string Said(const std::string& path) {
         return path + " is one of the store's own files: no output is written under its name. Choose another name.";
     }
-    static std::string Cased(std::string s, int (*to)(int)) {
-        for (char& c : s) c = static_cast<char>(to(static_cast<unsigned char>(c)));
-        return s;
-    }
-};
-
-TEST_F(InstalledOutputsTest, EveryNameOnTheDiskIsRefusedAtEveryOutputDoorAndNothingChanges) {
-    const auto before = disk();
-    // Each name as chosen, and the file the refusal names.
-    struct Aim {
-        std::string chosen, named;
-    };
-    std::vector<Aim> aims;
-    for (const std::string& folder : {app, data, station, station + "/POSDATA"}) {
-        for (const auto& e : fs::directory_iterator(folder)) {
-            const std::string name = e.path().filename().string();
-            const std::string named = folder + "/" + name;
-            for (const std::string& as : {name, Cased(name, ::toupper), Cased(name, ::tolower)})
-                aims.push_back({folder + "/" + as, named});
-            aims.push_back({folder + "/../" + fs::path(folder).filename().string() + "/" + name, named});
-            if (folder == data) aims.push_back({linked + "/" + name, linked + "/" + name});
-        }
-    }
-    // Each folder's own name, and a name in a folder above, from the label program's pages.
-    aims.push_back({app + "/POSDATA", data});
-    aims.push_back({app + "/barcode/../tamber", app + "/tamber"});
-    aims.push_back({station + "/barcode/../Selvo", station + "/selvo"});
-    ASSERT_GT(aims.size(), 300u);
-
-    for (const Aim& a : aims) {
-        SCOPED_TRACE(a.chosen);
+    // Tries the name `chosen` at every output door reachable here: each refuses it naming `named`.
+    void TryEveryDoor(const std::string& chosenName, const std::string& namedFile) {
+        struct {
+            const std::string& chosen;
+            const std::string& named;
+        } a{chosenName, namedFile};
         // The accounting export's save dialog: refused in a box, the dialog asked again, then Cancel.
         prompts.ExpectSave().answer(a.chosen);
         prompts.ExpectBox(Said(a.named)).title("Save As").icon(ui::Icon::Exclamation).buttons(ui::vbOKOnly);
@@ -261,18 +244,66 @@ TEST_F(InstalledOutputsTest, EveryNameOnTheDiskIsRefusedAtEveryOutputDoorAndNoth
                       p.EndDoc();
                   }),
                   "482 Printer error: " + Said(a.named));
-        EXPECT_EQ(Refusal([&] {
-                      files::FileTable t;
-                      t.Open(a.chosen, files::Mode::Output, 1, {.replaceWhole = true});
-                      t.Print(1, {"a page"});
-                      t.Close(1);
-                  }),
-                  "75 " + Said(a.named));
-        if (fs::is_regular_file(a.chosen)) {  // a port names a device as spelled
-            EXPECT_EQ(Refusal([&] { prn::SystemRawSink().WriteToDevice(a.chosen, "a receipt"); }), "75 " + Said(a.named));
+        // Every open of the file statements that may make or write a file.
+        for (const auto& [mode, options] : std::vector<std::pair<files::Mode, files::OpenOptions>>{
+                 {files::Mode::Output, {.replaceWhole = true}},
+                 {files::Mode::Output, {}},
+                 {files::Mode::Append, {}},
+                 {files::Mode::Binary, {}},
+                 {files::Mode::Random, {}}}) {
+            EXPECT_EQ(Refusal([&] {
+                          files::FileTable t;
+                          t.Open(a.chosen, mode, 1, options);
+                          t.Print(1, {"a page"});
+                          t.Close(1);
+                      }),
+                      "75 " + Said(a.named))
+                << "mode " << static_cast<int>(mode);
         }
+        // A receipt printer's port typed as the name, in whatever case.
+        EXPECT_EQ(Refusal([&] { prn::SystemRawSink().WriteToDevice(a.chosen, "a receipt"); }), "75 " + Said(a.named));
         // A database copy (the A/R backup's, the year archive's): refused, whatever its words.
         EXPECT_EQ(Refusal([&] { db::CopyFile(data + "/customer.mdb", a.chosen); }).substr(0, 3), "75 ");
+    }
+    static std::string Cased(std::string s, int (*to)(int)) {
+        for (char& c : s) c = static_cast<char>(to(static_cast<unsigned char>(c)));
+        return s;
+    }
+};
+
+TEST_F(InstalledOutputsTest, EveryNameOnTheDiskIsRefusedAtEveryOutputDoorAndNothingChanges) {
+    const auto before = disk();
+    // Each name as chosen, and the file the refusal names.
+    struct Aim {
+        std::string chosen, named;
+    };
+    std::vector<Aim> aims;
+    for (const std::string& folder : {app, data, station, station + "/POSDATA", app + "/images", app + "/reports",
+                                      station + "/images"}) {
+        const std::string own = fs::path(folder).filename().string();
+        const std::string above = fs::path(folder).parent_path().string();
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            const std::string named = folder + "/" + name;
+            for (const std::string& as : {name, Cased(name, ::toupper), Cased(name, ::tolower)})
+                aims.push_back({folder + "/" + as, named});
+            aims.push_back({folder + "/../" + own + "/" + name, named});
+            // The folder's own name in another case.
+            if (folder != app && folder != station)
+                for (const std::string& as : {Cased(own, ::toupper), Cased(own, ::tolower)})
+                    aims.push_back({above + "/" + as + "/" + name, named});
+            if (folder == data) aims.push_back({linked + "/" + name, linked + "/" + name});
+        }
+    }
+    // Each folder's own name, and a name in a folder above, from the label program's pages.
+    aims.push_back({app + "/POSDATA", data});
+    aims.push_back({app + "/barcode/../tamber", app + "/tamber"});
+    aims.push_back({station + "/barcode/../Selvo", station + "/selvo"});
+    ASSERT_GT(aims.size(), 300u);
+
+    for (const Aim& a : aims) {
+        SCOPED_TRACE(a.chosen);
+        TryEveryDoor(a.chosen, a.named);
     }
     EXPECT_EQ(Changed(before, disk()), std::vector<std::string>{});
 }
@@ -294,6 +325,30 @@ TEST_F(InstalledOutputsTest, OnAStationTheDataFoldersNamesAreRefusedInItsOwnFold
                   "482 Printer error: " + Said(station + "/POSDATA/" + name));
         EXPECT_EQ(Refusal([&] { db::CopyFile(data + "/customer.mdb", chosen); }),
                   "75 " + Said(station + "/POSDATA/" + name));
+    }
+    EXPECT_EQ(Changed(before, disk()), std::vector<std::string>{});
+}
+
+// The names the programs keep in their folders are refused before the programs have made them: a
+// station's folder before its first run, the copies and work files before the first backup, export or
+// compaction, a picture or a column-width file before anyone saved it.
+TEST_F(InstalledOutputsTest, TheNamesTheProgramsKeepAreRefusedBeforeTheyAreThere) {
+    for (const char* kept : {"backup.MDB", "data.csv", "products.bak", "temp.mdb", "temp.bak"})
+        fs::remove(fs::path(data) / kept);
+    const auto before = disk();
+    for (const std::string& chosen :
+         {data + "/backup.MDB", data + "/BACKUP.mdb", data + "/data.csv", data + "/Products.BAK", data + "/temp.mdb",
+          data + "/TEMP.BAK", station + "/POSDATA/backup.mdb", station + "/POSDATA/Data.csv", station + "/POSDATA/Sales.mdb",
+          station + "/POSDATA/doubts.tvy", app + "/images/sweater.jpg", app + "/IMAGES/Slide9.bmp",
+          station + "/images/poslogo.bmp", app + "/reports/width12.wdt", app + "/Reports/WIDTH1.WDT",
+          app + "/SELVO.htm", station + "/selvo.html", station + "/company.inf", station + "/makestore"}) {
+        SCOPED_TRACE(chosen);
+        // Refused as named: a name not there yet is the name as given, in its folder as the disk spells it.
+        std::string named = chosen;
+        for (const auto& [as, folder] : std::vector<std::pair<std::string, std::string>>{
+                 {app + "/IMAGES/", app + "/images/"}, {app + "/Reports/", app + "/reports/"}})
+            if (named.rfind(as, 0) == 0) named = folder + named.substr(as.size());
+        TryEveryDoor(chosen, named);
     }
     EXPECT_EQ(Changed(before, disk()), std::vector<std::string>{});
 }

@@ -285,7 +285,8 @@ TEST_F(OfficeMenus, ADatabaseKeptByAnEarlierCompactionIsNotCompactedUnderItsName
     for (const char* name : {"temp.bak", "temp.mdb"}) {
         SCOPED_TRACE(name);
         const std::string chosen = file(name);
-        db::CopyFile(file("products.mdb"), chosen);
+        // Laid as the compaction keeps it: the name is the program's own.
+        db::CopyFile(file("products.mdb"), chosen, {.storeFile = true});
         const std::string before = read(name);
         screen.choice = chosen;
         prompts.ExpectBox("File Error:  '" + chosen +

@@ -122,8 +122,8 @@ TEST_F(StoreFiles, CopyOfASharedDatabaseOpensStandaloneAndRestoresIt) {
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
 
     // A copy of another database never replaces this one.
-    db::CopyFile(data + "customer.mdb", data + "backup.MDB");
-    EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "backup.MDB", data + "Sales.mdb"); }), 3049);
+    db::CopyFile(data + "customer.mdb", data + "copy.MDB");
+    EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "copy.MDB", data + "Sales.mdb"); }), 3049);
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 4);
 
     // The workspace's own copy does the same as the facade's.

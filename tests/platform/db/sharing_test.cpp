@@ -146,29 +146,29 @@ TEST_F(StoreTest, ExclusiveAndSharedOpensExcludeEachOther) {
         ASSERT_EQ(ex.readLine(), "ok");
         EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb"); }), 3045);
         // Neither a copy out nor a restore gets past another station's exclusive hold.
-        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "backup.MDB"); }), 70);
+        EXPECT_EQ(ErrorOf([&] { db::CopyFile(data + "products.mdb", data + "copy.MDB"); }), 70);
         EXPECT_EQ(ErrorOf([&] { ws.CopyDatabase(data + "products.mdb", data + "direct.MDB"); }), 70);
         EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "earlier.MDB", data + "products.mdb"); }), 70);
-        EXPECT_FALSE(std::filesystem::exists(data + "backup.MDB"));
+        EXPECT_FALSE(std::filesystem::exists(data + "copy.MDB"));
         EXPECT_FALSE(std::filesystem::exists(data + "direct.MDB"));
         db::Database other = ws.OpenDatabase(data + "customer.mdb");  // the rest of the store is free
         EXPECT_EQ(Count(other, "customer"), 0);
         ex.writeLine("go");
         ex.wait();
     }
-    db::CopyFile(data + "products.mdb", data + "backup.MDB");
+    db::CopyFile(data + "products.mdb", data + "copy.MDB");
     OpenRefusesAnotherStationsExclusiveOpen(ws, data + "products.mdb");
     {
         Child sh("hold", {data + "products.mdb", "shared"});
         ASSERT_EQ(sh.readLine(), "ok");
         EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(data + "products.mdb", true); }), 3045);
         // A copy out is fine while others work; a copy in is not.
-        db::CopyFile(data + "products.mdb", data + "backup.MDB");
-        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "backup.MDB", data + "products.mdb"); }), 70);
+        db::CopyFile(data + "products.mdb", data + "copy.MDB");
+        EXPECT_EQ(ErrorOf([&] { db::RestoreDatabase(data + "copy.MDB", data + "products.mdb"); }), 70);
         sh.writeLine("go");
         sh.wait();
     }
-    db::RestoreDatabase(data + "backup.MDB", data + "products.mdb");
+    db::RestoreDatabase(data + "copy.MDB", data + "products.mdb");
 }
 
 // ---- waiting -------------------------------------------------------------------------------------------

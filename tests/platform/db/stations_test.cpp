@@ -324,12 +324,12 @@ TEST_F(Stations, ALogicalDatabaseIsMeasuredCompactedRepairedAndCopiedInPlace) {
     p.Close();
     ws.CompactDatabase(data + "products.mdb");
     ws.RepairDatabase(data + "products.mdb");
-    ws.CopyDatabase(data + "products.mdb", data + "backup.mdb");
+    ws.CopyDatabase(data + "products.mdb", data + "copy.mdb");
     p = ws.OpenDatabase(data + "products.mdb");
     const std::string sum = "SELECT count(*), sum([Standard Price]) FROM [product1]";
     db::Recordset live = p.OpenRecordset(sum, db::dbOpenSnapshot);
     EXPECT_EQ(live.Fields(0).Value().toLong(), 129);
-    db::Database copy = ws.OpenDatabase(data + "backup.mdb");
+    db::Database copy = ws.OpenDatabase(data + "copy.mdb");
     db::Recordset copied = copy.OpenRecordset(sum, db::dbOpenSnapshot);
     EXPECT_EQ(copied.Fields(0).Value().toLong(), 129);
     EXPECT_EQ(copied.Fields(1).Value().toMoney(), live.Fields(1).Value().toMoney());

@@ -91,6 +91,7 @@ std::vector<Call> FindCalls(const fs::path& root, const std::vector<CallForm>& f
         std::regex regex;
         std::string argument;
         std::string literal;  // a text every match holds: files without it are not searched
+        std::string without;
     };
     std::vector<Pattern> patterns;
     for (const CallForm& f : forms) {
@@ -99,7 +100,8 @@ std::vector<Call> FindCalls(const fs::path& root, const std::vector<CallForm>& f
         std::string literal = f.callee;
         for (const char* strip : {"(\\.|->)", "\\"})
             for (size_t at; (at = literal.find(strip)) != std::string::npos;) literal.erase(at, std::string(strip).size());
-        patterns.push_back({std::regex((member ? "(" : "(^|[^A-Za-z0-9_])(") + f.callee + ")\\s*\\("), f.argument, literal});
+        patterns.push_back(
+            {std::regex((member ? "(" : "(^|[^A-Za-z0-9_])(") + f.callee + ")\\s*\\("), f.argument, literal, f.without});
     }
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string relative = fs::relative(it->path(), root).generic_string();
@@ -117,11 +119,12 @@ std::vector<Call> FindCalls(const fs::path& root, const std::vector<CallForm>& f
         buffer << in.rdbuf();
         const std::string original = buffer.str();
         const std::string text = Blanked(original);
-        for (const auto& [pattern, argument, literal] : patterns) {
+        for (const auto& [pattern, argument, literal, without] : patterns) {
             if (text.find(literal) == std::string::npos) continue;
             for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m) {
                 const size_t open = static_cast<size_t>(m->position(0) + m->length(0) - 1);
                 if (!argument.empty() && Arguments(text, open).find(argument) == std::string::npos) continue;
+                if (!without.empty() && Arguments(text, open).find(without) != std::string::npos) continue;
                 Call call;
                 call.file = relative;
                 call.line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(open), '\n')) + 1;
@@ -215,6 +218,30 @@ std::set<std::string> ReachedSites() {
             if (!line.empty()) out.insert(line);
     }
     return out;
+}
+
+const std::vector<CallForm>& NameDoorCalls() {
+    static const std::vector<CallForm> forms = {
+        {"(\\.|->)ShowSave"},
+        {"(\\.|->)ShowOpen"},
+        {"(\\.|->)ShowPrinter"},
+        {"(\\.|->)ShowFolder"},
+        {"(\\.|->)Open", "Mode::Output", "storeFile"},
+        {"(\\.|->)Open", "Mode::Append", "storeFile"},
+        {"(\\.|->)Open", "Mode::Binary", "Access::Read"},
+        {"(\\.|->)Open", "Mode::Random", "Access::Read"},
+    };
+    return forms;
+}
+
+std::set<std::string> ReachedNames() { return Listed(".names"); }
+
+void WriteNamesMet(const std::string& walk, const std::set<std::string>& sites) {
+    std::error_code ec;
+    fs::create_directories(ReachedFolder(), ec);
+    const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+    std::ofstream out(ReachedFolder() / (exe + "." + walk + ".names"), std::ios::trunc);
+    for (const std::string& site : sites) out << site << "\n";
 }
 
 }  // namespace sweep

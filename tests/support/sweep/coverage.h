@@ -20,6 +20,8 @@ namespace sweep {
 struct CallForm {
     std::string callee;
     std::string argument{};
+    // A text none of the call's arguments may hold ("storeFile": the store's own writer of its file), or "".
+    std::string without{};
 };
 
 struct Call {
@@ -62,5 +64,15 @@ std::filesystem::path ReachedFolder();
 
 // Every site some flow's clean run reached, from the lists SweepFiles leaves there.
 std::set<std::string> ReachedSites();
+
+// The doors of a name a person gives (the name walks of names.h): every file dialog (a save, an open, the
+// printer's print to a file, a folder), and every open of the file statements that may make or write a
+// file at a name given to it, which is not the store's own writer of one of its files (`storeFile`).
+const std::vector<CallForm>& NameDoorCalls();
+// Every door a name walk met with every name on the disk, from the lists the walks leave in the sites'
+// folder (<program>.<walk>.names).
+std::set<std::string> ReachedNames();
+// Leaves the list of the doors a walk met (sites as "office/close/utilities.cpp:171").
+void WriteNamesMet(const std::string& walk, const std::set<std::string>& sites);
 
 }  // namespace sweep
