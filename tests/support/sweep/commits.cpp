@@ -190,10 +190,10 @@ void OnCommit(const db::seam::Site& site, bool commits) {
     if (commits) CommitOnFile(*c);
 }
 
-void OnWrite(db::seam::Write kind, const db::seam::Site&) {
+void OnWrite(db::seam::Write kind, const db::seam::Site& site) {
     Counting* c = g_counting;
     if (!c || kind == db::seam::Write::AddNew || kind == db::seam::Write::AddInBulk) return;
-    if (!db::InAnyTransaction()) CommitOnFile(*c);
+    if (!site.inTransaction) CommitOnFile(*c);
 }
 
 void OnUnlock(const char* path, unsigned) {
