@@ -31,7 +31,8 @@ constexpr const char* kActionLeadIn = "In Sub INFO, vaBTN1-Click.  ERROR: ";
 
 using ui::Q;
 
-std::string Text(const db::Recordset& rs, std::string_view field) { return suite::NullToText(rs(field)); }
+// A text field as shown: no longer than its size.
+std::string Text(const db::Recordset& rs, std::string_view field) { return suite::ShownText(rs, field); }
 Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }
 int16_t Whole(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toInt(); }
 

@@ -67,8 +67,9 @@ inline std::string TenMegabyteMemo() {
 
 // The most characters a control may be given to show: a window shows the beginning of a long value.
 inline constexpr int kShownCharacters = 32767;
-// A window opens well within this many seconds (a guard against a hang, not a measure of speed).
-inline constexpr double kOpenGuardSeconds = 1.0;
+// A window opens within a second; a test waits ten before it calls the opening hung (a guard against a
+// hang on a loaded machine, not a measure of speed: that is the benchmarks').
+inline constexpr double kOpenGuardSeconds = 10.0;
 
 // The controls of a window given more than they can show: "name: length" for each label, box, list or
 // button holding more than kShownCharacters, and each line box holding more than its own room.

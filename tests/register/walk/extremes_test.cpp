@@ -5,6 +5,9 @@
 // with nothing typed leaves the store byte for byte as it was.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +17,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/cstmrmngr.h"
+#include "register/accounts/info.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
@@ -204,6 +208,40 @@ TEST_F(Extremes, TheNotesOfACustomerShowALongMemoBoundedAndClosedUnchangedWriteN
         ShowNotes(st);
         EXPECT_TRUE(testsupport::StoreBytes(data) == before);
     }
+}
+
+// The product information window over product 1001 at its extremes: a negative stock, the latest date
+// of a sale, a transaction number past its size and notes of 10 MB. Its lines show them as stored and
+// bounded, the notes their beginning read only, and closed unchanged it writes nothing.
+TEST_F(Extremes, TheProductInformationShowsItsValuesBoundedAndAsStoredAndClosedUnchangedWritesNothing) {
+    execute("products.mdb", "UPDATE [product1] SET [Inventory Qty] = ?, [Due In] = ?, [Date of Last Sale] = ? WHERE [Product Code] = ?",
+            {Money::fromRaw(-12345678), testsupport::LargestAmount(), LatestDate(), "1001"});
+    execute("products.mdb", "UPDATE [product2] SET [Notes] = ? WHERE [Product Code] = ?",
+            {testsupport::TenMegabyteMemo(), "1001"});
+    ASSERT_TRUE(testsupport::WritePastChecks(data, "UPDATE product1 SET [Last Transaction] = ? WHERE [Product Code] = '1001'",
+                                             {OddText(40000)}));
+    const std::string before = testsupport::StoreBytes(data);
+    st.CurrentProduct.ProductCode = "1001";
+    st.DialogExchange.DialogResult = 0;
+    testsupport::OpenTimer timer;
+    modals.Expect("info", [&](QDialog& d) {
+        auto& w = static_cast<info&>(d);
+        EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+        EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+        std::vector<std::string> lines;
+        for (int i = 0; i < w.List1->count(); ++i) lines.push_back(S(w.List1->item(i)->text()));
+        auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+        EXPECT_TRUE(has("CURRENT INVENTORY:  -1234.5678"));
+        EXPECT_TRUE(has("DUE IN:  922337203685477.5"));
+        EXPECT_TRUE(has("DATE OF LAST SALE:  31 Dec 9999"));
+        for (const std::string& l : lines) EXPECT_LE(l.size(), 200u) << l.substr(0, 60);
+        EXPECT_TRUE(w.Text1->isReadOnly());
+        EXPECT_EQ(w.Text1->toPlainText().size(), 32767);
+        ui::Click(w.vaBtn1[1]);
+    });
+    ShowInfo(st, "1001");
+    st.DbHandles = DbHandlesRecord{};
+    EXPECT_TRUE(testsupport::StoreBytes(data) == before);
 }
 
 }  // namespace
