@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,30 @@ inline bool WritePastChecks(const std::string& dataFolder, const std::string& sq
     sqlite3_finalize(st);
     sqlite3_close(h);
     return ok;
+}
+
+// Every file of a data folder (the store and the settings files beside it) with its bytes, by name.
+inline std::map<std::string, std::string> FolderBytes(const std::string& dataFolder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dataFolder)) {
+        // A lock file is made and let go by every use of the store: it holds no data.
+        if (!e.is_regular_file() || e.path().filename().string().ends_with("-lock")) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        all[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+}
+
+// The names of the files of the first reading of a folder that the second finds changed or gone (a file
+// made since, as a settings file missing from a store is laid on its first use, is not among them).
+inline std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                        const std::map<std::string, std::string>& after) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : after)
+        if (const auto was = before.find(name); was != before.end() && was->second != bytes) names.push_back(name);
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name)) names.push_back(name + " (gone)");
+    return names;
 }
 
 // Seconds since it was made.
