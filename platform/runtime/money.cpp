@@ -86,9 +86,10 @@ std::optional<Money> Money::parse(std::string_view text) {
 
 Money Money::fromDouble(double value) {
     if (std::isnan(value)) return Money();
-    constexpr double kMax = 9.2e14;
-    if (value >= kMax) return Money(std::numeric_limits<int64_t>::max());
-    if (value <= -kMax) return Money(std::numeric_limits<int64_t>::min());
+    // The largest double within the type (922337203685477.5807): the next one up, .625, is beyond it.
+    constexpr double kMax = 922337203685477.5;
+    if (value > kMax) return Money(std::numeric_limits<int64_t>::max());
+    if (value < -kMax) return Money(std::numeric_limits<int64_t>::min());
     // Below half the smallest step the value rounds to zero (the half itself is a tie, to even zero);
     // the fixed text of a smaller value would run to hundreds of digits.
     if (std::fabs(value) < 0.00005) return Money();

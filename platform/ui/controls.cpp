@@ -377,6 +377,20 @@ std::string StatusBar::panelText(int index) const {
 
 // ---- clipboard ----
 
+std::string MemoCutText() {
+    return "Only the first " + std::to_string(kMemoShownCharacters) +
+           " characters are shown; the notes are too long to change here.";
+}
+
+bool ShowMemo(QPlainTextEdit& box, const std::string& memo) {
+    const QString whole = QString::fromStdString(memo);
+    const bool cut = whole.size() > kMemoShownCharacters;
+    box.setPlainText(cut ? whole.left(kMemoShownCharacters) : whole);
+    box.setReadOnly(cut);
+    box.setToolTip(cut ? QString::fromStdString(MemoCutText()) : QString());
+    return cut;
+}
+
 void SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
 std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 void ClearClipboard() { QGuiApplication::clipboard()->clear(); }

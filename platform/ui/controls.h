@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -234,6 +235,15 @@ public:
 private:
     std::vector<QLabel*> panels_;
 };
+
+// The most of a memo a box shows and takes.
+inline constexpr int kMemoShownCharacters = 32767;
+// Shows a stored memo in a box: whole, or when longer than kMemoShownCharacters its beginning, the box
+// then read only (nothing typed there can stand for the whole memo) and its tool tip saying so. True when
+// the memo was cut.
+bool ShowMemo(QPlainTextEdit& box, const std::string& memo);
+// The caption that says a memo shows only its beginning.
+std::string MemoCutText();
 
 // The clipboard's text.
 void SetClipboardText(const std::string& text);

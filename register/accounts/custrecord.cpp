@@ -43,6 +43,9 @@ DbStepRule ProcedureRule(RegisterState& st, const std::string& name) {
     return DbStepRule(st, "  (" + name + ")", "In Sub " + name + ".  ERROR: ");
 }
 
+// The most of a transaction number the history shows (the size of its field).
+constexpr int kTransactionNumberLimit = 50;
+
 // The fields the window writes, in the order it writes them.
 constexpr const char* kWrittenFields[] = {"Customer Code", "Last Name",   "Company",      "Address",     "City",
                                           "State",         "Postal Code", "Phone",        "Message",     "Auto Tax Code",
@@ -190,7 +193,7 @@ bool CustomerRecord::getcustrecs(CustomerBoxes& b, CustomerHistory& history) {
             r.CreditText = rt::Format(credit, st_.Station.MoneyFormat);
             const std::string& mf = st_.Station.MoneyFormat;
             h[0] = "Date Last Sale:  " + MediumDate(t("Last Date"));
-            h[1] = "Last Transaction:  " + text("Last Transaction");
+            h[1] = "Last Transaction:  " + CutToLimit(text("Last Transaction"), kTransactionNumberLimit);
             h[2] = "Month-To-Date Sales:  " + rt::Format(MoneyOf(t("Month to Date")), mf);
             h[3] = "Year-To-Date Sales:  " + rt::Format(MoneyOf(t("Year to Date")), mf);
             h[4] = "Life Sales:  " + rt::Format(MoneyOf(t("Life Sales")), mf);
@@ -268,8 +271,18 @@ bool CustomerRecord::writecust(CustomerBoxes& b, const std::string& oldCode, con
                 const auto was = stored_.find(std::string_view(field));
                 if (whole || was == stored_.end() || !SameAsStored(was->second, value)) t.Fields(field).setValue(value);
             };
+            // A box takes no more than its limit: a stored text past it (laid by another program) that
+            // the box still shows the beginning of was left alone, and keeps the rest.
             auto put = [&](const char* field, const std::string& text, int box) {
-                set(field, db::Variant(CutToLimit(text, CustomerEntryLimit(box))));
+                const std::string value = CutToLimit(text, CustomerEntryLimit(box));
+                const auto was = stored_.find(std::string_view(field));
+                if (!whole && was != stored_.end() && !was->second.IsNull() && was->second.kind() == db::VarKind::Text &&
+                    was->second.toText() != value &&
+                    CutToLimit(was->second.toText(), CustomerEntryLimit(box)) == value) {
+                    written[field] = was->second;
+                    return;
+                }
+                set(field, db::Variant(value));
             };
             put("Customer Code", newCode, 1);
             put("Last Name", b.LastName, 2);

@@ -31,7 +31,8 @@ constexpr const char* kActionLeadIn = "In Sub INFO, vaBTN1-Click.  ERROR: ";
 
 using ui::Q;
 
-std::string Text(const db::Recordset& rs, std::string_view field) { return suite::NullToText(rs(field)); }
+// A text field as shown: no longer than its size.
+std::string Text(const db::Recordset& rs, std::string_view field) { return suite::ShownText(rs, field); }
 Money Amount(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toMoney(); }
 int16_t Whole(const db::Recordset& rs, std::string_view field) { return suite::NullToZero(rs(field)).toInt(); }
 
@@ -282,7 +283,7 @@ void info::readproduct(const std::string& code) {
     if (p2.NoMatch()) {
         vaBtn1[2]->setEnabled(false);
         vaBtn1[3]->setEnabled(false);
-        Text1->clear();
+        ui::ShowMemo(*Text1, "");
         LoadedNotes = Text1->toPlainText();
         loadPicture("", false);
         return;
@@ -292,8 +293,9 @@ void info::readproduct(const std::string& code) {
     v.OpenText2 = Text(p2, "Open Text 2");
     v.ProductImage = Text(p2, "Product Image");
     const db::Variant notes = p2("Notes");
-    const QString loaded = notes.IsNull() ? QString() : Q(notes.toText());
-    if (loaded != Text1->toPlainText()) Text1->setPlainText(loaded);
+    const std::string loaded = notes.IsNull() ? std::string() : notes.toText();
+    // Notes too long for the box show their beginning, read only.
+    if (Text1->isReadOnly() || Q(loaded) != Text1->toPlainText()) ui::ShowMemo(*Text1, loaded);
     LoadedNotes = Text1->toPlainText();
 
     // An alternate button works only when its product has a product2 record.
@@ -416,7 +418,7 @@ info::NotesSave info::saveNotes() {
         // The notes as they stand now, for the cashier's changes again.
         recordRead_ = found;
         notesRead_ = stored;
-        Text1->setPlainText(Q(stored));
+        ui::ShowMemo(*Text1, stored);
         LoadedNotes = Text1->toPlainText();
         return elsewhere;
     }

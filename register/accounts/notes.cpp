@@ -54,7 +54,10 @@ void Notes::Form_Load() {
     readFailed_ = st_.DialogExchange.PostFailed != 0;
     if (before != 0) st_.DialogExchange.PostFailed = before;
     read_ = notes;
-    Text1->setPlainText(QString::fromStdString(notes));
+    // Notes too long for the box show their beginning, read only: nothing is written over them here.
+    const bool cut = ui::ShowMemo(*Text1, notes);
+    command2->setEnabled(!cut);
+    setWindowTitle(cut ? QString::fromStdString("Customer Notes - " + ui::MemoCutText()) : QString("Customer Notes"));
     shown_ = Text1->toPlainText();
 }
 

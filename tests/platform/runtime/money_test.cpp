@@ -66,6 +66,13 @@ TEST(Money, DoublesNearAmountsOfFourPlacesConvertAtTheirShortestText) {
         {2147483648.0001, 21474836480001},
         {549755813888.0001, 5497558138880001},  // doubles there lie further apart than a ten-thousandth
         {899999999999999.9, 8999999999999999000},
+        // The ends of the type: the largest doubles within it are themselves, those past it the limits.
+        {920000000000000.1, 9200000000000001000},
+        {922337203685477.5, 9223372036854775000},
+        {-922337203685477.5, -9223372036854775000},
+        {922337203685477.625, INT64_MAX},
+        {-922337203685477.625, INT64_MIN},
+        {1e300, INT64_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(Money::fromDouble(c.in).raw(), c.raw) << c.in;
 }
