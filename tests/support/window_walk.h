@@ -125,6 +125,7 @@ public:
         for (QWidget* c : w.findChildren<QWidget*>()) classes.insert(ClassOf(*c));
     }
     void opened(QDialog& d) override {
+        note(d);  // as it opens: a run may end it before it settles
         QPointer<QDialog> guard(&d);
         QTimer::singleShot(20, &d, [this, guard] {
             if (!guard) return;
@@ -213,6 +214,10 @@ public:
         }
     }
     sweep::Snapshot snapshot() const { return sweep::TakeSnapshot(root_, varying); }
+    // The folders compared with `before` (a window the test opened and let go itself).
+    void check(const std::string& name, const sweep::Snapshot& before) {
+        compare(name, before, sweep::TakeSnapshot(root_, varying));
+    }
 
     // The classes met, beside the test program for the coverage test: a file for each test, written
     // again by each of its runs.
