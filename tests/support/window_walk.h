@@ -110,6 +110,9 @@ struct Default {
     std::string window;  // a piece of the step's name
     std::string writes;
     std::string why;
+    // False for a record a window adds each time by design (the audit log's line for a window entered),
+    // not a default laid once.
+    bool onlyWhereNone = true;
 };
 
 // Each modal window looked at (its listed buttons pressed, as the caption walk does) and left by the
@@ -249,7 +252,7 @@ private:
             const auto& mb = table ? b.tables : b.files;
             const auto x = ma.find(k), y = mb.find(k);
             if (x != ma.end() && y != mb.end() && x->second == y->second) continue;
-            if (x == ma.end() && allowed(name, table ? k.substr(0, k.find('|')) : k)) continue;
+            if (allowed(name, table ? k.substr(0, k.find('|')) : k, x == ma.end())) continue;
             std::string what = x == ma.end()   ? " was made"
                                : y == mb.end() ? " is gone"
                                                : " changed";
@@ -258,9 +261,11 @@ private:
             written.push_back(name + " (left by " + NameOfWay(walker.way) + "): " + k + what);
         }
     }
-    bool allowed(const std::string& step, const std::string& path) const {
+    bool allowed(const std::string& step, const std::string& path, bool wasNone) const {
         for (const Default& d : defaults)
-            if (step.find(d.window) != std::string::npos && sweep::PathMatches(path, d.writes)) return true;
+            if ((wasNone || !d.onlyWhereNone) && step.find(d.window) != std::string::npos &&
+                sweep::PathMatches(path, d.writes))
+                return true;
         return false;
     }
 };

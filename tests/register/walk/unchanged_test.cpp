@@ -1,0 +1,66 @@
+// Every window of both registers that their menus and keys open, on a copy of the sample store, left with
+// nothing typed (by OK or Enter, then by each other way out), leaves every file and every table as it was.
+// The menu items that do their work without a window (a price update, a toggle, the drawer opened) are
+// not walked: their work is theirs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/register/sales/build_param.h"
+#include "tests/register/sales/till.h"
+#include "tests/support/window_walk.h"
+
+namespace {
+
+using Param = std::tuple<RegisterBuild, testsupport::Leave>;
+
+struct Unchanged : till::Till, ::testing::WithParamInterface<Param> {
+    Unchanged() { SetRegisterBuild(st, std::get<0>(GetParam())); }
+};
+
+TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing) {
+    const RegisterBuild build = std::get<0>(GetParam());
+    testsupport::WindowWalk walk(app, build == RegisterBuild::Touch ? "tamber" : "Selvo", std::get<1>(GetParam()));
+    walk.defaults = {
+        {"", "*-lock", "the store's lock file of a database, laid by its first open"},
+        {"Quick Inventory Adjustments", "posdata/auditlog.txt",
+         "the audit log's line for the adjustments window entered, which the adjustments that follow go under",
+         false},
+        {"the tender", "posdata/auditlog.txt", "the audit log's line for a tender window cancelled", false},
+        {"Identify Cashier", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
+        {"Switch Cashiers", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
+        {"Manager OverRide", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
+    };
+    QPointer<CR> window(cr.get());
+    walk.walker.note(*cr);
+    walk.menus(*cr, "sales", "Exit",
+               {"Select Printer", "View or Print Past Receipts", "Close Register(s)", "Backup", "Cash Paid Out",
+                "Return Commission ID", "Rental Due Date", "Rental Turn-In", "Quick Inventory Adjustments",
+                "Drawer Totals", "Product Information (Current)", "Customer Layaways",
+                "Customer Account Transactions", "Customer Rented", "Rented List", "Serial Numbers",
+                "Identify Cashier", "Switch Cashiers", "Manager OverRide", "Primary Text Color",
+                "Main Input Box Background Color", "Main Input Box Text Color", "Focused Text Box Color",
+                "Touch Screen Options", "Customer Display Background", "Customer Display Text Color",
+                "Customer Display Frame Color", "About Selvo 2000 Point-of-Sale"});
+    ASSERT_TRUE(window);
+    walk.step("F9: the product chooser", [&] { ui::SendKey(cr->Text1, ui::vbKeyF9); }, cr.get());
+    enter("1001");
+    walk.step("a line, then F8: the tender", [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
+    EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Unchanged,
+                         ::testing::Combine(::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                                            ::testing::ValuesIn(testsupport::EveryWayOut())),
+                         [](const auto& info) {
+                             std::string n = testsupport::NameOfWay(std::get<1>(info.param));
+                             if (n == "the close box") n = "CloseBox";
+                             return std::string(std::get<0>(info.param) == RegisterBuild::Touch ? "Touch" : "Keyboard") +
+                                    n;
+                         });
+
+}  // namespace
