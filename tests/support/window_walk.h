@@ -169,7 +169,8 @@ public:
     // The windows `open` shows, modal or not, each left by the walk's way; the folders and the store
     // compared before and after.
     void step(const std::string& name, const std::function<void()>& open, const QWidget* keep = nullptr) {
-        const sweep::Snapshot before = sweep::TakeSnapshot(root_, varying);
+        sweep::Snapshot before = sweep::TakeSnapshot(root_, varying);
+        steps_.push_back(&before);
         walker.entry = name;
         const QWidgetList tops = QApplication::topLevelWidgets();
         open();
@@ -187,7 +188,27 @@ public:
         }
         ui::DoEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        compare(name, before, sweep::TakeSnapshot(root_, varying));
+        steps_.pop_back();
+        const sweep::Snapshot after = sweep::TakeSnapshot(root_, varying);
+        compare(name, before, after);
+        // What this step (inside another's window) wrote is its own: the outer step is judged on the rest.
+        if (!steps_.empty()) {
+            sweep::Snapshot& outer = *steps_.back();
+            auto carry = [](std::map<std::string, std::string>& into, const std::map<std::string, std::string>& a,
+                            const std::map<std::string, std::string>& b) {
+                std::set<std::string> keys;
+                for (const auto* m : {&a, &b})
+                    for (const auto& [k, _] : *m) keys.insert(k);
+                for (const std::string& k : keys) {
+                    const auto x = a.find(k), y = b.find(k);
+                    if (x != a.end() && y != b.end() && x->second == y->second) continue;
+                    if (y == b.end()) into.erase(k);
+                    else into[k] = y->second;
+                }
+            };
+            carry(outer.files, before.files, after.files);
+            carry(outer.tables, before.tables, after.tables);
+        }
     }
     // A window the test holds, left by the walk's way (the folders compared from `before`).
     void leave(const std::string& name, QWidget& w, const sweep::Snapshot& before) {
@@ -239,6 +260,7 @@ public:
 private:
     std::filesystem::path root_;
     std::string program_;
+    std::vector<sweep::Snapshot*> steps_;  // the "before" of each step under way, outermost first
 
     void compare(const std::string& name, const sweep::Snapshot& a, const sweep::Snapshot& b) {
         std::set<std::string> keys;

@@ -26,6 +26,7 @@ TEST_P(Unchanged, EveryWindowOfTheMenusLeftWithNothingTypedWritesNothing) {
     Main m(st, app, locks, std::chrono::milliseconds(0));
     m.show();
     ui::DoEvents();
+    walk.walker.note(m);
     walk.menus(m, "main");
     walk.step("main > Compare Inventory Quantities > Report Options", [&] {
         compareInv compare(st, [](const std::string&) { return true; }, &m);

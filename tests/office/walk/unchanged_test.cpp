@@ -3,6 +3,8 @@
 // as it was. The grid window's own menus are walked inside it, on each table it opens.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndTheToolbarLeftWithNothingTypedWritesNo
         {"", "*-lock", "the store's lock file of a database, laid by its first open"},
         {"Close &", "app/posdata/Ndata.tvy",
          "the transaction-number file, laid whole with its first values where none was before the close reads it"},
+        // Not a default: the receiving window's OK is its command, on the order it carries from the order
+        // chosen before (100), and it receives that order.
+        {"&Receive Merchandise", "app/posdata/store.db", "OK receives the purchase order the window names", false},
     };
     testsupport::LeavingWalker& walker = walk.walker;
     walker.press = {
@@ -52,7 +57,12 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndTheToolbarLeftWithNothingTypedWritesNo
                     "Screen Preferences", "Printer Preferences", "Column Heading Background Color",
                     "Column Heading Text Color", "About Selvo 2000 Point-of-Sale"});
     };
+    // The printed purchase order behind the sample store's order 100; the consignor's report of SMITH.
+    walker.press["poorder"] = {"&OK"};
+    walker.fill["poorder"] = [](QDialog& d) { d.findChild<QLineEdit*>("Text1")->setText("100"); };
+    walk.answers.inputs["Enter the Consignor Code."] = "SMITH";
     Main window(st);
+    walker.note(window);
     auto run = [&](const office::MenuEntry& e, bool toolbar) {
         using A = office::EntryAction;
         if (e.action == A::Submenu || e.action == A::Separator || e.action == A::SendKeys ||

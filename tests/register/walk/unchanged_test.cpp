@@ -31,12 +31,15 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
          "the audit log's line for the adjustments window entered, which the adjustments that follow go under",
          false},
         {"the tender", "posdata/auditlog.txt", "the audit log's line for a tender window cancelled", false},
+        {"Return Commission ID", "posdata/auditlog.txt", "the audit log's line for an identification cancelled",
+         false},
         {"Identify Cashier", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
         {"Switch Cashiers", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
         {"Manager OverRide", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
     };
     QPointer<CR> window(cr.get());
     walk.walker.note(*cr);
+    walk.walker.classes.insert("CR");  // the sales window, under the fixture's watch (WatchedCR)
     walk.menus(*cr, "sales", "Exit",
                {"Select Printer", "View or Print Past Receipts", "Close Register(s)", "Backup", "Cash Paid Out",
                 "Return Commission ID", "Rental Due Date", "Rental Turn-In", "Quick Inventory Adjustments",
@@ -47,9 +50,19 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
                 "Touch Screen Options", "Customer Display Background", "Customer Display Text Color",
                 "Customer Display Frame Color", "About Selvo 2000 Point-of-Sale"});
     ASSERT_TRUE(window);
-    walk.step("F9: the product chooser", [&] { ui::SendKey(cr->Text1, ui::vbKeyF9); }, cr.get());
+    // The transaction options' buttons, each window behind them.
+    walk.walker.press["TransO"] = {"Nontaxable Transaction", "Tax Exempt Transaction", "Manual Tax OverRide",
+                                   "Transaction Discount"};
+    const std::pair<const char*, int> keys[] = {
+        {"F9: the product chooser", ui::vbKeyF9}, {"F3: the customer", ui::vbKeyF3},
+        {"F6: recall", ui::vbKeyF6}, {"F11: a card", ui::vbKeyF11}};
+    for (const auto& [name, key] : keys) walk.step(name, [&] { ui::SendKey(cr->Text1, key); }, cr.get());
     enter("1001");
-    walk.step("a line, then F8: the tender", [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
+    const std::pair<const char*, int> withALine[] = {
+        {"a line, then F4: the transaction options", ui::vbKeyF4}, {"a line, then F7: its adjustment", ui::vbKeyF7},
+        {"a line, then F8: the tender", ui::vbKeyF8}};
+    for (const auto& [name, key] : withALine) walk.step(name, [&] { ui::SendKey(cr->Text1, key); }, cr.get());
+    walk.menus(*cr, "a line, then", "Exit", {"Product Information (Current)", "Return Commission ID"});
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
 }
 
