@@ -50,19 +50,31 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
                 "Touch Screen Options", "Customer Display Background", "Customer Display Text Color",
                 "Customer Display Frame Color", "About Selvo 2000 Point-of-Sale"});
     ASSERT_TRUE(window);
-    // The transaction options' buttons, each window behind them.
-    walk.walker.press["TransO"] = {"Nontaxable Transaction", "Tax Exempt Transaction", "Manual Tax OverRide",
-                                   "Transaction Discount"};
     const std::pair<const char*, int> keys[] = {
         {"F9: the product chooser", ui::vbKeyF9}, {"F3: the customer", ui::vbKeyF3},
         {"F6: recall", ui::vbKeyF6}, {"F11: a card", ui::vbKeyF11}};
     for (const auto& [name, key] : keys) walk.step(name, [&] { ui::SendKey(cr->Text1, key); }, cr.get());
+    // The customer selection's look-ups, each a window of its own.
+    for (const char* button : {" &LookUp by Customer Code", "Lookup By Customer &Name", "LookUp by &Company Name"}) {
+        walk.walker.press["CustSel"] = {button};
+        walk.step(std::string("F3: the customer > ") + button, [&] { ui::SendKey(cr->Text1, ui::vbKeyF3); }, cr.get());
+    }
+    walk.walker.press.erase("CustSel");
     enter("1001");
     const std::pair<const char*, int> withALine[] = {
-        {"a line, then F4: the transaction options", ui::vbKeyF4}, {"a line, then F7: its adjustment", ui::vbKeyF7},
-        {"a line, then F8: the tender", ui::vbKeyF8}};
+        {"a line, then F7: its adjustment", ui::vbKeyF7}, {"a line, then F8: the tender", ui::vbKeyF8}};
     for (const auto& [name, key] : withALine) walk.step(name, [&] { ui::SendKey(cr->Text1, key); }, cr.get());
+    // The transaction options' buttons, each window behind them.
+    for (const char* button :
+         {"Nontaxable Transaction", "Tax Exempt Transaction", "Manual Tax OverRide", "Transaction Discount"}) {
+        walk.walker.press["TransO"] = {button};
+        walk.step(std::string("a line, then F4: the transaction options > ") + button,
+                  [&] { ui::SendKey(cr->Text1, ui::vbKeyF4); }, cr.get());
+    }
     walk.menus(*cr, "a line, then", "Exit", {"Product Information (Current)", "Return Commission ID"});
+    walk.step("6001: its serial number", [&] { enter("6001"); }, cr.get());
+    walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
+              cr.get());
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
 }
 
