@@ -127,21 +127,30 @@ public:
         classes.insert(ClassOf(w));
         for (QWidget* c : w.findChildren<QWidget*>()) classes.insert(ClassOf(*c));
     }
+    // Windows judged on their own, from their opening to their close (those a step that does work shows
+    // after it, as the windows after a sale), and the judge (the walk's comparison around the leaving).
+    std::set<std::string> alone;
+    std::function<void(const std::string&, const std::function<void()>&)> judge;
     void opened(QDialog& d) override {
         note(d);  // as it opens: a run may end it before it settles
         QPointer<QDialog> guard(&d);
         QTimer::singleShot(20, &d, [this, guard] {
             if (!guard) return;
             note(*guard);
-            Look(*guard, entry, cut, seen);
-            if (!Press(*guard)) return;  // a press closed it
-            if (const auto in = inside.find(NameOf(*guard)); in != inside.end()) {
-                const std::string was = entry;
-                in->second(*guard);
-                entry = was;
-            }
-            if (guard && guard->isVisible()) LeaveBy(*guard, way);
-            ui::DoEvents();
+            const std::string name = NameOf(*guard);
+            auto leave = [&] {
+                Look(*guard, entry, cut, seen);
+                if (!Press(*guard)) return;  // a press closed it
+                if (const auto in = inside.find(name); in != inside.end()) {
+                    const std::string was = entry;
+                    in->second(*guard);
+                    entry = was;
+                }
+                if (guard && guard->isVisible()) LeaveBy(*guard, way);
+                ui::DoEvents();
+            };
+            if (alone.count(name) && judge) judge(entry + " > " + name, leave);
+            else leave();
             // A window this way does not leave (no such button, a key it keeps) is let go as the caption
             // walk lets it go, so that the walk goes on.
             if (guard && guard->isVisible()) guard->reject();
@@ -163,12 +172,23 @@ public:
     WindowWalk(std::filesystem::path root, std::string program, Leave way)
         : root_(std::move(root)), program_(std::move(program)) {
         walker.way = way;
+        walker.judge = [this](const std::string& name, const std::function<void()>& leave) {
+            const sweep::Snapshot before = snapshot();
+            leave();
+            check(name, before);
+        };
     }
     ~WindowWalk() { Note(); }
 
     // The windows `open` shows, modal or not, each left by the walk's way; the folders and the store
     // compared before and after.
-    void step(const std::string& name, const std::function<void()>& open, const QWidget* keep = nullptr) {
+    // A door that does work (a sale): not judged itself; the windows it shows after its work are judged
+    // alone (walker.alone).
+    void run(const std::string& name, const std::function<void()>& open, const QWidget* keep = nullptr) {
+        step(name, open, keep, false);
+    }
+    void step(const std::string& name, const std::function<void()>& open, const QWidget* keep = nullptr,
+              bool judged = true) {
         sweep::Snapshot before = sweep::TakeSnapshot(root_, varying);
         steps_.push_back(&before);
         walker.entry = name;
@@ -190,7 +210,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         steps_.pop_back();
         const sweep::Snapshot after = sweep::TakeSnapshot(root_, varying);
-        compare(name, before, after);
+        if (judged) compare(name, before, after);
         // What this step (inside another's window) wrote is its own: the outer step is judged on the rest.
         if (!steps_.empty()) {
             sweep::Snapshot& outer = *steps_.back();

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "register/tender/tender.h"
 #include "tests/register/sales/build_param.h"
 #include "tests/register/sales/till.h"
 #include "tests/support/window_walk.h"
@@ -72,6 +73,18 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
                   [&] { ui::SendKey(cr->Text1, ui::vbKeyF4); }, cr.get());
     }
     walk.menus(*cr, "a line, then", "Exit", {"Product Information (Current)", "Return Commission ID"});
+    // A sale paid in cash: its work is its own; the windows after it (the sale recorded, the receipt's
+    // choices) are each judged alone.
+    walk.walker.alone = {"Trecorded", "Rcptselect", "receipt", "Invoice", "printselect", "WO"};
+    walk.walker.inside["Tender"] = [&](QDialog& d) {
+        auto& t = static_cast<Tender&>(d);
+        t.Text1[0]->setFocus();
+        t.Text1[0]->setText("20.00");
+        if (build == RegisterBuild::Touch) t.Text1[1]->setFocus();
+        t.command1_Click();
+    };
+    walk.run("a line, then F8: a sale paid", [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
+    walk.walker.inside.erase("Tender");
     walk.step("6001: its serial number", [&] { enter("6001"); }, cr.get());
     walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
               cr.get());
