@@ -105,7 +105,7 @@ inline bool LeaveBy(QWidget& w, Leave way) {
 }
 
 // A window that lays a default where none was: what it writes (a pattern of paths relative to the root,
-// a file or a database, as sweep::PathMatches takes it) and why.
+// a file, a database or "<database>|<table>", as sweep::PathMatches takes it) and why.
 struct Default {
     std::string window;  // a piece of the step's name
     std::string writes;
@@ -294,7 +294,8 @@ private:
             const auto& mb = table ? b.tables : b.files;
             const auto x = ma.find(k), y = mb.find(k);
             if (x != ma.end() && y != mb.end() && x->second == y->second) continue;
-            if (allowed(name, table ? k.substr(0, k.find('|')) : k, x == ma.end())) continue;
+            if (allowed(name, k, x == ma.end()) || (table && allowed(name, k.substr(0, k.find('|')), x == ma.end())))
+                continue;
             std::string what = x == ma.end()   ? " was made"
                                : y == mb.end() ? " is gone"
                                                : " changed";

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "register/sales/imagefrm.h"
 #include "register/tender/tender.h"
 #include "tests/register/sales/build_param.h"
 #include "tests/register/sales/till.h"
@@ -73,6 +74,16 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
                   [&] { ui::SendKey(cr->Text1, ui::vbKeyF4); }, cr.get());
     }
     walk.menus(*cr, "a line, then", "Exit", {"Product Information (Current)", "Return Commission ID"});
+    // The tender's own keys: the receipt's choices (and the invoice behind them), the transaction stored.
+    walk.walker.press["Rcptselect"] = {"Invoice"};
+    for (const auto& [name, key] : {std::pair<const char*, int>{"F6: the receipt's choices", ui::vbKeyF6},
+                                    std::pair<const char*, int>{"F7: the transaction stored", ui::vbKeyF7}}) {
+        walk.walker.inside["Tender"] = [key = key](QDialog& d) {
+            ui::SendKey(d.focusWidget() ? d.focusWidget() : &d, key);
+        };
+        walk.step(std::string("a line, then F8: the tender > ") + name, [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); },
+                  cr.get());
+    }
     // A sale paid in cash: its work is its own; the windows after it (the sale recorded, the receipt's
     // choices) are each judged alone.
     walk.walker.alone = {"Trecorded", "Rcptselect", "receipt", "Invoice", "printselect", "WO"};
@@ -86,10 +97,51 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     walk.run("a line, then F8: a sale paid", [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
     walk.walker.inside.erase("Tender");
     walk.step("6001: its serial number", [&] { enter("6001"); }, cr.get());
+    walk.step("a code no product has", [&] { enter("NO-SUCH-1"); }, cr.get());
     walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
               cr.get());
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
 }
+
+// The register's start: its splash, then the sign-on, left with nothing typed.
+struct Start : SalesStore, ::testing::WithParamInterface<Param> {
+    Start() { SetRegisterBuild(st, std::get<0>(GetParam())); }
+};
+
+TEST_P(Start, TheStartLeftAtItsSignOnWritesNothing) {
+    const RegisterBuild build = std::get<0>(GetParam());
+    testsupport::WindowWalk walk(app, build == RegisterBuild::Touch ? "tamber" : "Selvo", std::get<1>(GetParam()));
+    walk.defaults = {
+        {"", "*-lock", "the store's lock file of a database, laid by its first open"},
+        {"", "posdata/auditlog.txt", "the audit log's line for an identification cancelled", false},
+        // A new station's first start lays its own files and its drawer's row before the sign-on asks.
+        {"start", "posdata/Sdata.tvy", "the station file, laid with its defaults where none was"},
+        {"start", "posdata/Ndata.tvy", "the transaction-number file, laid with its first values where none was"},
+        {"start", "posdata/*def.tvy", "the build's own screen settings, laid with their defaults where none were"},
+        {"start", "posdata/pos-register.lock", "the lock of one register a station, which the station's file keeps"},
+        {"start", "posdata/store.db|Drawers", "the station's drawer row, added at zero where the station had none",
+         false},
+    };
+    std::unique_ptr<imagefrm> splash;
+    walk.step("start", [&] {
+        splash = std::make_unique<imagefrm>(st, env());
+        walk.walker.note(*splash);
+        splash->Form_Load();
+    });
+    splash.reset();
+    EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
+    EXPECT_EQ(walk.walker.classes.count("imagefrm"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Start,
+                         ::testing::Combine(::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                                            ::testing::ValuesIn(testsupport::EveryWayOut())),
+                         [](const auto& info) {
+                             std::string n = testsupport::NameOfWay(std::get<1>(info.param));
+                             if (n == "the close box") n = "CloseBox";
+                             return std::string(std::get<0>(info.param) == RegisterBuild::Touch ? "Touch" : "Keyboard") +
+                                    n;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Ways, Unchanged,
                          ::testing::Combine(::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
