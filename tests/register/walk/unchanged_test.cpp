@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "register/sales/imagefrm.h"
+#include "register/sales/tpast.h"
 #include "register/tender/tender.h"
 #include "tests/register/sales/build_param.h"
 #include "tests/register/sales/till.h"
@@ -96,6 +97,16 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     };
     walk.run("a line, then F8: a sale paid", [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
     walk.walker.inside.erase("Tender");
+    // The past receipt of that sale, its number given.
+    const std::string sold = std::to_string(st.Numbering.Block * 1000 + st.Numbering.Sequence);
+    walk.walker.press["TPast"] = {"&OK"};
+    walk.walker.fill["TPast"] = [&](QDialog& d) { static_cast<TPast&>(d).Text1->setText(QString::fromStdString(sold)); };
+    walk.menus(*cr, "a sale, then", "Exit", {"View or Print Past Receipts"});
+    walk.walker.press.erase("TPast");
+    // The commission's ID of a sales return.
+    walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
+    walk.menus(*cr, "a sales return, then", "Exit", {"Return Commission ID"});
+    walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
     walk.step("6001: its serial number", [&] { enter("6001"); }, cr.get());
     walk.step("a code no product has", [&] { enter("NO-SUCH-1"); }, cr.get());
     walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
