@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/enums.h"
 #include "register/sales/imagefrm.h"
 #include "register/sales/tpast.h"
 #include "register/tender/tender.h"
@@ -103,7 +104,8 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     walk.walker.fill["TPast"] = [&](QDialog& d) { static_cast<TPast&>(d).Text1->setText(QString::fromStdString(sold)); };
     walk.menus(*cr, "a sale, then", "Exit", {"View or Print Past Receipts"});
     walk.walker.press.erase("TPast");
-    // The commission's ID of a sales return.
+    // The commission's ID of a sales return (a store that takes returns off the commissions).
+    st.Settings.Cells[SysDefCell::ReturnsOffCommissions] = 1;
     walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
     walk.menus(*cr, "a sales return, then", "Exit", {"Return Commission ID"});
     walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
