@@ -110,7 +110,10 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     walk.menus(*cr, "a sales return, then", "Exit", {"Return Commission ID"});
     walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
     walk.step("6001: its serial number", [&] { enter("6001"); }, cr.get());
+    // A code no product has, made on the fly at the question's Yes.
+    walk.answers.boxes["Would you like to create it?"] = ui::vbYes;
     walk.step("a code no product has", [&] { enter("NO-SUCH-1"); }, cr.get());
+    walk.answers.boxes.erase("Would you like to create it?");
     walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
               cr.get());
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
