@@ -76,8 +76,12 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
                   [&] { ui::SendKey(cr->Text1, ui::vbKeyF4); }, cr.get());
     }
     walk.menus(*cr, "a line, then", "Exit", {"Product Information (Current)", "Return Commission ID"});
-    // The tender's own keys: the receipt's choices (and the invoice behind them), the transaction stored.
+    // The tender's own keys: the receipt's choices (and the invoice behind them, on a laser printer whose
+    // receipts default to invoices), the transaction stored.
     walk.walker.press["Rcptselect"] = {"Invoice"};
+    const auto cells = st.Settings.Cells;
+    st.Settings.Cells[SysDefCell::DefaultReceiptType] = 2;
+    st.Settings.Cells[SysDefCell::LaserInvoiceDefault] = 1;
     for (const auto& [name, key] : {std::pair<const char*, int>{"F6: the receipt's choices", ui::vbKeyF6},
                                     std::pair<const char*, int>{"F7: the transaction stored", ui::vbKeyF7}}) {
         walk.walker.inside["Tender"] = [key = key](QDialog& d) {
@@ -86,6 +90,7 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
         walk.step(std::string("a line, then F8: the tender > ") + name, [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); },
                   cr.get());
     }
+    st.Settings.Cells = cells;
     // A sale paid in cash: its work is its own; the windows after it (the sale recorded, the receipt's
     // choices) are each judged alone.
     walk.walker.alone = {"Trecorded", "Rcptselect", "receipt", "Invoice", "printselect", "WO"};
