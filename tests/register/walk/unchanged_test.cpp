@@ -124,6 +124,48 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
 }
 
+// The food-stamp windows of the tender (F10), on a line of bread, in a sale and in a sales return.
+struct FoodStamps : Unchanged {};
+
+TEST_P(FoodStamps, TheFoodStampWindowsLeftWithNothingTypedWriteNothing) {
+    const RegisterBuild build = std::get<0>(GetParam());
+    for (const bool salesReturn : {false, true}) {
+        testsupport::WindowWalk walk(app, build == RegisterBuild::Touch ? "tamber" : "Selvo", std::get<1>(GetParam()));
+        walk.defaults = {{"", "*-lock", "the store's lock file of a database, laid by its first open"},
+                         {"the tender", "posdata/auditlog.txt", "the audit log's line for a tender window cancelled",
+                          false},
+                         // Not a default: the food-stamp window proposes the qualified total in stamps, and its
+                         // OK tenders them; on a line of bread alone they pay the sale, which is recorded.
+                         {"bread, then F8: the tender > F10 (OK)", "posdata/*", "OK tenders the proposed stamps",
+                          false}};
+        st.Settings.Cells[SysDefCell::UseFoodStamps] = 1;
+        if (salesReturn) walk.run("Sales Return", [&] { cr->mnuoptionarray_Click(6); }, cr.get());
+        enter("2003");
+        walk.walker.inside["Tender"] = [](QDialog& d) {
+            ui::SendKey(d.focusWidget() ? d.focusWidget() : &d, ui::vbKeyF10);
+        };
+        const bool ok = std::get<1>(GetParam()) == testsupport::Leave::Ok;
+        walk.step(std::string(salesReturn ? "a return of bread" : "bread") + ", then F8: the tender > F10" +
+                      (ok ? " (OK)" : ""),
+                  [&] { ui::SendKey(cr->Text1, ui::vbKeyF8); }, cr.get());
+        EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
+        EXPECT_EQ(walk.walker.classes.count(salesReturn ? "FSReturn" : "Foodstamp"), 1u);
+        if (salesReturn || ok) break;  // (OK recorded the sale: the return is walked by the other ways)
+        walk.answers.boxes[""] = ui::vbYes;  // the transaction aborted for the return
+        cr->abortTransaction();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FoodStamps,
+                         ::testing::Combine(::testing::Values(RegisterBuild::Touch, RegisterBuild::Keyboard),
+                                            ::testing::ValuesIn(testsupport::EveryWayOut())),
+                         [](const auto& info) {
+                             std::string n = testsupport::NameOfWay(std::get<1>(info.param));
+                             if (n == "the close box") n = "CloseBox";
+                             return std::string(std::get<0>(info.param) == RegisterBuild::Touch ? "Touch" : "Keyboard") +
+                                    n;
+                         });
+
 // The register's start: its splash, then the sign-on, left with nothing typed.
 struct Start : SalesStore, ::testing::WithParamInterface<Param> {
     Start() { SetRegisterBuild(st, std::get<0>(GetParam())); }
