@@ -121,6 +121,12 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndKeysLeftWithNothingTypedWritesNothing)
     walk.answers.boxes.erase("Would you like to create it?");
     walk.step("Show Second Monitor", [&] { cr->menuParray_Click(build == RegisterBuild::Keyboard ? 13 : 8); },
               cr.get());
+    // A stored customer identified (as the customer selection leaves one): F3 opens the customer's own
+    // window, and its notes behind its button.
+    st.CurrentCustomer.CustomerCode = "C1001";
+    st.CurrentCustomer.Identified = -1;
+    walk.walker.press["cstmrMngr"] = {"Notes"};
+    walk.step("a customer, then F3: the customer's window", [&] { ui::SendKey(cr->Text1, ui::vbKeyF3); }, cr.get());
     EXPECT_EQ(walk.written, std::vector<std::string>{}) << testsupport::Listed(walk.written);
 }
 
