@@ -172,9 +172,11 @@ void reportoptions::Command1_Click() {
                 return;
             }
     };
+    const int16_t scope = st_.ReportOptions.Scope, showEqual = st_.ReportOptions.ShowEqual;
     chosen(Option1, st_.ReportOptions.Scope);
     chosen(Option2, st_.ReportOptions.ShowEqual);
-    integrator::OutReportOptions(st_);
+    // The file is written only when a choice changed: OK on the options in force leaves it as it is.
+    if (st_.ReportOptions.Scope != scope || st_.ReportOptions.ShowEqual != showEqual) integrator::OutReportOptions(st_);
     accept();
 }
 

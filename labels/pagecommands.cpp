@@ -52,8 +52,7 @@ std::string PageEditor::pageFolder() {
     try {
         const std::string folder =
             files::ResolvePath(st_.Station.AppPath + "\\" + std::string(suite::fn::LabelPages));
-        if (!files::FolderExists(folder)) files::MkDir(folder);
-        return folder;
+        return files::FolderExists(folder) ? folder : files::ResolvePath(st_.Station.AppPath);
     } catch (const rt::RuntimeError& e) {
         ShowPageFileError(e.number(), e.description(), kPageFileErrorTitle);
         return {};

@@ -141,7 +141,8 @@ private:
     void activationStep();
     // The page just read shown: captions, label 1 in the boxes, the file's path in the caption.
     void showReadPage(const std::string& path);
-    // The program folder's "barcode" folder, made when missing; "" (after writepage's box) when it cannot be.
+    // Where the page files' dialogs start: the program folder's "barcode" folder, or the program folder
+    // where there is none (a dialog makes nothing); "" (after writepage's box) when neither is found.
     std::string pageFolder();
     bool saveAs();
 

@@ -422,9 +422,12 @@ void InGridDefs(OfficeState& st) {
 
 void OutGridDefs(OfficeState& st) {
     const GridPrefsRecord& g = st.GridPrefs;
-    if (st.GridDefsDamaged && g == st.GridPrefsAsRead) return;
+    const std::string path = st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs);
+    // Written only where this run changed a preference, or where there is no file yet (a new station's
+    // defaults): a file left unchanged keeps its bytes, in whatever form its values were written.
+    if (g == st.GridPrefsAsRead && (st.GridDefsDamaged || files::FileExists(path))) return;
     try {
-        suite::ReplaceFile(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), files::Share::Default,
+        suite::ReplaceFile(path, files::Share::Default,
                            [&](files::FileTable& t, int n) {
                                for (int v : {int{g.PrintGridlines}, int{g.PrintColourMode}, int{g.PrintFontSize},
                                              int{g.ShowGridlines}, int{g.ScreenColourMode}, int{g.ScreenFontSize},
@@ -435,6 +438,7 @@ void OutGridDefs(OfficeState& st) {
                                    t.Print(n, {files::PrintItem(v)});
                            });
         st.GridDefsDamaged = false;
+        st.GridPrefsAsRead = g;
     } catch (const rt::RuntimeError& e) {
         suite::ReportUnsavedFile(st.Station.AppPath + "\\" + std::string(suite::fn::GridDefs), e.number(),
                                  e.description(), "The grid's screen and print preferences were not kept.",

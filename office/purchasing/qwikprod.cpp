@@ -165,8 +165,9 @@ void QwikProd::unload() {
     if (unloaded_) return;
     unloaded_ = true;
     if (Session.OpenFailed == 0) office::closepdb(Session);
-    // A damaged file stays as it is unless this run changed the choice it would hold.
-    if (read_ != office::ChoiceRead::Damaged || choiceChanged_) {
+    // The file is written where there was none (the defaults) or where this run changed the choice it
+    // holds: one left unchanged, or damaged, keeps its bytes.
+    if (read_ == office::ChoiceRead::Missing || choiceChanged_) {
         Choice.CreateProduct2 = static_cast<int16_t>(Check2->value() != 0 ? 1 : 0);
         office::OutQwikProd(st_, Choice);
     }

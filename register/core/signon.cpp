@@ -317,7 +317,13 @@ void password::Command1_Click() {
     accept();
 }
 
+void password::reject() {
+    if (!leaving_) return Command2_Click();
+    ui::Dialog::reject();
+}
+
 void password::Command2_Click() {
+    leaving_ = true;
     AuditLog(st_, AuditEvent::IdentificationFailed);
     Text2->clear();
     if (mode_ == SignOnMode::RegisterLocked || mode_ == SignOnMode::StartUp) {

@@ -72,6 +72,9 @@ public:
     void Command3_Click();  // Erase
     void Form_KeyDown(int& KeyCode, int Shift) override;
     void Form_KeyPress(int& KeyAscii) override;
+    // Every way out but OK (the close box, the window system's close) is Cancel / Exit: told in the
+    // audit log, the cashier of before back, the program ended where Exit ends it.
+    void reject() override;
 
 private:
     QLineEdit* activeBox() const;
@@ -85,6 +88,7 @@ private:
     touch::TouchPads* pads_ = nullptr;  // the touch build's keys, Erase button and F5
     int16_t mode_;
     SignOnOutcome outcome_ = SignOnOutcome::Cancelled;
+    bool leaving_ = false;  // Cancel / Exit under way
 };
 
 // Opens the sign-on window modally in a mode and tells how it ended.

@@ -506,7 +506,7 @@ TEST_F(FullPageWindow, APlacedBarCodeLandsOnAPdfPageWhereItsDistancesSay) {
 TEST_F(PrinterOffsets, APageSavedAndOpenedAgainPrintsAnInchToTheRightWithAnOffsetOf1440) {
     const std::string pdf = (tmp.path() / "offset80.pdf").string();
     prn::Printer paper(prn::QtBackend::ForPdf(pdf));
-    const std::string file = app + "/barcode/shelf.v80";
+    const std::string file = app + "/shelf.v80";  // no barcode folder: the dialogs start in the program folder
     {
         Form80 first(st, screen, paper);
         first.Form_Load();

@@ -381,16 +381,25 @@ TEST_F(PageFiles, An80UpFileIsJudgedAndReadInOneOpen) {
     EXPECT_EQ(read[0].Price, "1.00");
 }
 
-TEST_F(PageFiles, WithNoBarcodeFolderSaveAsMakesItAndWrites) {
+// The dialogs make nothing: with no "barcode" folder they start in the program folder, and one left by
+// Cancel leaves no folder behind.
+TEST_F(PageFiles, WithNoBarcodeFolderTheDialogsStartInTheProgramFolderAndMakeNoFolder) {
     std::filesystem::remove_all(barcode);
     open(Sheet::Up30);
+    prompts.ExpectOpen().cancel();
+    w->mfileoption_click(2);
+    prompts.ExpectSave().cancel();
+    w->mfileoption_click(4);
+    prompts.verify();
+    EXPECT_FALSE(std::filesystem::exists(barcode));
+    for (const ui::ShownPrompt& dialog : prompts.shown())
+        EXPECT_EQ(dialog.initDir, std::filesystem::canonical(app).string());
     setLabel(0, kShirt);
-    saveAs(barcode + "/new.plx");
-    EXPECT_TRUE(std::filesystem::is_directory(barcode));
-    EXPECT_EQ(testsupport::ReadBytes(barcode + "/new.plx").substr(0, 12), "newplxfile\r\n");
-    EXPECT_EQ(prompts.shown().back().initDir, std::filesystem::canonical(barcode).string());
+    saveAs(app + "/new.plx");
+    EXPECT_FALSE(std::filesystem::exists(barcode));
+    EXPECT_EQ(testsupport::ReadBytes(app + "/new.plx").substr(0, 12), "newplxfile\r\n");
     // The process's current folder is where company.inf is read from: no command changes it.
-    EXPECT_NE(std::filesystem::current_path(), std::filesystem::canonical(barcode));
+    EXPECT_NE(std::filesystem::current_path(), std::filesystem::canonical(app));
 }
 
 TEST_F(PageFiles, ExitYesWithASaveThatIsCancelledOrFailsKeepsTheEditorAndWritesNothing) {
@@ -400,11 +409,11 @@ TEST_F(PageFiles, ExitYesWithASaveThatIsCancelledOrFailsKeepsTheEditorAndWritesN
     };
     const Case cases[] = {
         {"Cancel in the save dialog", [this] { prompts.ExpectSave().cancel(); }},
-        {"a barcode folder that cannot be made",
+        {"a file in the barcode folder's place, the dialog cancelled",
          [this] {
              std::filesystem::remove_all(barcode);
              testsupport::WriteBytes(barcode, "a file in the folder's place");
-             prompts.ExpectBox(" 75 Path/File access error").title("Code Name Vixel").icon(ui::Icon::None).buttons(ui::vbOKOnly);
+             prompts.ExpectSave().cancel();
          }},
         {"a file that cannot be written",
          [this] {

@@ -214,6 +214,29 @@ TEST_F(SignOn, CancelPutsTheEarlierCashierBackAndExitEndsTheProgram) {
     EXPECT_EQ(ShowSignOn(st, SignOnMode::RegisterLocked), SignOnOutcome::EndProgram);
 }
 
+// The close box is the Exit of a locked register (the program ends, never the register unlocked) and the
+// Cancel of an identification: each told in the audit log.
+TEST_F(SignOn, TheCloseBoxIsExitOrCancelAndIsToldInTheAuditLog) {
+    Answer("cash", "abc1");
+    ShowSignOn(st, SignOnMode::StartUp);
+    const struct {
+        int16_t mode;
+        SignOnOutcome outcome;
+    } cases[] = {{SignOnMode::RegisterLocked, SignOnOutcome::EndProgram},
+                 {SignOnMode::StartUp, SignOnOutcome::EndProgram},
+                 {SignOnMode::SwitchCashier, SignOnOutcome::Cancelled},
+                 {SignOnMode::ManagerOverride, SignOnOutcome::Cancelled}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const size_t logged = f.read("auditlog.txt").size();
+        modals.Expect("password", [](QDialog& d) { d.close(); });
+        EXPECT_EQ(ShowSignOn(st, c.mode), c.outcome);
+        EXPECT_NE(f.read("auditlog.txt").find("Failed or Canceled Identification Attempt\r\n", logged),
+                  std::string::npos);
+        EXPECT_EQ(st.Cashier.EmployeeId, "CASH");
+    }
+}
+
 TEST_F(SignOn, WithoutTheEmployeeTableNobodySignsOn) {
     // The store's file: store.db, or the server file of a store on a server.
     std::filesystem::remove(f.dataFile(testsupport::OnServerStore() ? "storeserver.ini" : "store.db"));
