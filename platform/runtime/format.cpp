@@ -455,9 +455,7 @@ std::string FormatDateMask(const DateFacts& f, std::string_view mask) {
                 break;
             case 'y':
                 if (t.run == 1) out += std::to_string(f.dayOfYear);
-                // Two digits only for a year they are read back as (1930 to 2029); any other year
-                // shows whole, never as a year of this century or the last.
-                else if (t.run == 2 && p.year >= 1930 && p.year <= 2029) out += Pad2(p.year % 100);
+                else if (t.run == 2) out += Pad2(((p.year % 100) + 100) % 100);
                 else {
                     char buf[16];
                     std::snprintf(buf, sizeof buf, "%04d", p.year);

@@ -190,14 +190,12 @@ const Row kRows[] = {
     {"hh:mm:ss AMPM", FormatD(2026, 12, 13, 23, 59, 59), "11:59:59 PM"},
     {"medium date", FormatD(2026, 12, 13, 14, 5, 9), "13-Dec-26"},
     {"medium date", FormatD(2026, 1, 1), "01-Jan-26"},
-    // Two digits only for the years they are read back as; any other year whole.
-    {"medium date", FormatD(1930, 1, 1), "01-Jan-30"},
-    {"medium date", FormatD(2029, 12, 31), "31-Dec-29"},
-    {"medium date", FormatD(1929, 12, 31), "31-Dec-1929"},
-    {"medium date", FormatD(2030, 1, 1), "01-Jan-2030"},
-    {"medium date", FormatD(100, 1, 1), "01-Jan-0100"},
-    {"medium date", FormatD(9999, 12, 31), "31-Dec-9999"},
-    {"m/d/yy", rt::Date{0}, "12/30/1899"},
+    // A two-digit year is two digits whatever the year: receipts, file names and fixed-width fields keep
+    // their widths (2030 and on too).
+    {"medium date", FormatD(2030, 1, 1), "01-Jan-30"},
+    {"medium date", FormatD(100, 1, 1), "01-Jan-00"},
+    {"medium date", FormatD(9999, 12, 31), "31-Dec-99"},
+    {"m/d/yy", rt::Date{0}, "12/30/99"},
     {"Medium time", FormatD(2026, 12, 13, 14, 5, 9), "02:05 PM"},
     {"Medium time", FormatD(2026, 12, 13), "12:00 AM"},
     {"long date", FormatD(2026, 12, 13, 14, 5, 9), "Sunday, December 13, 2026"},
