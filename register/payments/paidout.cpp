@@ -85,7 +85,7 @@ bool RecordPaidOut(RegisterState& st, const Money& amount, const std::string& ex
         st, PaidOutWork(amount, explanation, entered),
         [&](suite::PostingNotes& notes) {
             openpaidout(st, amount, explanation, entered, notes);
-            if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, &notes);
+            if (!st.DialogExchange.PostFailed) recordpaidout(st, amount, notes);
         },
         [&](std::array<Money, 13>& totals) { totals[TenderSlot::CashPaidOut] += amount; });
     if (recorded) AuditLog(st, AuditEvent::CashPaidOut);

@@ -313,7 +313,7 @@ void recordsale(RegisterState& st, PostingRun& run) {
     ForgetUnidentifiedCustomer(st);
     postlines(st, run);
     if (Failed(st)) return;
-    putsales(st, &run.notes);
+    putsales(st, run.notes);
     if (Failed(st)) return;
     puttransactionlog(st, TransLogKind::Transaction, &run.notes);
     if (Failed(st)) return;
@@ -334,7 +334,7 @@ void controlreturning(RegisterState& st, PostingRun& run) {
     ForgetUnidentifiedCustomer(st);
     postreturnlines(st, run);
     if (Failed(st)) return;
-    putreturnsales(st, &run.notes);
+    putreturnsales(st, run.notes);
     if (Failed(st)) return;
     puttransactionlog(st, TransLogKind::Transaction, &run.notes);
     if (Failed(st)) return;

@@ -55,70 +55,20 @@ void FoodStampChanges(const RegisterState& st, SalesTotalsArray& t, int sign) {
     for (int r = 0; r < 3; ++r) add(SalesRow::DayFoodStampQualified + r, f.Qualified);
 }
 
-// No box waits while this station holds the table deny-read: the boxes of the steps on the held table are
-// kept, in the caller's notes or here, and shown once the table is let go.
-class HeldTableNotes {
-public:
-    explicit HeldTableNotes(suite::PostingNotes* given) : given_(given) {}
-    suite::PostingNotes* keep() { return given_ ? given_ : &own_; }
-    // After the table is closed: shows what was kept here. True when a lock box was answered Retry.
-    bool ShowKept() { return given_ ? false : own_.ShowAll(); }
-
-private:
-    suite::PostingNotes* given_;
-    suite::PostingNotes own_;
-};
-
-// Opens, loads, changes, stores and closes. Called alone (no notes, no transaction running: a void posted
-// outside a recording), the figures are read and written in a transaction of their own, so that a failure
-// part way leaves none of them changed and Retry starts again from a fresh read.
-void WriteSales(RegisterState& st, suite::PostingNotes* notes, const std::function<void(SalesTotalsArray&)>& change) {
-    const int16_t failedBefore = st.DialogExchange.PostFailed;
-    // Loads, changes, stores and lets go of the table; false when a step failed.
-    auto write = [&](suite::PostingNotes* keep) {
-        SalesTotalsArray totals{};
-        StoredSales stored;
-        getsales(st, totals, keep, &stored);
-        if (st.DialogExchange.PostFailed == 1) return false;
-        change(totals);
-        savesales(st, totals, keep, &stored);
-        if (st.DialogExchange.PostFailed == 1) return false;
-        CloseSales(st);
-        return true;
-    };
-    if (notes || db::InAnyTransaction()) {
-        // Inside the caller's transaction.
-        for (;;) {
-            OpenSales(st, notes);
-            if (st.DialogExchange.PostFailed == 1) return;
-            HeldTableNotes held(notes);
-            if (write(held.keep())) return;
-            FailPosting(st);
-            if (!held.ShowKept()) return;
-            st.DialogExchange.PostFailed = failedBefore;  // Retry: nothing was written; again from a fresh read
-        }
-    }
-    auto form = suite::TransactionForm::Tagged(RegisterTitle(st), "  (savesales)", suite::OtherErrorBox::LeadIn,
-                                               suite::box::kNotice);
-    form.leadIn = "In Sub savesales.  ERROR: ";
-    form.otherBeep = true;
-    suite::PostingNotes own;
-    bool opened = false;
-    const suite::TransactionOutcome outcome = suite::RunTransaction(
-        form, own,
-        [&] {
-            // Retry: nothing was written; again from a fresh read.
-            st.DialogExchange.PostFailed = failedBefore;
-            OpenSales(st);
-            opened = st.DialogExchange.PostFailed != 1;
-            return opened;
-        },
-        [&] { return write(&own); },
-        [&] {
-            // A sales table that could not be opened has already been let go, PostFailed set.
-            if (opened) FailPosting(st);
-        });
-    if (outcome != suite::TransactionOutcome::Succeeded) st.DialogExchange.PostFailed = 1;
+// Opens, loads, changes, stores and closes, inside the caller's transaction: the boxes of every step are
+// kept in `notes` (no box waits while this station holds the table deny-read), and the caller shows them
+// after its rollback; Retry there runs its transaction again, from a fresh read.
+void WriteSales(RegisterState& st, suite::PostingNotes& notes, const std::function<void(SalesTotalsArray&)>& change) {
+    OpenSales(st, notes);
+    if (st.DialogExchange.PostFailed == 1) return;
+    SalesTotalsArray totals{};
+    StoredSales stored;
+    getsales(st, totals, notes, &stored);
+    if (st.DialogExchange.PostFailed == 1) return;
+    change(totals);
+    savesales(st, totals, notes, &stored);
+    if (st.DialogExchange.PostFailed == 1) return;
+    CloseSales(st);
 }
 
 }  // namespace
@@ -150,15 +100,11 @@ void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
         return FailPosting(st);
 }
 
-void OpenSales(RegisterState& st, suite::PostingNotes* notes) { OpenSalesTable(st, notes, OpenSalesFailureText); }
+void OpenSales(RegisterState& st, suite::PostingNotes& notes) { OpenSalesTable(st, &notes, OpenSalesFailureText); }
 
-void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes, StoredSales* stored) {
-    HeldTableNotes held(notes);
-    DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", held.keep());
-    auto fail = [&] {
-        FailPosting(st);
-        held.ShowKept();
-    };
+void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes& notes, StoredSales* stored) {
+    DbStepRule rule(st, "  (getsales)", "In Sub getsales.  ERROR: ", &notes);
+    auto fail = [&] { FailPosting(st); };
     // Every row in one read of the table this station holds deny-read ("Record" is its primary key).
     std::array<bool, SalesRow::Last + 1> found{};
     if (!rule.Step([&] {
@@ -179,16 +125,15 @@ void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* 
         return fail();
     for (int r = 1; r <= SalesRow::Last; ++r) {
         if (found[static_cast<size_t>(r)]) continue;
-        held.keep()->Keep({kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
+        notes.Keep({kSalesStructureMessage, ui::vbOKOnly + ui::vbCritical, RegisterTitle(st), false, false});
         return fail();
     }
 }
 
-void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes,
+void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes& notes,
                const StoredSales* stored) {
     db::Recordset& rs = st.DbHandles.Sales;
-    HeldTableNotes held(notes);
-    DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", held.keep());
+    DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", &notes);
     for (int r = 1; r <= SalesRow::Last; ++r) {
         // Most figures a sale leaves as they were: a row already holding its total is not written again.
         if (stored && stored->held[r] && stored->amount[r] == totals[r]) continue;
@@ -201,7 +146,6 @@ void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::Posting
                 rs.Update();
             })) {
             FailPosting(st);
-            held.ShowKept();
             return;
         }
     }
@@ -277,15 +221,15 @@ void SubtractReturnFromSalesTotals(const RegisterState& st, SalesTotalsArray& t)
     if (st.TransHeader.FoodStampMode != 0) FoodStampChanges(st, t, -1);
 }
 
-void putsales(RegisterState& st, suite::PostingNotes* notes) {
+void putsales(RegisterState& st, suite::PostingNotes& notes) {
     WriteSales(st, notes, [&](SalesTotalsArray& t) { AddSaleToSalesTotals(st, t); });
 }
 
-void putreturnsales(RegisterState& st, suite::PostingNotes* notes) {
+void putreturnsales(RegisterState& st, suite::PostingNotes& notes) {
     WriteSales(st, notes, [&](SalesTotalsArray& t) { SubtractReturnFromSalesTotals(st, t); });
 }
 
-void recordpaidout(RegisterState& st, const Money& amount, suite::PostingNotes* notes) {
+void recordpaidout(RegisterState& st, const Money& amount, suite::PostingNotes& notes) {
     WriteSales(st, notes, [&](SalesTotalsArray& t) {
         for (int block : kBlocks) t[block + SalesItem::CashPaidOut] += amount;
     });

@@ -1,16 +1,15 @@
 // The store's running sales figures: table "sales" of Sales.mdb, one row a figure (Record 0 to 117) with
 // its running value in "Current". Every recorded sale, sales return, void and cash paid out moves them:
 //
-//   putsales(st, &notes);          // a sale, after its lines are posted
-//   putreturnsales(st, &notes);    // a sales return, or a void when TransHeader.VoidMode is not 0
-//   recordpaidout(st, amount, &notes);
+//   putsales(st, notes);          // a sale, after its lines are posted
+//   putreturnsales(st, notes);    // a sales return, or a void when TransHeader.VoidMode is not 0
+//   recordpaidout(st, amount, notes);
 //
 // Each writer opens the table deny-read (no other station reads or changes the figures meanwhile), loads
 // rows 1 to 117, changes them, stores them and closes the table and its database on every way out. A
-// failure sets DialogExchange.PostFailed to 1. Inside the caller's database transaction pass `notes`: the
-// boxes are kept there, and the caller shows them (PostingNotes::ShowAll) after its rollback. Called alone,
-// a writer reads and writes the figures in a transaction of its own and shows its boxes only once the
-// table is let go; Retry in a lock box starts it again from a fresh read.
+// failure sets DialogExchange.PostFailed to 1. A writer runs inside the caller's database transaction (the
+// recording's, the paid out's): its boxes are kept in the caller's `notes`, and the caller shows them after
+// its rollback; Retry in a lock box runs the caller's transaction again, from a fresh read.
 #pragma once
 
 #include <array>
@@ -60,9 +59,9 @@ using SalesTotalsArray = std::array<Money, store::kSalesRows>;
 // Opens Sales.mdb from the data folder into DbHandles.SalesDb and its table deny-read into
 // DbHandles.Sales on the index "Record". A table another station holds (3262) is retried quietly below
 // StationSettings.RetryCount, then the error's text alone offers Retry and Cancel; any other error shows
-// the error, "Error: " and its number, "Error Occurred in Sub OPENSALES.", OK only. A failure closes
-// what was opened and sets PostFailed.
-void OpenSales(RegisterState& st, suite::PostingNotes* notes = nullptr);
+// the error, "Error: " and its number, "Error Occurred in Sub OPENSALES.", OK only; the boxes are kept in
+// `notes`. A failure closes what was opened and sets PostFailed.
+void OpenSales(RegisterState& st, suite::PostingNotes& notes);
 // The same open with another text for an error that is no lock; a failure sets `PostFailed` and lets go
 // of the table.
 void OpenSalesTable(RegisterState& st, suite::PostingNotes* notes,
@@ -80,11 +79,11 @@ struct StoredSales {
 
 // Loads rows 1 to 117 (a Null as 0), noting in `stored` what each row held. A missing row: the structure
 // message; table and database closed.
-void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr,
+void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes& notes,
               StoredSales* stored = nullptr);
 // Stores elements 1 to 117 into their rows; with `stored` (read in this transaction, so that no station
 // changed them since), only the rows whose figure changed.
-void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes* notes = nullptr,
+void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes& notes,
                const StoredSales* stored = nullptr);
 
 // The changes themselves, on the figures in memory, from the transaction's state (TenderState.Amount,
@@ -93,10 +92,10 @@ void AddSaleToSalesTotals(const RegisterState& st, SalesTotalsArray& t);
 void SubtractReturnFromSalesTotals(const RegisterState& st, SalesTotalsArray& t);
 
 // The writers: open, load, change, store, close.
-void putsales(RegisterState& st, suite::PostingNotes* notes = nullptr);
-void putreturnsales(RegisterState& st, suite::PostingNotes* notes = nullptr);
+void putsales(RegisterState& st, suite::PostingNotes& notes);
+void putreturnsales(RegisterState& st, suite::PostingNotes& notes);
 // A cash paid out: the day, month and year rows of SalesItem::CashPaidOut grow by `amount`.
-void recordpaidout(RegisterState& st, const Money& amount, suite::PostingNotes* notes = nullptr);
+void recordpaidout(RegisterState& st, const Money& amount, suite::PostingNotes& notes);
 
 // The first line of the structure message of a table without one of rows 1 to 117.
 inline constexpr const char* kSalesStructureMessage =

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "common/boxstyles.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/runtime/waits.h"
 #include "platform/ui/testing.h"
@@ -12,6 +14,7 @@
 #include "register/tender/custtotals.h"
 #include "register/tender/inventory.h"
 #include "register/tender/prodstats.h"
+#include "register/tender/recordsale.h"
 #include "register/tender/sales.h"
 #include "tests/register/tender/holding_station.h"
 #include "tests/register/tender/posting_fixture.h"
@@ -119,8 +122,9 @@ TEST_F(PostingLocked, AWritingStepMeetsTheBoxWithItsTagAndRetryWritesOnceTheHold
     }
 }
 
-// The sales table held deny-read: two quiet retries (an allowance of 3 counts the first try), then the
-// error's text alone with Retry and Cancel.
+// The sales table held deny-read while a sale is recorded: two quiet retries (an allowance of 3 counts the
+// first try), then, once the recording's transaction is rolled back and the table let go, the error's text
+// alone with Retry and Cancel; Retry records the sale again and writes the figures once.
 TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry) {
     st.TransTotals.SaleTotal = M("10.00");
     st.TenderState.Amount[TenderSlot::Cash] = M("10.00");
@@ -135,9 +139,21 @@ TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry)
             .buttons(ui::vbRetryCancel)
             .answer(answer);
         waits = 0;
-        st.DialogExchange.PostFailed = 0;
-        putsales(st);
+        suite::PostingNotes notes;
+        suite::RunTransaction(
+            RecordingForm(st, suite::box::kNotice, true), notes,
+            [&] {
+                st.DialogExchange.PostFailed = 0;
+                return true;
+            },
+            [&] {
+                putsales(st, notes);
+                return st.DialogExchange.PostFailed != 1;
+            },
+            [&] { CloseSales(st); });
         EXPECT_EQ(waits, 2);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].whileBusy);
         EXPECT_FALSE(st.DbHandles.Sales.isOpen());
         EXPECT_FALSE(st.DbHandles.SalesDb.isOpen());
         if (answer == ui::vbCancel) {
@@ -147,33 +163,6 @@ TEST_F(PostingLocked, TheSalesTableHeldElsewhereIsRetriedQuietlyThenOffersRetry)
         } else {
             EXPECT_EQ(st.DialogExchange.PostFailed, 0);
             EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::TransactionCount], Money::fromWhole(1));
-        }
-    }
-}
-
-// A sales writer called alone while another station records: its own transaction waits the layer's bound,
-// and the box comes only once the table is let go (the guard fails any box while it is held); Retry writes
-// the figures once.
-TEST_F(PostingLocked, ASalesWriterAloneAsksOnlyAfterLettingTheTableGo) {
-    for (int answer : {ui::vbCancel, ui::vbRetry}) {
-        SCOPED_TRACE(answer);
-        Hold("posting_store_writer", data, suite::fn::Products);
-        RetryOnceLetGo script;
-        script.beforeRetry = [this] { LetGo(); };
-        script.ExpectBox().icon(ui::Icon::Critical).buttons(ui::vbRetryCancel).answer(answer);
-        st.DialogExchange.PostFailed = 0;
-        recordpaidout(st, M("25.00"));
-        EXPECT_FALSE(st.DbHandles.Sales.isOpen());
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_FALSE(script.shown()[0].whileBusy);
-        EXPECT_NE(script.shown()[0].text.find("  (savesales)"), std::string::npos) << script.shown()[0].text;
-        if (answer == ui::vbCancel) {
-            EXPECT_EQ(st.DialogExchange.PostFailed, 1);
-            LetGo();
-            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::CashPaidOut], Money());
-        } else {
-            EXPECT_EQ(st.DialogExchange.PostFailed, 0);
-            EXPECT_EQ(salesRows()[SalesRow::DayItems + SalesItem::CashPaidOut], M("25.00"));
         }
     }
 }

@@ -6,9 +6,12 @@
 #include <functional>
 #include <map>
 
+#include "common/boxstyles.h"
+#include "common/transaction.h"
 #include "platform/db/dao.h"
 #include "platform/db/server_testing.h"
 #include "platform/ui/testing.h"
+#include "register/tender/recordsale.h"
 #include "register/tender/sales.h"
 #include "tests/register/tender/posting_fixture.h"
 #include "tests/support/server_store.h"
@@ -53,8 +56,30 @@ public:
         return moves;
     }
 
+    // A writer as the recording runs it: inside its transaction, with its form; the boxes kept show after
+    // the rollback.
+    using Writer = std::function<void(RegisterState&, suite::PostingNotes&)>;
+    suite::TransactionOutcome Post(const Writer& write) {
+        suite::PostingNotes notes;
+        return suite::RunTransaction(
+            RecordingForm(st, suite::box::kNotice, true), notes,
+            [&] {
+                st.DialogExchange.PostFailed = 0;
+                return true;
+            },
+            [&] {
+                write(st, notes);
+                return st.DialogExchange.PostFailed != 1;
+            },
+            [&] { CloseSales(st); });
+    }
+
     SalesTotalsArray before{};
 };
+
+const SalesTotals::Writer kSale = [](RegisterState& s, suite::PostingNotes& n) { putsales(s, n); };
+const SalesTotals::Writer kReturn = [](RegisterState& s, suite::PostingNotes& n) { putreturnsales(s, n); };
+const SalesTotals::Writer kPaidOut = [](RegisterState& s, suite::PostingNotes& n) { recordpaidout(s, M("25.00"), n); };
 
 // Groups of rows with the amount each row of the group moves by.
 std::map<int, Money> SalesRows(std::initializer_list<std::pair<std::vector<int>, Money>> groups) {
@@ -68,32 +93,32 @@ TEST_F(SalesTotals, ASaleAReturnAndAVoidMoveExactlyTheirRows) {
     struct Case {
         const char* name;
         std::function<void(SalesTotals&)> state;
-        std::function<void(RegisterState&)> post;
+        SalesTotals::Writer post;
         std::map<int, Money> moves;
     };
     const Money one = Money::fromWhole(1);
     const Case cases[] = {
-        {"sale", [](SalesTotals& t) { t.Sale(); }, [](RegisterState& s) { putsales(s); },
+        {"sale", [](SalesTotals& t) { t.Sale(); }, kSale,
          SalesRows({{{1, 13, 25}, M("10.80")},
                {{40, 65, 90}, M("10.00")},
                {{51, 76, 101}, M("0.80")},
                {{50, 75, 100}, one},
                {{54, 79, 104}, M("10.00")}})},
-        {"return", [](SalesTotals& t) { t.Reversed(false); }, [](RegisterState& s) { putreturnsales(s); },
+        {"return", [](SalesTotals& t) { t.Reversed(false); }, kReturn,
          SalesRows({{{1, 13, 25}, M("-10.80")},
                {{40, 65, 90}, M("-10.00")},
                {{51, 76, 101}, M("-0.80")},
                {{54, 79, 104}, M("-10.00")},
                {{60, 85, 110}, one},
                {{59, 84, 109}, M("10.00")}})},
-        {"void", [](SalesTotals& t) { t.Reversed(true); }, [](RegisterState& s) { putreturnsales(s); },
+        {"void", [](SalesTotals& t) { t.Reversed(true); }, kReturn,
          SalesRows({{{1, 13, 25}, M("-10.80")},
                {{40, 65, 90}, M("-10.00")},
                {{51, 76, 101}, M("-0.80")},
                {{54, 79, 104}, M("-10.00")},
                {{50, 75, 100}, -one},
                {{61, 86, 111}, one}})},
-        {"paid out", [](SalesTotals&) {}, [](RegisterState& s) { recordpaidout(s, M("25.00")); },
+        {"paid out", [](SalesTotals&) {}, kPaidOut,
          SalesRows({{{64, 89, 114}, M("25.00")}})},
     };
     for (const Case& c : cases) {
@@ -103,7 +128,7 @@ TEST_F(SalesTotals, ASaleAReturnAndAVoidMoveExactlyTheirRows) {
         st.TenderState = TenderStateRecord{};
         st.TransTotals = TransTotalsRecord{};
         c.state(*this);
-        c.post(st);
+        EXPECT_EQ(Post(c.post), suite::TransactionOutcome::Succeeded);
         EXPECT_EQ(st.DialogExchange.PostFailed, 0);
         EXPECT_EQ(Moves(), c.moves);
         EXPECT_FALSE(st.DbHandles.Sales.isOpen());
@@ -119,8 +144,7 @@ TEST_F(SalesTotals, AnEmptyRowIsWrittenAsZeroWhetherTheSaleMovesItOrNot) {
         d.Close();
     }
     Sale();
-    putsales(st);
-    EXPECT_EQ(st.DialogExchange.PostFailed, 0);
+    EXPECT_EQ(Post(kSale), suite::TransactionOutcome::Succeeded);
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(data + "/" + std::string(suite::fn::Sales));
     db::Recordset rs =
         d.OpenRecordset("SELECT [Record], [Current] FROM [sales] WHERE [Record] IN (1, 2, 3) ORDER BY [Record]",
@@ -137,14 +161,14 @@ TEST_F(SalesTotals, AnEmptyRowIsWrittenAsZeroWhetherTheSaleMovesItOrNot) {
 TEST_F(SalesTotals, AReturnKeepsTheGiftCertificateTenderAndAVoidLowersIt) {
     Reversed(false);
     st.TenderState.Amount[TenderSlot::GiftCertificate] = M("5.00");
-    putreturnsales(st);
+    Post(kReturn);
     auto moves = Moves();
     for (int r : {11, 23, 35}) EXPECT_EQ(moves.count(r), 0u) << r;
 
     setSalesRows(before);
     Reversed(true);
     st.TenderState.Amount[TenderSlot::GiftCertificate] = M("5.00");
-    putreturnsales(st);
+    Post(kReturn);
     moves = Moves();
     for (int r : {11, 23, 35}) EXPECT_EQ(moves[r], M("-5.00")) << r;
 }
@@ -160,14 +184,14 @@ TEST_F(SalesTotals, AFoodStampSaleMovesItsFiguresAndItsVoidTakesThemBack) {
     st.FoodStampTotals.Taxable1 = M("10.00");
     st.FoodStampTotals.Tax1 = M("0.80");
     st.FoodStampTotals.Qualified = M("10.00");
-    putsales(st);
+    Post(kSale);
     const Money one = Money::fromWhole(1);
     EXPECT_EQ(Moves(), SalesRows({{{1, 13, 25}, M("0.80")},
                              {{12, 24, 36, 46, 71, 96, 115, 116, 117, 54, 79, 104}, M("10.00")},
                              {{50, 75, 100}, one}}));
 
     st.TransHeader.VoidMode = 3;
-    putreturnsales(st);
+    Post(kReturn);
     EXPECT_EQ(Moves(), SalesRows({{{61, 86, 111}, one}}));
 }
 
@@ -178,16 +202,14 @@ TEST_F(SalesTotals, ATableWithoutRow117StopsWithTheStructureMessage) {
         d.Close();
     }
     Sale();
-    for (auto post : {+[](RegisterState& s) { putsales(s); },
-                      +[](RegisterState& s) { recordpaidout(s, M("25.00")); }}) {
-        st.DialogExchange.PostFailed = 0;
+    for (const SalesTotals::Writer& post : {kSale, kPaidOut}) {
         prompts
             .ExpectBox("Structure of the SALES.MDB database has been altered, Sales cannot be properly recorded."
                        "  You must either correct the existing database or load an empty SALES.MDB database.")
             .title("Selvo\u00ae Cash Register")
             .icon(ui::Icon::Critical)
             .buttons(ui::vbOKOnly);
-        post(st);
+        EXPECT_EQ(Post(post), suite::TransactionOutcome::StepFailed);
         EXPECT_EQ(st.DialogExchange.PostFailed, 1);
         EXPECT_FALSE(st.DbHandles.Sales.isOpen());
         EXPECT_FALSE(st.DbHandles.SalesDb.isOpen());
@@ -208,7 +230,7 @@ TEST_F(SalesTotals, InsideATransactionTheMessageWaitsForTheRollback) {
     db::Workspace ws = db::DBEngine::Workspaces(0);
     suite::PostingNotes notes;
     ws.BeginTrans();
-    putsales(st, &notes);
+    putsales(st, notes);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     EXPECT_TRUE(prompts.shown().empty());
     ws.Rollback();
@@ -218,16 +240,18 @@ TEST_F(SalesTotals, InsideATransactionTheMessageWaitsForTheRollback) {
     EXPECT_NE(prompts.shown().at(0).text.find("Structure of the SALES.MDB"), std::string::npos);
 }
 
-// The sales table's open meeting a lost link to the store's server (3043) offers Retry and Cancel in the
-// open's own words, with a blank between the number and the words after it (not "3043Error"); Cancel
-// leaves the sale not posted.
+// The sales table's open meeting a link to the store's server lost after the recording began (3043) offers
+// Retry and Cancel, after the rollback, in the open's own words, with a blank between the number and the
+// words after it (not "3043Error"); Cancel leaves the sale not posted.
 TEST_F(SalesTotals, ALostLinkAtTheOpenOffersRetryInItsOwnWords) {
     if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
     Sale();
-    db::testing::FailServerLinks();
-    db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
     prompts.ExpectBox().title("Selvo\u00ae Cash Register").buttons(ui::vbRetryCancel).answer(ui::vbCancel);
-    putsales(st);
+    Post([](RegisterState& s, suite::PostingNotes& n) {
+        db::testing::FailServerLinks();
+        db::testing::ReachServerThrough("127.0.0.1", "9");  // nothing listens there
+        putsales(s, n);
+    });
     db::testing::ReachServerThrough("", "");
     prompts.verify();
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
@@ -241,7 +265,7 @@ TEST_F(SalesTotals, ALostLinkAtTheOpenOffersRetryInItsOwnWords) {
 TEST_F(SalesTotals, AMissingDataFolderShowsTheOpeningErrorWithOKOnly) {
     std::filesystem::remove_all(data);
     prompts.ExpectBox().title("Selvo\u00ae Cash Register").icon(ui::Icon::None).buttons(ui::vbOKOnly);
-    putsales(st);
+    Post(kSale);
     EXPECT_EQ(st.DialogExchange.PostFailed, 1);
     ASSERT_EQ(prompts.shown().size(), 1u);
     const std::string& text = prompts.shown()[0].text;
