@@ -56,6 +56,7 @@ const sweep::Flow kMakeAndReceivePurchaseOrder{
     .done = {"Due-In Updating Completed.", "Inventory Updating Completed."},
     // The order quantity is worked out from the stock and the reorder levels, whatever the field held.
     .setFields = {"product1|Order Qty"},
+    .severalPieces = true,
 };
 
 // The sample's purchase order 100 received whole (not back-ordered), its costs kept: the stock of each of
