@@ -443,7 +443,9 @@ std::array<Money, 118> SalesRowValues(const ConvertState& st) {
 }
 
 // The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
-// over); a failure leaves every row as it was and SalesDone at 0, and its box says why.
+// over); a failure leaves every row as it was and SalesDone at 0, and its box says why. A commit whose
+// answer the store's server did not give (3720, its box shown) leaves SalesDone at 2: the results never
+// call totals the server may hold failed. Writing them again is harmless: each row takes its value anew.
 void ConvertSales(ConvertState& st, Targets& t) {
     const suite::TransactionForm form =
         suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
@@ -463,6 +465,7 @@ void ConvertSales(ConvertState& st, Targets& t) {
         },
         [&] { suite::DropEditQuietly(t.salesTotals); });
     if (outcome == suite::TransactionOutcome::Succeeded) st.SalesDone = 1;
+    if (outcome == suite::TransactionOutcome::NotKnown) st.SalesDone = 2;
 }
 
 // ---- the driver ----------------------------------------------------------------------------------------
@@ -950,7 +953,11 @@ std::string ResultsText(const ConvertState& st) {
     };
     return counted("Product Records: ", 1) + "\n" + counted("Employee Records: ", 3) + "\n" +
            counted("Customer Records: ", 2) + "\n" + added("A/R Records: ", 5) + "\n" + added("Layaway Records: ", 4) +
-           "\n" + "Sales Totals: " + (st.SalesDone != 0 ? "Converted" : "Failed") +
+           "\n" + "Sales Totals: " +
+           (st.SalesDone == 1   ? "Converted"
+            : st.SalesDone == 2 ? "Not known whether converted: the connection to the server broke as they were "
+                                  "saved. Look at them in the store, or convert them again (that is harmless)"
+                                : "Failed") +
            (st.ReadProblem[6].empty() ? "" : ". " + st.ReadProblem[6]);
 }
 

@@ -48,7 +48,8 @@ struct ConvertState : suite::SuiteState {
     // the last failure, which names the memo file.
     std::array<int32_t, kOldTables> MemoLost{};
     std::array<std::string, kOldTables> MemoProblem{};
-    int16_t SalesDone = 0;                             // 1 once the sales totals were committed
+    // 1 once the sales totals were committed; 2 when the store's server did not say whether it saved them.
+    int16_t SalesDone = 0;
     std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
     std::array<Money, 88> OldSales{};                  // slot n: old sales value n (1 to 87)
     int32_t MeterTotal = 0;
