@@ -220,7 +220,7 @@ constexpr DatedRows kTransactionRows = {
     "DELETE FROM [Transaction Log] WHERE rowid IN (SELECT TOP 500 rowid FROM [Transaction Log] "
     "WHERE [Transaction Date] <= ? ORDER BY [Transaction Date])"};
 
-bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
+ClearResult DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
     // A "row" of the run is one statement; the run ends at the first that finds nothing left to delete.
     class Deleting final : public suite::BatchSteps {
     public:
@@ -251,10 +251,11 @@ bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& row
     };
     const db::Variant cutOff(st.FormArgs.ClearDate);
     Deleting steps(st.OfficeDb.Database, rows, cutOff, screen);
-    const bool ok = suite::RunBatches(ClearingBatchForm(st, rows.name), steps).outcome == suite::BatchOutcome::Finished;
+    const suite::BatchResult result = suite::RunBatches(ClearingBatchForm(st, rows.name), steps);
     CloseOfficeDb(st);
     screen.LetEventsRun();
-    return ok;
+    if (result.outcome == suite::BatchOutcome::Finished) return ClearResult::Done;
+    return result.notKnown ? ClearResult::NotKnown : ClearResult::Failed;
 }
 
 }  // namespace
@@ -308,6 +309,7 @@ ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, cons
         [&] { CloseOfficeDb(st); });
     CloseOfficeDb(st);
     if (outcome == suite::TransactionOutcome::Succeeded) notes.ShowAll();
+    if (outcome == suite::TransactionOutcome::NotKnown) return ClearResult::NotKnown;
     return outcome == suite::TransactionOutcome::Succeeded ? result : ClearResult::Failed;
 }
 
@@ -342,12 +344,12 @@ bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::stri
     return true;
 }
 
-bool ClearReceipts(OfficeState& st, OfficeScreen& screen) { return DeleteDatedRows(st, screen, kReceiptRows); }
+ClearResult ClearReceipts(OfficeState& st, OfficeScreen& screen) { return DeleteDatedRows(st, screen, kReceiptRows); }
 
-bool ClearTransactions(OfficeState& st, OfficeScreen& screen) {
-    if (DeleteDatedRows(st, screen, kTransactionRows)) return true;
-    st.FormArgs.ModeWord = 1;
-    return false;
+ClearResult ClearTransactions(OfficeState& st, OfficeScreen& screen) {
+    const ClearResult result = DeleteDatedRows(st, screen, kTransactionRows);
+    if (result != ClearResult::Done) st.FormArgs.ModeWord = 1;
+    return result;
 }
 
 void MatchProd1withProd2(OfficeState& st) {
