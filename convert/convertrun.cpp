@@ -500,6 +500,7 @@ public:
     }
     void step() override;
     bool next() override {
+        stepped_ = n_;
         ++n_;
         return !stopped_ && n_ <= count_;
     }
@@ -514,6 +515,9 @@ public:
         st_.ReadProblem = savedProblems_;
     }
     void release() override;
+    // The records of the batch run last: from its first to the one it reached.
+    int32_t batchFirst() const { return markedAt_; }
+    int32_t batchLast() const { return stepped_; }
     // Window events run at their own pace as records are converted (step), whatever the batches.
     bool between(bool) override { return true; }
 
@@ -533,6 +537,7 @@ private:
 
     int32_t n_ = 1;
     int32_t markedAt_ = 1;
+    int32_t stepped_ = 0;  // the last record stepped
     bool stopped_ = false;
     rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 7> saved_{};
@@ -775,7 +780,12 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
         TableBatch batches(st, screen, t, handle, status, fieldCount, count, fileName);
-        failure = suite::RunBatches(form, batches).failure;
+        const suite::BatchResult result = suite::RunBatches(form, batches);
+        failure = result.failure;
+        if (result.notKnown) {
+            st.InDoubtFrom[static_cast<size_t>(st.OldTable)] = batches.batchFirst();
+            st.InDoubtTo[static_cast<size_t>(st.OldTable)] = batches.batchLast();
+        }
     }
     CloseTargetsOf(t, st.OldTable);
     MeterHide(st, screen);
@@ -928,6 +938,12 @@ std::string ResultsText(const ConvertState& st) {
         if (st.MemoLost[t] > 0)
             s += " " + Count(st.MemoLost[t]) + " records not converted, their memo texts not read: " + st.MemoProblem[t] +
                  " Convert again once the memo file can be read: the records converted are skipped.";
+        if (st.InDoubtTo[t] > 0) {
+            const int32_t from = st.InDoubtFrom[t], to = st.InDoubtTo[t];
+            s += " Whether " + (from == to ? "record" + Count(from) + " was" : "records" + Count(from) + " to" + Count(to) + " were") +
+                 " converted is not known: the connection to the server broke as " + (from == to ? "it was" : "they were") +
+                 " saved.";
+        }
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {

@@ -27,6 +27,9 @@ struct ConvertState : suite::SuiteState {
     std::array<int32_t, kOldTables> SkippedCount{};    // key already in the store
     std::array<int32_t, kOldTables> FailedCount{};     // live records not stored: a field unreadable, the row refused
     std::array<int32_t, kOldTables> StoppedAt{};       // the record that could not be read at all, 0 when none
+    // The first and last record of the batch whose save the store's server did not tell about (0: none):
+    // not counted as converted, nor as not converted.
+    std::array<int32_t, kOldTables> InDoubtFrom{}, InDoubtTo{};
     // A file that ends before the records its header counts: the first record it does not hold whole
     // (0 when it holds them all), the header's count, and whether the file's end cuts that record short.
     std::array<int32_t, kOldTables> FileEndsAt{};

@@ -128,6 +128,11 @@ TEST_F(ConvertWindow, ABatchInDoubtIsAskedAboutAtTheNextStart) {
         EXPECT_TRUE(convert::Command1_Click(st, screen));
         prompts.verify();
     }
+    // Neither counted converted nor not converted: the results say it is not known.
+    const std::string& results = prompts.shown()[prompts.shown().size() - 2].text;
+    EXPECT_EQ(results.substr(0, results.find('\n')),
+              "Product Records:  0 records converted,  0 existing records skipped. Whether records 1 to 3 were "
+              "converted is not known: the connection to the server broke as they were saved.");
     w.reset();
     EXPECT_EQ(count("products.mdb", "product1"), 3);  // the server had it
     ConvertState next;
