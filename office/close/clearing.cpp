@@ -291,20 +291,40 @@ bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read)
 }
 
 ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read) {
-    const TotalsTable& t = TableOf(table);
+    return ClearTotalsSince(st, {{table, &read}}, mode);
+}
+
+ClearResult ClearTotalsSince(OfficeState& st, std::initializer_list<std::pair<TotalsOf, const TotalsRead*>> tables,
+                             int16_t mode) {
+    if (tables.size() == 0) return ClearResult::Done;
+    const TotalsTable& t = TableOf(tables.begin()->first);
     suite::PostingNotes notes;
     ClearResult result = ClearResult::Done;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         ClearingForm(st, t.name), notes,
-        // The table opened before the store is held (a box may wait here).
+        // The first table opened before the store is held (a box may wait here).
         [&] {
             st.FormArgs.ModeWord = 0;
             OpenAll(st, t.openMode);
             return st.FormArgs.ModeWord == 0;
         },
+        // The others inside, their boxes kept until the store is let go.
         [&] {
-            result = t.clear(st, mode, &notes, &read);
-            return result != ClearResult::Failed;
+            bool first = true;
+            for (const auto& [table, read] : tables) {
+                const TotalsTable& each = TableOf(table);
+                if (!first) {
+                    CloseOfficeDb(st);
+                    st.FormArgs.ModeWord = 0;
+                    OpenAll(st, each.openMode, &notes);
+                    if (st.FormArgs.ModeWord != 0) return false;
+                }
+                first = false;
+                const ClearResult r = each.clear(st, mode, &notes, read);
+                if (r == ClearResult::Failed) return false;
+                if (r == ClearResult::Empty) result = r;
+            }
+            return true;
         },
         [&] { CloseOfficeDb(st); });
     CloseOfficeDb(st);

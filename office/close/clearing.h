@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dbretry.h"
@@ -60,6 +62,9 @@ bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read)
 // procedure with `read`. Its boxes are shown after the rollback; Failed then (NotKnown when the server did
 // not say whether it saved the commit).
 ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read);
+// Several tables' clearings as one piece of work: all in one transaction, or none (each with its `read`).
+ClearResult ClearTotalsSince(OfficeState& st, std::initializer_list<std::pair<TotalsOf, const TotalsRead*>> tables,
+                             int16_t mode);
 
 // The consignment totals of the products whose "Department", trimmed and upper-cased, is `code` (already
 // trimmed and upper-cased, neither empty nor "ALL"), in one transaction with OpenAll mode 1; each keeps

@@ -61,10 +61,11 @@ void ZeroLifeTotals(OfficeState& st, OfficeScreen& screen) {
                    "Zero Life Totals") != ui::vbYes)
         return;
     StartClearing(screen);
-    const ClearResult ofProducts = ClearTotalsSince(st, TotalsOf::Products, 2, products);
-    const ClearResult ofCustomers = ClearTotalsSince(st, TotalsOf::Customers, 2, customers);
+    // The products' and the customers' in one transaction: never the one cleared without the other.
+    const ClearResult cleared =
+        ClearTotalsSince(st, {{TotalsOf::Products, &products}, {TotalsOf::Customers, &customers}}, 2);
     EndClearing(screen);
-    Ended({ofProducts, ofCustomers}, "Zero Life Sales", "Life Sales Totals Cleared.");
+    Ended({cleared}, "Zero Life Sales", "Life Sales Totals Cleared.");
 }
 
 std::string SizeText(const std::string& path, const char* missing) {

@@ -180,7 +180,8 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     prompts.ExpectBox(kUtilitiesNotCompleted).title("Zero Life Sales").icon(ui::Icon::Information);
     office::utilarray_Click(st, screen, 3);
     prompts.verify();
-    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money());  // the step before stays done
+    // One piece of work: the products' life totals are not cleared without the customers'.
+    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money::fromWhole(7));
     testsupport::RefuseWrites(data + "/store.db", "customer", false);
 
     testsupport::RefuseWrites(data + "/store.db", "employee", true);
