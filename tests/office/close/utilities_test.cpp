@@ -262,6 +262,38 @@ TEST_F(UtilitiesTest, ClearingsInDoubtAreNeverToldNotCompleted) {
     }
 }
 
+// The same of the past receipts, deleted in batches: no "NOT completed", and nothing compacted.
+TEST_F(UtilitiesTest, ClearingsInDoubtOfPastReceiptsAreNeverToldNotCompleted) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    for (const auto cut : {db::testing::CommitCut::BeforeCommit, db::testing::CommitCut::AfterCommitSent}) {
+        const bool sent = cut == db::testing::CommitCut::AfterCommitSent;
+        SCOPED_TRACE(sent ? "the COMMIT sent" : "the COMMIT not sent");
+        exec("Receipt.mdb", "DELETE FROM [Receipt]");
+        for (int i = 1; i <= 3; ++i)
+            exec("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES ('T" + std::to_string(i) +
+                                    "', #3/" + std::to_string(i) + "/2026#, 'x')");
+        testsupport::WriteBytes(data + "/doubts.tvy", "\r\n");  // the earlier case's doubt: not this one's
+        const size_t before = prompts.shown().size();
+        {
+            testsupport::CommitUnasked unasked(cut);
+            prompts.ExpectInput(receiptsPrompt()).answer("3/31/2026");
+            prompts.ExpectBox("All transaction receipts dated on or before Tuesday, March 31, 2026 will be cleared.")
+                .answer(ui::vbOK);
+            prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);  // not known, and why
+            office::utilarray_Click(st, screen, 4);
+            prompts.verify();
+        }
+        ASSERT_EQ(prompts.shown().size(), before + 3);
+        EXPECT_EQ(prompts.shown().back().text.rfind("The connection to the server broke as the changes were saved, "
+                                                    "and whether the server saved them is not known: look for them "
+                                                    "before entering them again.",
+                                                    0),
+                  0u)
+            << prompts.shown().back().text;
+        EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt]").toInt64(), sent ? 0 : 3);
+    }
+}
+
 // The totals are read before the question: what a register adds while it is open stays, the rest
 // returns to 0. E1 holds 24 pay-period commission, P1 9 and 10 consignment totals, 7 and 8 life totals,
 // C1 14 life sales.
