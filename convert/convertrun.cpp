@@ -940,8 +940,9 @@ std::string ResultsText(const ConvertState& st) {
                  " Convert again once the memo file can be read: the records converted are skipped.";
         if (st.InDoubtTo[t] > 0) {
             const int32_t from = st.InDoubtFrom[t], to = st.InDoubtTo[t];
-            s += " Whether " + (from == to ? "record" + Count(from) + " was" : "records" + Count(from) + " to" + Count(to) + " were") +
-                 " converted is not known: the connection to the server broke as " + (from == to ? "it was" : "they were") +
+            const bool one = from == to;
+            s += " Whether " + (one ? "record" + Count(from) + " was" : "records" + Count(from) + " to" + Count(to) + " were") +
+                 " converted is not known: the connection to the server broke as " + (one ? "it was" : "they were") +
                  " saved.";
         }
         if (st.StoppedAt[t] > 0) {
