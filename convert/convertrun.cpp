@@ -443,7 +443,9 @@ std::array<Money, 118> SalesRowValues(const ConvertState& st) {
 }
 
 // The sales totals in one transaction: every row there is gets its "Current" (a missing row is passed
-// over); a failure leaves every row as it was and SalesDone at 0, and its box says why.
+// over); a failure leaves every row as it was and SalesDone at 0, and its box says why. A commit whose
+// answer the store's server did not give (3720, its box shown) leaves SalesDone at 2: the results never
+// call totals the server may hold failed. Writing them again is harmless: each row takes its value anew.
 void ConvertSales(ConvertState& st, Targets& t) {
     const suite::TransactionForm form =
         suite::TransactionForm::Tagged(kCaption, "", suite::OtherErrorBox::Text, ui::vbOKOnly);
@@ -463,6 +465,7 @@ void ConvertSales(ConvertState& st, Targets& t) {
         },
         [&] { suite::DropEditQuietly(t.salesTotals); });
     if (outcome == suite::TransactionOutcome::Succeeded) st.SalesDone = 1;
+    if (outcome == suite::TransactionOutcome::NotKnown) st.SalesDone = 2;
 }
 
 // ---- the driver ----------------------------------------------------------------------------------------
@@ -497,6 +500,7 @@ public:
     }
     void step() override;
     bool next() override {
+        stepped_ = n_;
         ++n_;
         return !stopped_ && n_ <= count_;
     }
@@ -511,6 +515,9 @@ public:
         st_.ReadProblem = savedProblems_;
     }
     void release() override;
+    // The records of the batch run last: from its first to the one it reached.
+    int32_t batchFirst() const { return markedAt_; }
+    int32_t batchLast() const { return stepped_; }
     // Window events run at their own pace as records are converted (step), whatever the batches.
     bool between(bool) override { return true; }
 
@@ -530,6 +537,7 @@ private:
 
     int32_t n_ = 1;
     int32_t markedAt_ = 1;
+    int32_t stepped_ = 0;  // the last record stepped
     bool stopped_ = false;
     rt::Pacer events_;
     std::array<std::array<int32_t, kOldTables>, 7> saved_{};
@@ -772,7 +780,12 @@ void ConvertTable(ConvertState& st, ConvertScreen& screen, Targets& t, int16_t h
         form.doubtTold = std::string("the conversion of ") + kOldNames[st.OldTable];
         form.doubtAdvice = "look for the converted records in the store, then convert again what is still to be done.";
         TableBatch batches(st, screen, t, handle, status, fieldCount, count, fileName);
-        failure = suite::RunBatches(form, batches).failure;
+        const suite::BatchResult result = suite::RunBatches(form, batches);
+        failure = result.failure;
+        if (result.notKnown) {
+            st.InDoubtFrom[static_cast<size_t>(st.OldTable)] = batches.batchFirst();
+            st.InDoubtTo[static_cast<size_t>(st.OldTable)] = batches.batchLast();
+        }
     }
     CloseTargetsOf(t, st.OldTable);
     MeterHide(st, screen);
@@ -925,6 +938,13 @@ std::string ResultsText(const ConvertState& st) {
         if (st.MemoLost[t] > 0)
             s += " " + Count(st.MemoLost[t]) + " records not converted, their memo texts not read: " + st.MemoProblem[t] +
                  " Convert again once the memo file can be read: the records converted are skipped.";
+        if (st.InDoubtTo[t] > 0) {
+            const int32_t from = st.InDoubtFrom[t], to = st.InDoubtTo[t];
+            const bool one = from == to;
+            s += " Whether " + (one ? "record" + Count(from) + " was" : "records" + Count(from) + " to" + Count(to) + " were") +
+                 " converted is not known: the connection to the server broke as " + (one ? "it was" : "they were") +
+                 " saved.";
+        }
         if (st.StoppedAt[t] > 0) {
             s += " Reading stopped at record" + Count(st.StoppedAt[t]) + ".";
         } else if (st.FileEndsAt[t] > 0) {
@@ -950,7 +970,11 @@ std::string ResultsText(const ConvertState& st) {
     };
     return counted("Product Records: ", 1) + "\n" + counted("Employee Records: ", 3) + "\n" +
            counted("Customer Records: ", 2) + "\n" + added("A/R Records: ", 5) + "\n" + added("Layaway Records: ", 4) +
-           "\n" + "Sales Totals: " + (st.SalesDone != 0 ? "Converted" : "Failed") +
+           "\n" + "Sales Totals: " +
+           (st.SalesDone == 1   ? "Converted"
+            : st.SalesDone == 2 ? "Not known whether converted: the connection to the server broke as they were "
+                                  "saved. Look at them in the store, or convert them again (that is harmless)"
+                                : "Failed") +
            (st.ReadProblem[6].empty() ? "" : ". " + st.ReadProblem[6]);
 }
 

@@ -27,6 +27,9 @@ struct ConvertState : suite::SuiteState {
     std::array<int32_t, kOldTables> SkippedCount{};    // key already in the store
     std::array<int32_t, kOldTables> FailedCount{};     // live records not stored: a field unreadable, the row refused
     std::array<int32_t, kOldTables> StoppedAt{};       // the record that could not be read at all, 0 when none
+    // The first and last record of the batch whose save the store's server did not tell about (0: none):
+    // not counted as converted, nor as not converted.
+    std::array<int32_t, kOldTables> InDoubtFrom{}, InDoubtTo{};
     // A file that ends before the records its header counts: the first record it does not hold whole
     // (0 when it holds them all), the header's count, and whether the file's end cuts that record short.
     std::array<int32_t, kOldTables> FileEndsAt{};
@@ -48,7 +51,8 @@ struct ConvertState : suite::SuiteState {
     // the last failure, which names the memo file.
     std::array<int32_t, kOldTables> MemoLost{};
     std::array<std::string, kOldTables> MemoProblem{};
-    int16_t SalesDone = 0;                             // 1 once the sales totals were committed
+    // 1 once the sales totals were committed; 2 when the store's server did not say whether it saved them.
+    int16_t SalesDone = 0;
     std::vector<std::string> FieldText;                // element 0 the raw record, 1.. the fields untrimmed
     std::array<Money, 88> OldSales{};                  // slot n: old sales value n (1 to 87)
     int32_t MeterTotal = 0;

@@ -220,7 +220,7 @@ constexpr DatedRows kTransactionRows = {
     "DELETE FROM [Transaction Log] WHERE rowid IN (SELECT TOP 500 rowid FROM [Transaction Log] "
     "WHERE [Transaction Date] <= ? ORDER BY [Transaction Date])"};
 
-bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
+ClearResult DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& rows) {
     // A "row" of the run is one statement; the run ends at the first that finds nothing left to delete.
     class Deleting final : public suite::BatchSteps {
     public:
@@ -251,10 +251,11 @@ bool DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRows& row
     };
     const db::Variant cutOff(st.FormArgs.ClearDate);
     Deleting steps(st.OfficeDb.Database, rows, cutOff, screen);
-    const bool ok = suite::RunBatches(ClearingBatchForm(st, rows.name), steps).outcome == suite::BatchOutcome::Finished;
+    const suite::BatchResult result = suite::RunBatches(ClearingBatchForm(st, rows.name), steps);
     CloseOfficeDb(st);
     screen.LetEventsRun();
-    return ok;
+    if (result.outcome == suite::BatchOutcome::Finished) return ClearResult::Done;
+    return result.notKnown ? ClearResult::NotKnown : ClearResult::Failed;
 }
 
 }  // namespace
@@ -290,24 +291,45 @@ bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read)
 }
 
 ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read) {
-    const TotalsTable& t = TableOf(table);
+    return ClearTotalsSince(st, {{table, &read}}, mode);
+}
+
+ClearResult ClearTotalsSince(OfficeState& st, std::initializer_list<std::pair<TotalsOf, const TotalsRead*>> tables,
+                             int16_t mode) {
+    if (tables.size() == 0) return ClearResult::Done;
+    const TotalsTable& t = TableOf(tables.begin()->first);
     suite::PostingNotes notes;
     ClearResult result = ClearResult::Done;
     const suite::TransactionOutcome outcome = suite::RunTransaction(
         ClearingForm(st, t.name), notes,
-        // The table opened before the store is held (a box may wait here).
+        // The first table opened before the store is held (a box may wait here).
         [&] {
             st.FormArgs.ModeWord = 0;
             OpenAll(st, t.openMode);
             return st.FormArgs.ModeWord == 0;
         },
+        // The others inside, their boxes kept until the store is let go.
         [&] {
-            result = t.clear(st, mode, &notes, &read);
-            return result != ClearResult::Failed;
+            bool first = true;
+            for (const auto& [table, read] : tables) {
+                const TotalsTable& each = TableOf(table);
+                if (!first) {
+                    CloseOfficeDb(st);
+                    st.FormArgs.ModeWord = 0;
+                    OpenAll(st, each.openMode, &notes);
+                    if (st.FormArgs.ModeWord != 0) return false;
+                }
+                first = false;
+                const ClearResult r = each.clear(st, mode, &notes, read);
+                if (r == ClearResult::Failed) return false;
+                if (r == ClearResult::Empty) result = r;
+            }
+            return true;
         },
         [&] { CloseOfficeDb(st); });
     CloseOfficeDb(st);
     if (outcome == suite::TransactionOutcome::Succeeded) notes.ShowAll();
+    if (outcome == suite::TransactionOutcome::NotKnown) return ClearResult::NotKnown;
     return outcome == suite::TransactionOutcome::Succeeded ? result : ClearResult::Failed;
 }
 
@@ -342,12 +364,12 @@ bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::stri
     return true;
 }
 
-bool ClearReceipts(OfficeState& st, OfficeScreen& screen) { return DeleteDatedRows(st, screen, kReceiptRows); }
+ClearResult ClearReceipts(OfficeState& st, OfficeScreen& screen) { return DeleteDatedRows(st, screen, kReceiptRows); }
 
-bool ClearTransactions(OfficeState& st, OfficeScreen& screen) {
-    if (DeleteDatedRows(st, screen, kTransactionRows)) return true;
-    st.FormArgs.ModeWord = 1;
-    return false;
+ClearResult ClearTransactions(OfficeState& st, OfficeScreen& screen) {
+    const ClearResult result = DeleteDatedRows(st, screen, kTransactionRows);
+    if (result != ClearResult::Done) st.FormArgs.ModeWord = 1;
+    return result;
 }
 
 void MatchProd1withProd2(OfficeState& st) {

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dbretry.h"
@@ -27,6 +29,9 @@ enum class ClearResult {
     Done,
     Empty,   // the table had no record: its first move failed (3021), which has been reported
     Failed,  // reported; a whole statement that failed changed nothing
+    // The store's server did not say whether it saved the clearing's commit (3720): its box shown. Never
+    // told not done: the server may hold it.
+    NotKnown,
 };
 
 // The figures a clearing returns to 0, as read before the person was asked (ReadTotals): by each row's
@@ -54,8 +59,12 @@ enum class TotalsOf { Products, Customers, Employees };
 bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read);
 
 // The clearing of the Utilities menu in one transaction of its own: OpenAll of the table, then its
-// procedure with `read`. Its boxes are shown after the rollback; Failed then.
+// procedure with `read`. Its boxes are shown after the rollback; Failed then (NotKnown when the server did
+// not say whether it saved the commit).
 ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read);
+// Several tables' clearings as one piece of work: all in one transaction, or none (each with its `read`).
+ClearResult ClearTotalsSince(OfficeState& st, std::initializer_list<std::pair<TotalsOf, const TotalsRead*>> tables,
+                             int16_t mode);
 
 // The consignment totals of the products whose "Department", trimmed and upper-cased, is `code` (already
 // trimmed and upper-cased, neither empty nor "ALL"), in one transaction with OpenAll mode 1; each keeps
@@ -67,10 +76,11 @@ bool ClearSelectedConsign(OfficeState& st, OfficeScreen& screen, const std::stri
 // The rows dated on or before FormArgs.ClearDate, deleted in batches of whole days, each committed by
 // itself and short enough that a register recording meanwhile waits no longer than a moment; pending
 // events run between batches. A stop (Cancel after a lock, an error) keeps the batches already deleted:
-// a repeat finishes the rest. Both close OfficeDb. False when they failed (reported); ClearTransactions
+// a repeat finishes the rest. Both close OfficeDb. Done, or Failed when they failed (reported), or NotKnown
+// when the server did not say whether it saved a batch (told, the batch kept in doubt); ClearTransactions
 // then also sets FormArgs.ModeWord to 1. OpenAll modes 5 and 6.
-bool ClearReceipts(OfficeState& st, OfficeScreen& screen);
-bool ClearTransactions(OfficeState& st, OfficeScreen& screen);
+ClearResult ClearReceipts(OfficeState& st, OfficeScreen& screen);
+ClearResult ClearTransactions(OfficeState& st, OfficeScreen& screen);
 
 // Adds a product2 record (only its "Product Code" set) for every product1 record whose trimmed code is not
 // empty and has none, then shows "n records have been added to the Product2 database table.  The Product1

@@ -1,5 +1,6 @@
 #include "office/close/utilities.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "common/filenames.h"
@@ -25,6 +26,20 @@ void NotCompleted(const char* title) {
     ui::MsgBox(kNotCompletedText, ui::vbOKOnly + ui::vbInformation, title);
 }
 
+// The end of an item whose clearings ended so: the done box when all were done; nothing more when none
+// failed but the server did not say whether it saved one (its box told that, and to look before doing it
+// again: the clearing may be whole); otherwise the box to repeat it.
+void Ended(std::initializer_list<ClearResult> results, const char* title, const char* doneText) {
+    bool failed = false, notKnown = false;
+    for (const ClearResult r : results) {
+        failed = failed || r == ClearResult::Failed;
+        notKnown = notKnown || r == ClearResult::NotKnown;
+    }
+    if (failed) return NotCompleted(title);
+    if (notKnown) return;
+    ui::MsgBox(doneText, ui::vbOKOnly + ui::vbInformation, title);
+}
+
 // The panel and the pointer of a clearing run.
 void StartClearing(OfficeScreen& screen) {
     ui::SetMousePointer(ui::vbHourglass);
@@ -46,11 +61,11 @@ void ZeroLifeTotals(OfficeState& st, OfficeScreen& screen) {
                    "Zero Life Totals") != ui::vbYes)
         return;
     StartClearing(screen);
-    bool ok = ClearTotalsSince(st, TotalsOf::Products, 2, products) != ClearResult::Failed;
-    ok = ClearTotalsSince(st, TotalsOf::Customers, 2, customers) != ClearResult::Failed && ok;
+    // The products' and the customers' in one transaction: never the one cleared without the other.
+    const ClearResult cleared =
+        ClearTotalsSince(st, {{TotalsOf::Products, &products}, {TotalsOf::Customers, &customers}}, 2);
     EndClearing(screen);
-    if (!ok) return NotCompleted("Zero Life Sales");
-    ui::MsgBox("Life Sales Totals Cleared.", ui::vbOKOnly + ui::vbInformation, "Zero Life Sales");
+    Ended({cleared}, "Zero Life Sales", "Life Sales Totals Cleared.");
 }
 
 std::string SizeText(const std::string& path, const char* missing) {
@@ -69,7 +84,7 @@ struct DatedClearing {
     const char* title;
     const char* confirmLead;  // before the long date
     int16_t openMode;
-    bool (*clear)(OfficeState&, OfficeScreen&);
+    ClearResult (*clear)(OfficeState&, OfficeScreen&);
     std::string_view database;
     const char* doneText;
     const char* doneTitle;
@@ -103,11 +118,12 @@ void ClearDated(OfficeState& st, OfficeScreen& screen, const DatedClearing& c) {
     StartClearing(screen);
     st.FormArgs.ModeWord = 0;
     OpenAll(st, c.openMode);
-    bool ok = st.FormArgs.ModeWord == 0 && c.clear(st, screen);
+    const ClearResult cleared = st.FormArgs.ModeWord == 0 ? c.clear(st, screen) : ClearResult::Failed;
     CloseOfficeDb(st);
-    if (ok) CompactCleared(st, st.Station.DataPath + std::string(c.database));
+    if (cleared == ClearResult::Done) CompactCleared(st, st.Station.DataPath + std::string(c.database));
     EndClearing(screen);
-    if (!ok) return NotCompleted(c.title);
+    if (cleared == ClearResult::Failed) return NotCompleted(c.title);
+    if (cleared == ClearResult::NotKnown) return;  // told, its batch kept in doubt: the next clearing asks first
     ui::MsgBox(c.doneText, ui::vbOKOnly + ui::vbInformation, c.doneTitle);
 }
 
@@ -121,10 +137,9 @@ void ZeroPayPeriod(OfficeState& st, OfficeScreen& screen) {
                    ui::vbYesNoCancel + ui::vbQuestion, title) != ui::vbYes)
         return;
     StartClearing(screen);
-    const bool ok = ClearTotalsSince(st, TotalsOf::Employees, 2, read) != ClearResult::Failed;
+    const ClearResult cleared = ClearTotalsSince(st, TotalsOf::Employees, 2, read);
     EndClearing(screen);
-    if (!ok) return NotCompleted(title);
-    ui::MsgBox("Pay Period Commission Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);
+    Ended({cleared}, title, "Pay Period Commission Totals Cleared.");
 }
 
 // Item 11. Every product's consignment totals are read before the consignor is asked: a sale a register
@@ -143,10 +158,9 @@ void ZeroConsignment(OfficeState& st, OfficeScreen& screen) {
         ClearSelectedConsign(st, screen, code, read);
         return;
     }
-    const bool ok = ClearTotalsSince(st, TotalsOf::Products, 3, read) != ClearResult::Failed;
+    const ClearResult cleared = ClearTotalsSince(st, TotalsOf::Products, 3, read);
     EndClearing(screen);
-    if (!ok) return NotCompleted(title);
-    ui::MsgBox("All Consignment Totals Cleared.", ui::vbOKOnly + ui::vbInformation, title);
+    Ended({cleared}, title, "All Consignment Totals Cleared.");
 }
 
 // Item 14.

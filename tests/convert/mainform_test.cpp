@@ -128,6 +128,11 @@ TEST_F(ConvertWindow, ABatchInDoubtIsAskedAboutAtTheNextStart) {
         EXPECT_TRUE(convert::Command1_Click(st, screen));
         prompts.verify();
     }
+    // Neither counted converted nor not converted: the results say it is not known.
+    const std::string& results = prompts.shown()[prompts.shown().size() - 2].text;
+    EXPECT_EQ(results.substr(0, results.find('\n')),
+              "Product Records:  0 records converted,  0 existing records skipped. Whether records 1 to 3 were "
+              "converted is not known: the connection to the server broke as they were saved.");
     w.reset();
     EXPECT_EQ(count("products.mdb", "product1"), 3);  // the server had it
     ConvertState next;
@@ -141,6 +146,51 @@ TEST_F(ConvertWindow, ABatchInDoubtIsAskedAboutAtTheNextStart) {
     prompts.verify();
     EXPECT_EQ(testsupport::ReadBytes(data + "/doubts.tvy"), "\r\n");
     again.close();
+}
+
+// The sales totals whose save the server did not tell about: their results say so, whether the server
+// saved them or not, and never that they failed; converting them again ends with the old values in place.
+TEST_F(ConvertWindow, SalesTotalsInDoubtAreNeverToldFailed) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    write(OldProducts({}), "PRODUCTS.DBF");
+    write(OldSalesFile({"1.5", "2.25"}), "SALES.TVY");
+    only({0});
+    auto current = [&](int record) {
+        for (const auto& r : rows("Sales.mdb", "sales", "[Record]", {"Record", "Current"}))
+            if (r.at("Record") == std::to_string(record)) return r.at("Current");
+        return std::string("<no row>");
+    };
+    const std::string told =
+        "\nSales Totals: Not known whether converted: the connection to the server broke as they were saved. Look "
+        "at them in the store, or convert them again (that is harmless)";
+    for (const auto cut : {db::testing::CommitCut::AfterCommitSent, db::testing::CommitCut::BeforeCommit}) {
+        SCOPED_TRACE(cut == db::testing::CommitCut::BeforeCommit ? "before" : "after");
+        {
+            db::Database d = open("Sales.mdb");
+            d.Execute("UPDATE [sales] SET [Current] = 5");
+            d.Close();
+        }
+        st = ConvertState{};
+        std::string results;
+        {
+            testsupport::CommitUnasked unasked(cut);
+            prompts.ExpectBox(kWarning).answer(ui::vbYes);
+            prompts.ExpectBox().title("Selvo 2000 Conversion Routines");  // not known (3720), and why
+            results = finish();
+        }
+        const std::string& notKnown = prompts.shown()[prompts.shown().size() - 3].text;
+        EXPECT_EQ(notKnown.rfind("The connection to the server broke as the changes were saved, and whether the "
+                                 "server saved them is not known: look for them before entering them again.",
+                                 0),
+                  0u)
+            << notKnown;
+        EXPECT_EQ(results.substr(results.find("\nSales Totals: ")), told);
+        EXPECT_EQ(current(1), cut == db::testing::CommitCut::BeforeCommit ? "5" : "1.5");
+        st = ConvertState{};
+        EXPECT_NE(run().find("\nSales Totals: Converted"), std::string::npos);
+        EXPECT_EQ(current(1), "1.5");
+        EXPECT_EQ(current(2), "2.25");
+    }
 }
 
 // A conversion left in doubt whose store has moved since: the start names it and lets the person end its

@@ -122,13 +122,13 @@ TEST_F(ClearingTest, RowsDatedOnTheCutOffGoAndTheNextDaysStay) {
              {db::Variant("00200" + std::to_string(d)), db::Variant(rt::DateSerial(2026, 3, 30 + d))});
     st.FormArgs.ClearDate = cut;
     office::OpenAll(st, office::OpenMode::Receipts);
-    EXPECT_TRUE(office::ClearReceipts(st, screen));
+    EXPECT_EQ(office::ClearReceipts(st, screen), office::ClearResult::Done);
     EXPECT_FALSE(st.OfficeDb.Database.isOpen());
     EXPECT_EQ(count("Receipt.mdb", "SELECT Count(*) FROM [Receipt]"), 2);
     EXPECT_EQ(count("Receipt.mdb", "SELECT Count(*) FROM [Receipt] WHERE [Date] = #4/1/2026#"), 1);
     st.FormArgs.ModeWord = 0;
     office::OpenAll(st, office::OpenMode::TransactionLog);
-    EXPECT_TRUE(office::ClearTransactions(st, screen));
+    EXPECT_EQ(office::ClearTransactions(st, screen), office::ClearResult::Done);
     EXPECT_EQ(st.FormArgs.ModeWord, 0);
     EXPECT_EQ(count("TACTION.mdb", "SELECT Count(*) FROM [Transaction Log]"), 1);
     EXPECT_TRUE(prompts.shown().empty());
@@ -155,7 +155,7 @@ TEST_F(ClearingLockTest, AStoreHeldPastTheBoundGivesTheLockBoxAtOnce) {
     st.FormArgs.ClearDate = rt::DateSerial(2026, 1, 31);
     st.FormArgs.ModeWord = 0;
     office::OpenAll(st, office::OpenMode::TransactionLog);
-    EXPECT_FALSE(office::ClearTransactions(st, screen));
+    EXPECT_EQ(office::ClearTransactions(st, screen), office::ClearResult::Failed);
     EXPECT_EQ(st.FormArgs.ModeWord, 1);
 }
 

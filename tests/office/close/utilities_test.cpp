@@ -180,7 +180,8 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     prompts.ExpectBox(kUtilitiesNotCompleted).title("Zero Life Sales").icon(ui::Icon::Information);
     office::utilarray_Click(st, screen, 3);
     prompts.verify();
-    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money());  // the step before stays done
+    // One piece of work: the products' life totals are not cleared without the customers'.
+    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money::fromWhole(7));
     testsupport::RefuseWrites(data + "/store.db", "customer", false);
 
     testsupport::RefuseWrites(data + "/store.db", "employee", true);
@@ -205,6 +206,92 @@ TEST_F(UtilitiesTest, ItemsWhoseStepsFailedEndWithNotCompleted) {
     prompts.ExpectBox("All Consignment Totals Cleared.").title("Clear Consignment Sales");
     office::utilarray_Click(st, screen, 11);
     EXPECT_EQ(field("products.mdb", "product1", "Consignment Qty"), Money());
+}
+
+// A clearing whose commit the server did not tell about (3720): its box says so and to look first, and no
+// box calls it not completed, whether the server saved it or not; done again it ends cleared.
+TEST_F(UtilitiesTest, ClearingsInDoubtAreNeverToldNotCompleted) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    struct Case {
+        int item;
+        const char* title;
+        const char* database;
+        const char* table;
+        const char* column;
+        const char* done;
+    };
+    const Case cases[] = {
+        {8, "Zero Pay Period Commissions", "employee.mdb", "employee", "Period Com Products",
+         "Pay Period Commission Totals Cleared."},
+        {11, "Clear Consignment Sales", "products.mdb", "product1", "Consignment Sales", "All Consignment Totals Cleared."},
+    };
+    auto ask = [&](const Case& c) {
+        if (c.item == 8)
+            prompts.ExpectBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?")
+                .title(c.title).answer(ui::vbYes);
+        else
+            prompts.ExpectInput(kConsignorPrompt).title("Select Consignor").answer("ALL");
+    };
+    for (const Case& c : cases) {
+        for (const auto cut : {db::testing::CommitCut::BeforeCommit, db::testing::CommitCut::AfterCommitSent}) {
+            const bool sent = cut == db::testing::CommitCut::AfterCommitSent;
+            SCOPED_TRACE(std::string(c.title) + (sent ? ", the COMMIT sent" : ", the COMMIT not sent"));
+            exec(c.database, "UPDATE " + db::SqlName(c.table) + " SET " + db::SqlName(c.column) + " = 9");
+            const size_t before = prompts.shown().size();
+            {
+                testsupport::CommitUnasked unasked(cut);
+                ask(c);
+                prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);  // not known, and why
+                office::utilarray_Click(st, screen, c.item);
+                prompts.verify();
+            }
+            ASSERT_EQ(prompts.shown().size(), before + 2);
+            EXPECT_EQ(prompts.shown().back().text.rfind("The connection to the server broke as the changes were "
+                                                        "saved, and whether the server saved them is not known: "
+                                                        "look for them before entering them again.",
+                                                        0),
+                      0u)
+                << prompts.shown().back().text;
+            EXPECT_EQ(field(c.database, c.table, c.column), sent ? Money() : Money::fromWhole(9));
+            ask(c);
+            prompts.ExpectBox(c.done).title(c.title).icon(ui::Icon::Information);
+            office::utilarray_Click(st, screen, c.item);
+            prompts.verify();
+            EXPECT_EQ(field(c.database, c.table, c.column), Money());
+        }
+    }
+}
+
+// The same of the past receipts, deleted in batches: no "NOT completed", and nothing compacted.
+TEST_F(UtilitiesTest, ClearingsInDoubtOfPastReceiptsAreNeverToldNotCompleted) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    for (const auto cut : {db::testing::CommitCut::BeforeCommit, db::testing::CommitCut::AfterCommitSent}) {
+        const bool sent = cut == db::testing::CommitCut::AfterCommitSent;
+        SCOPED_TRACE(sent ? "the COMMIT sent" : "the COMMIT not sent");
+        exec("Receipt.mdb", "DELETE FROM [Receipt]");
+        for (int i = 1; i <= 3; ++i)
+            exec("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES ('T" + std::to_string(i) +
+                                    "', #3/" + std::to_string(i) + "/2026#, 'x')");
+        testsupport::WriteBytes(data + "/doubts.tvy", "\r\n");  // the earlier case's doubt: not this one's
+        const size_t before = prompts.shown().size();
+        {
+            testsupport::CommitUnasked unasked(cut);
+            prompts.ExpectInput(receiptsPrompt()).answer("3/31/2026");
+            prompts.ExpectBox("All transaction receipts dated on or before Tuesday, March 31, 2026 will be cleared.")
+                .answer(ui::vbOK);
+            prompts.ExpectBox().title(office::kMessageTitle).buttons(ui::vbOKOnly);  // not known, and why
+            office::utilarray_Click(st, screen, 4);
+            prompts.verify();
+        }
+        ASSERT_EQ(prompts.shown().size(), before + 3);
+        EXPECT_EQ(prompts.shown().back().text.rfind("The connection to the server broke as the changes were saved, "
+                                                    "and whether the server saved them is not known: look for them "
+                                                    "before entering them again.",
+                                                    0),
+                  0u)
+            << prompts.shown().back().text;
+        EXPECT_EQ(scalar("Receipt.mdb", "SELECT Count(*) FROM [Receipt]").toInt64(), sent ? 0 : 3);
+    }
 }
 
 // The totals are read before the question: what a register adds while it is open stays, the rest
