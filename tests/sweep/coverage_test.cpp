@@ -71,8 +71,8 @@ const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
         {"common/recordsetrows.cpp:262",
          "one grid row deleted by its bookmark: done twice, the second finds it gone (told), never another row"},
         {"integrator/comparerun.cpp:213", "empties the run's own scratch table before the run fills it: done twice, as empty"},
-        {"integrator/qtyrun.cpp:63", "empties the run's own scratch table before the run fills it: done twice, as empty"},
-        {"office/dbwindow/dbmenus.cpp:552",
+        {"integrator/qtyrun.cpp:70", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"office/dbwindow/dbmenus.cpp:553",
          "one statement, whole by itself: every product's bar code labels set to 0, or the exported rows deleted; "
          "done twice, the same rows"},
         {"office/dbwindow/querybuilder.cpp:158",
@@ -87,7 +87,7 @@ const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
         {"office/purchasing/pomenu.cpp:59",
          "one statement, whole by itself, on one order's rows: each row's received quantity set to 0, or its cost "
          "times its quantity ordered; done twice, the same rows"},
-        {"register/accounts/custrecord.cpp:292",
+        {"register/accounts/custrecord.cpp:305",
          "one customer record under its code (the table's key): a stored one gets the changed fields set to the "
          "values typed, a new one is refused a second time by its key"},
         {"register/accounts/onthefly.cpp:107",

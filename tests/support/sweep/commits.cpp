@@ -332,7 +332,7 @@ const bool kKilledStationRegistered = testsupport::RegisterChild(kKilledStation,
 
 // Parts of the boxes that tell the person work was not saved: untrue of work the store holds.
 const std::vector<std::string> kNotSaved = {"not saved", "not recorded", "was not rented out", "were not saved",
-                                            "nothing was saved"};
+                                            "nothing was saved", "not completed", ": failed"};
 
 struct Armed {
     int64_t commit;  // 1-based
