@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/ui/boundgrid.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/cstmrmngr.h"
 #include "register/accounts/info.h"
+#include "register/accounts/layaway.h"
+#include "register/accounts/layawayview.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "tests/register/accounts/products_fixture.h"
@@ -242,6 +245,119 @@ TEST_F(Extremes, TheProductInformationShowsItsValuesBoundedAndAsStoredAndClosedU
     ShowInfo(st, "1001");
     st.DbHandles = DbHandlesRecord{};
     EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+}
+
+// The grid's shown texts of a field, row by row.
+std::vector<std::string> Column(const ui::BoundGrid& g, const std::string& field) {
+    std::vector<std::string> texts;
+    const int col = g.columnOf(field);
+    for (int r = 0; col >= 0 && r < g.loadedRows(); ++r) texts.push_back(g.cellText(r, col));
+    return texts;
+}
+
+// The cells of a grid longer than a cell shows.
+std::vector<std::string> UnboundedCells(ui::BoundGrid& g) {
+    std::vector<std::string> found;
+    g.readAll();
+    for (int r = 0; r < g.loadedRows(); ++r)
+        for (int c = 0; c < g.colCount(); ++c)
+            if (g.cellText(r, c).size() > static_cast<size_t>(4 * ui::kCellShownCharacters))
+                found.push_back(g.columnField(c) + " of row " + std::to_string(r));
+    return found;
+}
+
+// C1001's layaways, account rows and rentals at their extremes: the largest and smallest amounts, a
+// negative one, the earliest, latest and zero dates, and texts past their size with odd characters. Each
+// view of the layaway window (the layaways, the account, the customer's rentals, the rented list) opens
+// within the guard, shows every cell bounded and the amounts and dates in its formats, and closed by its
+// button or by Esc writes nothing.
+TEST_F(Extremes, TheLayawayAndRentalViewsShowExtremesBoundedAndInTheirFormatsAndClosedWriteNothing) {
+    st.Station.QuantityFormat = "########0 ";
+    const std::string past = OddText(40000);
+    const std::vector<std::vector<db::Variant>> layaways = {
+        {"L1", testsupport::LargestAmount(), testsupport::NegativeAmount(), EarliestDate()},
+        {"L2", testsupport::SmallestAmount(), testsupport::LargestAmount(), LatestDate()},
+        {"L3", db::Variant(), db::Variant(), ZeroDate()},
+        {"L4", db::Variant(), db::Variant(), db::Variant()}};
+    for (const auto& v : layaways)
+        execute("customer.mdb",
+                "INSERT INTO [layaway] ([Customer Code], [Product Code], [Total], [Quantity], [Date]) "
+                "VALUES ('C1001', ?, ?, ?, ?)",
+                v);
+    const std::vector<std::vector<db::Variant>> account = {
+        {EarliestDate(), testsupport::NegativeAmount(), testsupport::LargestAmount()},
+        {LatestDate(), db::Variant(), testsupport::LargestAmount()},
+        {ZeroDate(), db::Variant(), db::Variant()}};
+    execute("customer.mdb", "DELETE FROM [receive] WHERE [Customer Code] = ?", {"C1001"});
+    for (const auto& v : account)
+        execute("customer.mdb",
+                "INSERT INTO [receive] ([Customer Code], [Transaction Date], [Payment], [Charge]) "
+                "VALUES ('C1001', ?, ?, ?)",
+                v);
+    const std::vector<std::vector<db::Variant>> rents = {
+        {"R1", EarliestDate(), LatestDate()}, {"R2", ZeroDate(), ZeroDate()}, {"R3", LatestDate(), EarliestDate()}};
+    for (const auto& v : rents)
+        execute("customer.mdb",
+                "INSERT INTO [Rent] ([Product Code], [Customer Code], [Date Rented], [Date Due]) VALUES (?, 'C1001', ?, ?)",
+                v);
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE layaway SET [Description] = ?, [Last Name] = ?, [Transaction] = ? WHERE [Product Code] = 'L1'",
+        {past, past, past}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Rent SET [Description] = ?, [Last Name] = ?, [Reserve For] = ? WHERE [Product Code] = 'R1'",
+        {past, past, past}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE receive SET [Reference] = ? WHERE [Customer Code] = 'C1001'", {past}));
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    struct View {
+        int16_t view;
+        std::vector<std::pair<std::string, std::vector<std::string>>> columns;  // a field's cells, in order
+        std::string balance, available;
+    };
+    const View views[] = {
+        {LayawayView::Layaways,
+         {{"Total", {"$922337203685477.50", "-$922337203685477.50", "", ""}},
+          {"Quantity", {"-1235 ", "922337203685478 ", "", ""}},
+          {"Date", {"01-Jan-00", "31-Dec-99", "30-Dec-99", ""}}}},
+        // Two charges of the largest amount: a balance beyond what an amount holds, told so, never run
+        // over into a small one.
+        {LayawayView::Account,
+         {{"Transaction Date", {"01-Jan-00", "30-Dec-99", "31-Dec-99"}},
+          {"Payment", {"-$1234.57", "", ""}},
+          {"Charge", {"$922337203685477.50", "", "$922337203685477.50"}}},
+         "Beyond what an amount holds",
+         "(Available Credit: could not be counted)"},
+        {LayawayView::CustomerRented,
+         {{"Product Code", {"R3", "R2", "R1"}},
+          {"Date Rented", {"31-Dec-99", "30-Dec-99", "01-Jan-00"}},
+          {"Date Due", {"01-Jan-00", "30-Dec-99", "31-Dec-99"}}}},
+        {LayawayView::RentedList,
+         {{"Product Code", {"R2", "R3", "R1"}}, {"Date Due", {"30-Dec-99", "01-Jan-00", "31-Dec-99"}}}},
+    };
+    for (const View& v : views)
+        for (bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::to_string(v.view) + (byEsc ? ", Esc" : ", Close"));
+            const std::string before = testsupport::StoreBytes(data);
+            st.CurrentCustomer.CustomerCode = "C1001";
+            st.DialogExchange.DialogResult = v.view;
+            testsupport::OpenTimer timer;
+            modals.Expect("layaway", [&](QDialog& d) {
+                auto& w = static_cast<layaway&>(d);
+                EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+                EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+                EXPECT_EQ(UnboundedCells(*w.DBGrid1), std::vector<std::string>{});
+                EXPECT_EQ(S(w.Label3->text()), v.balance);
+                EXPECT_EQ(S(w.Label4->text()), v.available);
+                for (const auto& [field, texts] : v.columns) EXPECT_EQ(Column(*w.DBGrid1, field), texts) << field;
+                if (byEsc)
+                    ui::SendKey(&w, ui::vbKeyEscape);
+                else
+                    ui::Click(w.command2);
+            });
+            ShowLayaway(st);
+            st.DbHandles = DbHandlesRecord{};
+            EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+        }
 }
 
 }  // namespace
