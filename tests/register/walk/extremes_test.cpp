@@ -23,6 +23,8 @@
 #include "register/accounts/layawayview.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
+#include "register/receipts/devices.h"
+#include "register/receipts/receiptwin.h"
 #include "tests/register/accounts/products_fixture.h"
 #include "tests/support/extremes.h"
 
@@ -356,6 +358,46 @@ TEST_F(Extremes, TheLayawayAndRentalViewsShowExtremesBoundedAndInTheirFormatsAnd
             });
             ShowLayaway(st);
             st.DbHandles = DbHandlesRecord{};
+            EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+        }
+}
+
+// A past receipt filed at its extremes: a text of 10 MB, odd characters past what a box shows, none at
+// all, and the latest date. The receipt window opens on it within the guard, shows its beginning bounded
+// (a text cut short read only, its editing not offered), and left by Exit or Esc writes nothing.
+TEST_F(Extremes, APastReceiptShowsALongTextBoundedAndLeftWritesNothing) {
+    struct Case {
+        const char* name;
+        db::Variant text;
+        bool cut;
+    };
+    for (const Case& c : {Case{"10 MB", testsupport::TenMegabyteMemo(), true},
+                          Case{"odd characters", OddText(70000), true},
+                          Case{"none", db::Variant(), false},
+                          Case{"odd characters to the box's room", OddText(32767), false}})
+        for (bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byEsc ? ", Esc" : ", Exit"));
+            execute("Receipt.mdb", "DELETE FROM [Receipt] WHERE [Transaction] = ?", {"003012"});
+            execute("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES (?, ?, ?)",
+                    {"003012", LatestDate(), c.text});
+            st.Numbering.PastBlock = 3;
+            st.Numbering.PastSequence = 12;
+            StationDevices devices;
+            const std::string before = testsupport::StoreBytes(data);
+            testsupport::OpenTimer timer;
+            modals.Expect("receipt", [&](QDialog& d) {
+                auto& w = static_cast<receipt&>(d);
+                EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+                EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+                EXPECT_EQ(S(w.Data1Caption->text()), "003012");
+                EXPECT_LE(w.Text1->toPlainText().size(), testsupport::kShownCharacters);
+                EXPECT_EQ(w.Text1->isReadOnly() && !w.mnuAllowEditing->isEnabled(), c.cut);
+                if (byEsc)
+                    ui::SendKey(&w, ui::vbKeyEscape);
+                else
+                    ui::Click(w.command2);
+            });
+            EXPECT_EQ(ShowReceiptWindow(st, devices, nullptr), -12);
             EXPECT_TRUE(testsupport::StoreBytes(data) == before);
         }
 }
