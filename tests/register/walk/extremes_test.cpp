@@ -15,12 +15,14 @@
 
 #include "platform/db/dao.h"
 #include "platform/ui/boundgrid.h"
+#include "platform/ui/boundlist.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/cstmrmngr.h"
 #include "register/accounts/info.h"
 #include "register/accounts/layaway.h"
 #include "register/accounts/layawayview.h"
+#include "register/accounts/lookup.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
 #include "register/receipts/devices.h"
@@ -400,6 +402,65 @@ TEST_F(Extremes, APastReceiptShowsALongTextBoundedAndLeftWritesNothing) {
             EXPECT_EQ(ShowReceiptWindow(st, devices, nullptr), -12);
             EXPECT_TRUE(testsupport::StoreBytes(data) == before);
         }
+}
+
+// Unredeemed gift certificates at their extremes: the largest and a negative face value, none, the
+// latest, earliest and zero dates sold, a buyer's names past their size and a number past its size with
+// odd characters. The tender's chooser of a certificate (F9) opens within the guard, lists them bounded,
+// shows each one's face value in the money format and its buyer, and left by OK or Cancel writes nothing.
+TEST_F(Extremes, TheGiftCertificateChooserShowsExtremesBoundedAndLeftWritesNothing) {
+    const std::vector<std::vector<db::Variant>> certificates = {
+        {"G1", testsupport::LargestAmount(), LatestDate()},
+        {"G2", testsupport::NegativeAmount(), EarliestDate()},
+        {"G3", db::Variant(), ZeroDate()},
+        {"G4", db::Variant(), db::Variant()}};
+    for (const auto& v : certificates)
+        execute("gift.mdb", "INSERT INTO [Gift] ([Certificate SN], [Redeemed], [Face Value], [Sold Date]) VALUES (?, 0, ?, ?)", v);
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Gift SET [Sold Last Name] = ?, [Sold First Name] = ? WHERE [Certificate SN] = 'G1'",
+        {OddText(40000), OddText(300)}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Gift SET [Certificate SN] = ? WHERE [Certificate SN] = 'G4'", {"G4" + OddText(40000)}));
+    struct Shown {
+        const char* key;
+        std::vector<std::string> boxes;  // face value, last name, first name, date sold
+    };
+    const Shown shown[] = {{"G1", {"$922337203685477.50", "", "", "12/31/9999"}},
+                           {"G2", {"-$1234.57", "", "", "1/1/0100"}},
+                           {"G3", {"", "", "", "12/30/1899"}},
+                           {"G4", {"", "", "", ""}}};
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        const std::string before = testsupport::StoreBytes(data);
+        st.DialogExchange.LookupMode = -7;
+        st.DialogExchange.LookupResult.clear();
+        testsupport::OpenTimer timer;
+        modals.Expect("LookUp", [&](QDialog& d) {
+            auto& w = static_cast<LookUp&>(d);
+            EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+            EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+            ASSERT_EQ(w.DBList1->loadedRows(), 4);
+            for (int r = 0; r < w.DBList1->loadedRows(); ++r)
+                EXPECT_LE(w.DBList1->model()->data(w.DBList1->model()->index(r, 0)).toString().size(),
+                          ui::kCellShownCharacters)
+                    << r;
+            for (const Shown& c : shown) {
+                ASSERT_TRUE(w.DBList1->positionOn(c.key)) << c.key;
+                std::vector<std::string> boxes;
+                for (int i = 0; i < 4; ++i) boxes.push_back(S(w.Text1[static_cast<size_t>(i)]->text()));
+                if (std::string(c.key) == "G1") {  // the buyer's names past their size, bounded
+                    EXPECT_EQ(boxes[0], c.boxes[0]);
+                    EXPECT_EQ(boxes[3], c.boxes[3]);
+                } else {
+                    EXPECT_EQ(boxes, c.boxes) << c.key;
+                }
+            }
+            ui::Click(ok ? w.command1 : w.command2);
+        });
+        ShowLookUp(st);
+        EXPECT_EQ(st.DialogExchange.LookupResult, ok ? "G4" + OddText(40000) : "");  // the whole number, as filed
+        EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+    }
 }
 
 }  // namespace
