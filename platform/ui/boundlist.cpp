@@ -1,4 +1,5 @@
 #include "platform/ui/boundlist.h"
+#include "platform/ui/boundgrid.h"
 
 #include <QItemSelectionModel>
 #include <QString>
@@ -30,9 +31,16 @@ int BoundListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant BoundListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= loaded()) return {};
-    // EditRole too: an editable combo box over the model reads its items so.
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(row(index.row()).Shown);
-    return {};
+    // EditRole too: an editable combo box over the model reads its items so; it takes the text whole.
+    const QString shown = QString::fromStdString(row(index.row()).Shown);
+    if (role == Qt::EditRole) return shown;
+    if (role != Qt::DisplayRole) return {};
+    // A row draws the beginning of a long text, as a grid's cell does: a text left past its field's size
+    // by another program is never laid out whole.
+    if (shown.size() <= kCellShownCharacters) return shown;
+    qsizetype n = kCellShownCharacters;
+    if (shown.at(n - 1).isHighSurrogate()) --n;
+    return shown.left(n);
 }
 
 bool BoundListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !complete_; }

@@ -26,6 +26,7 @@ public:
 
     void setSource(BoundSource* source);  // drops the rows and reads the first page (errors thrown)
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // A row's shown text: drawn (DisplayRole) at most its first kCellShownCharacters, taken (EditRole) whole.
     QVariant data(const QModelIndex& index, int role) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;

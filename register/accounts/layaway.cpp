@@ -13,6 +13,7 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/touchdialog.h"
 #include "register/accounts/rentals.h"
+#include "register/core/customer.h"
 #include "register/core/rights.h"
 
 layaway::layaway(RegisterState& st, QWidget* parent) : ui::Dialog(parent), st_(st) {
@@ -144,23 +145,24 @@ void layaway::Form_Activate() {
 }
 
 void layaway::showbalance() {
-    // An empty amount counts as 0, as getbalance counts it. Rows that cannot be read give no balance at all:
-    // a balance of 0 and the whole limit would tell the cashier the account is clear.
+    // An empty amount counts as 0, as getbalance counts it. Rows that cannot be read, or whose sum is beyond
+    // what an amount holds, give no balance at all: a balance of 0 and the whole limit would tell the
+    // cashier the account is clear, and a sum run over any amount at all.
     Money sum;
-    bool read = true;
+    BalanceLines lines;
     try {
         DBGrid1->readAll();
         for (int r = 0; r < DBGrid1->loadedRows(); ++r) {
             const ui::GridValue pay = DBGrid1->value(r, "Payment"), charge = DBGrid1->value(r, "Charge");
-            if (charge.kind == ui::GridValue::Kind::Number) sum += charge.number;
-            if (pay.kind == ui::GridValue::Kind::Number) sum -= pay.number;
+            sum = AddAccountRow(sum, charge.kind == ui::GridValue::Kind::Number ? charge.number : Money(),
+                                pay.kind == ui::GridValue::Kind::Number ? pay.number : Money());
         }
-    } catch (const rt::RuntimeError&) {
-        read = false;
+        lines = AccountBalanceLines(st_, sum);
+    } catch (const rt::RuntimeError& e) {
         sum = Money();
+        lines = e.number() == rt::err::kOverflow ? BeyondBalanceLines() : UnreadBalanceLines();
     }
     Balance = sum;
-    const BalanceLines lines = read ? AccountBalanceLines(st_, Balance) : UnreadBalanceLines();
     Label3->setText(QString::fromStdString(lines.balance));
     if (st_.Settings.Cells[SysDefCell::UseCreditLimit] != 0) Label4->setText(QString::fromStdString(lines.available));
 }

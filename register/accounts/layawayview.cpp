@@ -94,10 +94,17 @@ std::string NumericCellRefusedText(const std::string& field, const std::string& 
 }
 
 BalanceLines AccountBalanceLines(const RegisterState& st, Money balance) {
-    Money available = st.CurrentCustomer.CreditLimit - balance;
+    int64_t raw = 0;
+    if (__builtin_sub_overflow(st.CurrentCustomer.CreditLimit.raw(), balance.raw(), &raw))
+        return {rt::Format(balance, st.Station.MoneyFormat), "(Available Credit: beyond what an amount holds)"};
+    Money available = Money::fromRaw(raw);
     if (available.isNegative()) available = Money();
     return {rt::Format(balance, st.Station.MoneyFormat),
             "(Available Credit: " + rt::Format(available, st.Station.MoneyFormat) + ")"};
 }
 
 BalanceLines UnreadBalanceLines() { return {"Could not be read", "(Available Credit: could not be read)"}; }
+
+BalanceLines BeyondBalanceLines() {
+    return {"Beyond what an amount holds", "(Available Credit: could not be counted)"};
+}

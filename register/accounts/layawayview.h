@@ -61,7 +61,8 @@ std::optional<std::string> NumericCellText(const std::string& typed);
 std::string NumericCellRefusedText(const std::string& field, const std::string& typed);
 
 // The account view's two lines from a balance: the balance in the money format, and "(Available Credit: "
-// the credit limit less the balance (0 when below) ")".
+// the credit limit less the balance (0 when below) ")"; a credit beyond what an amount holds is told so
+// ("(Available Credit: beyond what an amount holds)").
 struct BalanceLines {
     std::string balance;
     std::string available;
@@ -70,3 +71,6 @@ BalanceLines AccountBalanceLines(const RegisterState& st, Money balance);
 // The two lines when the account's rows could not be read: "Could not be read" and "(Available Credit:
 // could not be read)".
 BalanceLines UnreadBalanceLines();
+// The two lines when the rows' sum is beyond what an amount holds (AddAccountRow): "Beyond what an amount
+// holds" and "(Available Credit: could not be counted)".
+BalanceLines BeyondBalanceLines();

@@ -78,7 +78,7 @@ Money AccountBalance(RegisterState& st, const std::string& code) {
         rows.SeekRow("=", {code});
         if (!rows.NoMatch()) {
             for (; !rows.Eof() && SameCode(suite::NullToText(rows("Customer Code")), code); rows.MoveNext())
-                balance += ToMoney(rows("Charge")) - ToMoney(rows("Payment"));
+                balance = AddAccountRow(balance, ToMoney(rows("Charge")), ToMoney(rows("Payment")));
         }
     } catch (...) {
         CloseQuietly(rows);
@@ -86,6 +86,13 @@ Money AccountBalance(RegisterState& st, const std::string& code) {
     }
     CloseQuietly(rows);
     return balance;
+}
+
+Money AddAccountRow(Money balance, Money charge, Money payment) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(balance.raw(), charge.raw(), &sum) || __builtin_sub_overflow(sum, payment.raw(), &sum))
+        throw rt::RuntimeError(rt::err::kOverflow);
+    return Money::fromRaw(sum);
 }
 
 Money getbalance(RegisterState& st) {

@@ -36,3 +36,8 @@ Money getbalance(RegisterState& st);
 // The same sum read on the open customer database, as the store stands now; errors thrown (no box: it
 // is also read inside a recording's transaction).
 Money AccountBalance(RegisterState& st, const std::string& code);
+
+// A row of an account taken into its balance: the charge added, the payment taken off. A balance beyond
+// what an amount holds throws rt::RuntimeError 6 (overflow): run over, it would read as a small amount or
+// one of the other sign.
+Money AddAccountRow(Money balance, Money charge, Money payment);

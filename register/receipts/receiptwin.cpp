@@ -237,7 +237,11 @@ void receipt::Text1_KeyDown(int& KeyCode, int Shift) {
 void receipt::showCurrent() {
     shownText_ = rs_("Receipt").textOr("");
     shownNumber_ = rs_("Transaction").textOr("");
-    Text1->setPlainText(Q(ReplaceAll(shownText_, "\r\n", "\n")));
+    cut_ = ui::ShowMemo(*Text1, ReplaceAll(shownText_, "\r\n", "\n"));
+    const bool editing = mnuAllowEditing->isChecked() && !cut_;
+    Text1->setReadOnly(!editing);
+    mnuAllowEditing->setEnabled(!cut_);
+    for (QAction* a : {mnuCut, mnuCopy, mnuPaste}) a->setEnabled(editing);
     Text1->document()->setModified(false);
     Data1Caption->setText(Q(shownNumber_));
 }
@@ -349,7 +353,7 @@ void receipt::mnuSelectPrinter_Click() {
 void receipt::vaBtn1_Click() {
     try {
         // The text as one Print # of it wrote the file: its lines, and the empty line that ends them.
-        WriteLastReceipt(st_, {ReceiptText()}, static_cast<int16_t>(receiptType_));
+        WriteLastReceipt(st_, {cut_ ? shownText_ : ReceiptText()}, static_cast<int16_t>(receiptType_));
     } catch (const rt::RuntimeError& e) {
         const std::string kept = files::ResolvePath(LastReceiptPath(st_));
         ui::MsgBox("The receipt was not printed: it could not be written to the last-receipt file " + kept +

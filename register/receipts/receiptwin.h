@@ -3,8 +3,9 @@
 // transaction numbers. With the right (AuthFunction::EditReceipts) the text can be edited; an edited
 // text is written back to its row when the window moves to another receipt or closes, and only over the
 // text as it was shown: a receipt changed at another station meanwhile is told and shown as it stands now
-// (the window stays where it is), one deleted there is told; neither is written. Print writes the
-// text on screen to the last-receipt file (POSDATA\Temprcpt.tvy, WriteLastReceipt) and prints it with
+// (the window stays where it is), one deleted there is told; neither is written. A receipt longer than the
+// box shows its beginning (ui::ShowMemo), read only and not offered for editing. Print writes the text on
+// screen (a receipt shown cut short: the filed text whole) to the last-receipt file (POSDATA\Temprcpt.tvy, WriteLastReceipt) and prints it with
 // PrintTempReceipt in the window's receipt type (cell 100 at opening, the "&Receipt Type" menu after; the
 // cell is never changed), then closes. A text the file cannot take (the disk, or a character Windows-1252
 // has not) is told, naming the file and why; the window stays open and the file keeps the receipt before.
@@ -125,6 +126,9 @@ private:
     int receiptType_ = 0;
     // The receipt on screen as its row held it when shown: its number and its filed text.
     std::string shownNumber_, shownText_;
+    // Whether the box shows only the beginning of the receipt (ui::ShowMemo): it is then read only and
+    // not offered for editing, and Print prints the filed text whole.
+    bool cut_ = false;
     bool activated_ = false;
 };
 

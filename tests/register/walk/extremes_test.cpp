@@ -14,12 +14,19 @@
 #include <vector>
 
 #include "platform/db/dao.h"
+#include "platform/ui/boundgrid.h"
+#include "platform/ui/boundlist.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing.h"
 #include "register/accounts/cstmrmngr.h"
 #include "register/accounts/info.h"
+#include "register/accounts/layaway.h"
+#include "register/accounts/layawayview.h"
+#include "register/accounts/lookup.h"
 #include "register/accounts/notes.h"
 #include "register/core/enums.h"
+#include "register/receipts/devices.h"
+#include "register/receipts/receiptwin.h"
 #include "tests/register/accounts/products_fixture.h"
 #include "tests/support/extremes.h"
 
@@ -242,6 +249,218 @@ TEST_F(Extremes, TheProductInformationShowsItsValuesBoundedAndAsStoredAndClosedU
     ShowInfo(st, "1001");
     st.DbHandles = DbHandlesRecord{};
     EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+}
+
+// The grid's shown texts of a field, row by row.
+std::vector<std::string> Column(const ui::BoundGrid& g, const std::string& field) {
+    std::vector<std::string> texts;
+    const int col = g.columnOf(field);
+    for (int r = 0; col >= 0 && r < g.loadedRows(); ++r) texts.push_back(g.cellText(r, col));
+    return texts;
+}
+
+// The cells of a grid longer than a cell shows.
+std::vector<std::string> UnboundedCells(ui::BoundGrid& g) {
+    std::vector<std::string> found;
+    g.readAll();
+    for (int r = 0; r < g.loadedRows(); ++r)
+        for (int c = 0; c < g.colCount(); ++c)
+            if (g.cellText(r, c).size() > static_cast<size_t>(4 * ui::kCellShownCharacters))
+                found.push_back(g.columnField(c) + " of row " + std::to_string(r));
+    return found;
+}
+
+// C1001's layaways, account rows and rentals at their extremes: the largest and smallest amounts, a
+// negative one, the earliest, latest and zero dates, and texts past their size with odd characters. Each
+// view of the layaway window (the layaways, the account, the customer's rentals, the rented list) opens
+// within the guard, shows every cell bounded and the amounts and dates in its formats, and closed by its
+// button or by Esc writes nothing.
+TEST_F(Extremes, TheLayawayAndRentalViewsShowExtremesBoundedAndInTheirFormatsAndClosedWriteNothing) {
+    st.Station.QuantityFormat = "########0 ";
+    const std::string past = OddText(40000);
+    const std::vector<std::vector<db::Variant>> layaways = {
+        {"L1", testsupport::LargestAmount(), testsupport::NegativeAmount(), EarliestDate()},
+        {"L2", testsupport::SmallestAmount(), testsupport::LargestAmount(), LatestDate()},
+        {"L3", db::Variant(), db::Variant(), ZeroDate()},
+        {"L4", db::Variant(), db::Variant(), db::Variant()}};
+    for (const auto& v : layaways)
+        execute("customer.mdb",
+                "INSERT INTO [layaway] ([Customer Code], [Product Code], [Total], [Quantity], [Date]) "
+                "VALUES ('C1001', ?, ?, ?, ?)",
+                v);
+    const std::vector<std::vector<db::Variant>> account = {
+        {EarliestDate(), testsupport::NegativeAmount(), testsupport::LargestAmount()},
+        {LatestDate(), db::Variant(), testsupport::LargestAmount()},
+        {ZeroDate(), db::Variant(), db::Variant()}};
+    execute("customer.mdb", "DELETE FROM [receive] WHERE [Customer Code] = ?", {"C1001"});
+    for (const auto& v : account)
+        execute("customer.mdb",
+                "INSERT INTO [receive] ([Customer Code], [Transaction Date], [Payment], [Charge]) "
+                "VALUES ('C1001', ?, ?, ?)",
+                v);
+    const std::vector<std::vector<db::Variant>> rents = {
+        {"R1", EarliestDate(), LatestDate()}, {"R2", ZeroDate(), ZeroDate()}, {"R3", LatestDate(), EarliestDate()}};
+    for (const auto& v : rents)
+        execute("customer.mdb",
+                "INSERT INTO [Rent] ([Product Code], [Customer Code], [Date Rented], [Date Due]) VALUES (?, 'C1001', ?, ?)",
+                v);
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE layaway SET [Description] = ?, [Last Name] = ?, [Transaction] = ? WHERE [Product Code] = 'L1'",
+        {past, past, past}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Rent SET [Description] = ?, [Last Name] = ?, [Reserve For] = ? WHERE [Product Code] = 'R1'",
+        {past, past, past}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE receive SET [Reference] = ? WHERE [Customer Code] = 'C1001'", {past}));
+    st.Settings.AuthLevels[AuthFunction::ProtectionOn] = 0;
+    struct View {
+        int16_t view;
+        std::vector<std::pair<std::string, std::vector<std::string>>> columns;  // a field's cells, in order
+        std::string balance, available;
+    };
+    const View views[] = {
+        {LayawayView::Layaways,
+         {{"Total", {"$922337203685477.50", "-$922337203685477.50", "", ""}},
+          {"Quantity", {"-1235 ", "922337203685478 ", "", ""}},
+          {"Date", {"01-Jan-00", "31-Dec-99", "30-Dec-99", ""}}}},
+        // Two charges of the largest amount: a balance beyond what an amount holds, told so, never run
+        // over into a small one.
+        {LayawayView::Account,
+         {{"Transaction Date", {"01-Jan-00", "30-Dec-99", "31-Dec-99"}},
+          {"Payment", {"-$1234.57", "", ""}},
+          {"Charge", {"$922337203685477.50", "", "$922337203685477.50"}}},
+         "Beyond what an amount holds",
+         "(Available Credit: could not be counted)"},
+        {LayawayView::CustomerRented,
+         {{"Product Code", {"R3", "R2", "R1"}},
+          {"Date Rented", {"31-Dec-99", "30-Dec-99", "01-Jan-00"}},
+          {"Date Due", {"01-Jan-00", "30-Dec-99", "31-Dec-99"}}}},
+        {LayawayView::RentedList,
+         {{"Product Code", {"R2", "R3", "R1"}}, {"Date Due", {"30-Dec-99", "01-Jan-00", "31-Dec-99"}}}},
+    };
+    for (const View& v : views)
+        for (bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::to_string(v.view) + (byEsc ? ", Esc" : ", Close"));
+            const std::string before = testsupport::StoreBytes(data);
+            st.CurrentCustomer.CustomerCode = "C1001";
+            st.DialogExchange.DialogResult = v.view;
+            testsupport::OpenTimer timer;
+            modals.Expect("layaway", [&](QDialog& d) {
+                auto& w = static_cast<layaway&>(d);
+                EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+                EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+                EXPECT_EQ(UnboundedCells(*w.DBGrid1), std::vector<std::string>{});
+                EXPECT_EQ(S(w.Label3->text()), v.balance);
+                EXPECT_EQ(S(w.Label4->text()), v.available);
+                for (const auto& [field, texts] : v.columns) EXPECT_EQ(Column(*w.DBGrid1, field), texts) << field;
+                if (byEsc)
+                    ui::SendKey(&w, ui::vbKeyEscape);
+                else
+                    ui::Click(w.command2);
+            });
+            ShowLayaway(st);
+            st.DbHandles = DbHandlesRecord{};
+            EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+        }
+}
+
+// A past receipt filed at its extremes: a text of 10 MB, odd characters past what a box shows, none at
+// all, and the latest date. The receipt window opens on it within the guard, shows its beginning bounded
+// (a text cut short read only, its editing not offered), and left by Exit or Esc writes nothing.
+TEST_F(Extremes, APastReceiptShowsALongTextBoundedAndLeftWritesNothing) {
+    struct Case {
+        const char* name;
+        db::Variant text;
+        bool cut;
+    };
+    for (const Case& c : {Case{"10 MB", testsupport::TenMegabyteMemo(), true},
+                          Case{"odd characters", OddText(70000), true},
+                          Case{"none", db::Variant(), false},
+                          Case{"odd characters to the box's room", OddText(32767), false}})
+        for (bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byEsc ? ", Esc" : ", Exit"));
+            execute("Receipt.mdb", "DELETE FROM [Receipt] WHERE [Transaction] = ?", {"003012"});
+            execute("Receipt.mdb", "INSERT INTO [Receipt] ([Transaction], [Date], [Receipt]) VALUES (?, ?, ?)",
+                    {"003012", LatestDate(), c.text});
+            st.Numbering.PastBlock = 3;
+            st.Numbering.PastSequence = 12;
+            StationDevices devices;
+            const std::string before = testsupport::StoreBytes(data);
+            testsupport::OpenTimer timer;
+            modals.Expect("receipt", [&](QDialog& d) {
+                auto& w = static_cast<receipt&>(d);
+                EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+                EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+                EXPECT_EQ(S(w.Data1Caption->text()), "003012");
+                EXPECT_LE(w.Text1->toPlainText().size(), testsupport::kShownCharacters);
+                EXPECT_EQ(w.Text1->isReadOnly() && !w.mnuAllowEditing->isEnabled(), c.cut);
+                if (byEsc)
+                    ui::SendKey(&w, ui::vbKeyEscape);
+                else
+                    ui::Click(w.command2);
+            });
+            EXPECT_EQ(ShowReceiptWindow(st, devices, nullptr), -12);
+            EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+        }
+}
+
+// Unredeemed gift certificates at their extremes: the largest and a negative face value, none, the
+// latest, earliest and zero dates sold, a buyer's names past their size and a number past its size with
+// odd characters. The tender's chooser of a certificate (F9) opens within the guard, lists them bounded,
+// shows each one's face value in the money format and its buyer, and left by OK or Cancel writes nothing.
+TEST_F(Extremes, TheGiftCertificateChooserShowsExtremesBoundedAndLeftWritesNothing) {
+    const std::vector<std::vector<db::Variant>> certificates = {
+        {"G1", testsupport::LargestAmount(), LatestDate()},
+        {"G2", testsupport::NegativeAmount(), EarliestDate()},
+        {"G3", db::Variant(), ZeroDate()},
+        {"G4", db::Variant(), db::Variant()}};
+    for (const auto& v : certificates)
+        execute("gift.mdb", "INSERT INTO [Gift] ([Certificate SN], [Redeemed], [Face Value], [Sold Date]) VALUES (?, 0, ?, ?)", v);
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Gift SET [Sold Last Name] = ?, [Sold First Name] = ? WHERE [Certificate SN] = 'G1'",
+        {OddText(40000), OddText(300)}));
+    ASSERT_TRUE(testsupport::WritePastChecks(
+        data, "UPDATE Gift SET [Certificate SN] = ? WHERE [Certificate SN] = 'G4'", {"G4" + OddText(40000)}));
+    struct Shown {
+        const char* key;
+        std::vector<std::string> boxes;  // face value, last name, first name, date sold
+    };
+    const Shown shown[] = {{"G1", {"$922337203685477.50", "", "", "12/31/9999"}},
+                           {"G2", {"-$1234.57", "", "", "1/1/0100"}},
+                           {"G3", {"", "", "", "12/30/1899"}},
+                           {"G4", {"", "", "", ""}}};
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        const std::string before = testsupport::StoreBytes(data);
+        st.DialogExchange.LookupMode = -7;
+        st.DialogExchange.LookupResult.clear();
+        testsupport::OpenTimer timer;
+        modals.Expect("LookUp", [&](QDialog& d) {
+            auto& w = static_cast<LookUp&>(d);
+            EXPECT_LT(timer.seconds(), testsupport::kOpenGuardSeconds);
+            EXPECT_EQ(testsupport::Unbounded(w), std::vector<std::string>{});
+            ASSERT_EQ(w.DBList1->loadedRows(), 4);
+            for (int r = 0; r < w.DBList1->loadedRows(); ++r)
+                EXPECT_LE(w.DBList1->model()->data(w.DBList1->model()->index(r, 0)).toString().size(),
+                          ui::kCellShownCharacters)
+                    << r;
+            for (const Shown& c : shown) {
+                ASSERT_TRUE(w.DBList1->positionOn(c.key)) << c.key;
+                std::vector<std::string> boxes;
+                for (int i = 0; i < 4; ++i) boxes.push_back(S(w.Text1[static_cast<size_t>(i)]->text()));
+                if (std::string(c.key) == "G1") {  // the buyer's names past their size, bounded
+                    EXPECT_EQ(boxes[0], c.boxes[0]);
+                    EXPECT_EQ(boxes[3], c.boxes[3]);
+                } else {
+                    EXPECT_EQ(boxes, c.boxes) << c.key;
+                }
+            }
+            ui::Click(ok ? w.command1 : w.command2);
+        });
+        ShowLookUp(st);
+        EXPECT_EQ(st.DialogExchange.LookupResult, ok ? "G4" + OddText(40000) : "");  // the whole number, as filed
+        EXPECT_TRUE(testsupport::StoreBytes(data) == before);
+    }
 }
 
 }  // namespace
