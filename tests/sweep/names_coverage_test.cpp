@@ -4,6 +4,8 @@
 // breaks the suite; a name on this list is mended by a walk that meets it, never by leaving the call out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +16,11 @@ namespace {
 
 // Runs after every case of the sweeps' programs (AFTER_SWEEPS), whose walks leave the doors they met.
 TEST(NamesCoverage, EveryDoorOfANameIsMetByTheNamesOnTheDisk) {
+    // Run last of all, as pg.sweep.… in tools/pgtest.sh's run, which ./test.sh starts after every walk on
+    // the store files has written its list, in the same build folder.
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every walk: pg.sweep.… (tools/pgtest.sh)";
     const std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, sweep::NameDoorCalls(), {"platform"});
     ASSERT_GT(calls.size(), 10u) << "the sources were not found under " << POS_SOURCE_DIR;
     const std::set<std::string> met = sweep::ReachedNames();

@@ -4,6 +4,8 @@
 // that door, never by leaving the call out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <regex>
 #include <string>
 
@@ -13,6 +15,11 @@
 namespace {
 
 TEST(RightsCoverage, EveryRightsCheckIsMetByAWalk) {
+    // Run last of all, as pg.sweep.… in tools/pgtest.sh's run, which ./test.sh starts after every walk on
+    // the store files has written its list, in the same build folder.
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every walk: pg.sweep.… (tools/pgtest.sh)";
     std::vector<sweep::Call> calls = sweep::FindCalls(POS_SOURCE_DIR, {{"CheckAuthorization"}}, {});
     // Not asks of the check: its declarations and definitions, and the calls of the shared check, which
     // only the programs' own checks make, handing their caller's place on (register/core/rights.cpp,

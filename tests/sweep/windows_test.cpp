@@ -6,6 +6,8 @@
 // removing the class.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +83,11 @@ std::string Unqualified(const std::string& name) {
 }
 
 TEST(WindowsCoverage, EveryWindowClassOfTheProgramsIsOpenedByAWalk) {
+    // Run last of all, as pg.sweep.… in tools/pgtest.sh's run, which ./test.sh starts after every walk on
+    // the store files has written its list, in the same build folder.
+    const char* store = std::getenv("POS_TEST_STORE");
+    if (!(store && std::string(store) == "pg"))
+        GTEST_SKIP() << "runs after every walk: pg.sweep.… (tools/pgtest.sh)";
     const std::set<std::string> roots{"QDialog", "QMainWindow", "QWidget", "QLabel", "ui::Dialog", "ui::Window",
                                       "ui::MainWindow"};
     const std::vector<ClassDecl> classes = Classes(POS_SOURCE_DIR);

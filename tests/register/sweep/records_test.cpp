@@ -47,6 +47,7 @@ const sweep::Flow kOnTheFlyNotes{
         },
     .boxes = {"9901 does not exist.\nWould you like to create it?", "Save changes to Product Notes?"},
     .allows = kAllows,
+    .severalPieces = true,
 };
 
 // The notebook's notes written in the product information window of its line: notes typed, Close, Yes to
