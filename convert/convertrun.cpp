@@ -487,14 +487,7 @@ public:
     }
     bool first() override {
         n_ = markedAt_;
-        st_.ConvertedCount = saved_[0];
-        st_.SkippedCount = saved_[1];
-        st_.FailedCount = saved_[2];
-        st_.StoppedAt = saved_[3];
-        st_.MemoLost = saved_[4];
-        st_.ZeroRecords = saved_[5];
-        st_.FirstZeroRecord = saved_[6];
-        st_.ReadProblem = savedProblems_;
+        undo();
         stopped_ = false;
         return n_ <= count_;
     }

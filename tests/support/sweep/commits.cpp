@@ -443,19 +443,7 @@ CommitFigures SweepCommits(const Flow& flow) {
     detail::Guarded("the clean run of " + flow.name, [&] { Work(flow, cleanAt, &counting, clean); });
     reader.reset();
     LeftOpen(cleanAt, clean);
-    for (const ui::ShownPrompt& p : clean.shown) {
-        if (p.kind != ui::PromptKind::MessageBox) continue;
-        bool expected = false;
-        for (const std::string& part : flow.boxes) expected = expected || detail::Holds(p.text, part);
-        if (!expected) clean.problems.push_back("the clean run showed a box the flow does not expect: " + ui::Describe(p));
-    }
-    if (!clean.problems.empty()) {
-        std::string all;
-        for (const std::string& p : clean.problems) all += "\n  " + p;
-        ADD_FAILURE() << "sweep commits " << flow.name << ": the clean run does not work as set up:" << all
-                      << "\n  boxes:" << detail::Boxes(clean.shown);
-        return figures;
-    }
+    if (!detail::CleanRunAsSetUp("commits", flow, clean.shown, clean.problems)) return figures;
     const State cleanEnd = Read(cleanAt, varying);
     if (states.back() != cleanEnd) states.push_back(cleanEnd);
     figures.commits = clean.commits;

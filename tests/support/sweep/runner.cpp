@@ -886,6 +886,21 @@ std::vector<std::string> LeftOpen(const Places& at) {
 int64_t EnvNumber(const char* name, int64_t otherwise) { return sweep::EnvNumber(name, otherwise); }
 bool Holds(const std::string& text, const std::string& part) { return sweep::Holds(text, part); }
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown) { return sweep::Boxes(shown); }
+bool CleanRunAsSetUp(const char* sweep, const Flow& flow, const std::vector<ui::ShownPrompt>& shown,
+                     std::vector<std::string> problems) {
+    for (const ui::ShownPrompt& p : shown) {
+        if (p.kind != ui::PromptKind::MessageBox) continue;
+        bool expected = false;
+        for (const std::string& part : flow.boxes) expected = expected || Holds(p.text, part);
+        if (!expected) problems.push_back("the clean run showed a box the flow does not expect: " + ui::Describe(p));
+    }
+    if (problems.empty()) return true;
+    std::string all;
+    for (const std::string& p : problems) all += "\n  " + p;
+    ADD_FAILURE() << "sweep " << sweep << " " << flow.name << ": the clean run does not work as set up:" << all
+                  << "\n  boxes:" << Boxes(shown);
+    return false;
+}
 std::string SiteText(const char* file, unsigned line) { return sweep::SiteText(file, line); }
 
 }  // namespace detail
@@ -930,19 +945,7 @@ Figures SweepFiles(const Flow& flow) {
         for (auto& state : history.storeStates) flow.unseen(state);
     Usable(cleanAt, clean);
     clean.after = SnapshotOf(flow, cleanAt.root);
-    for (const ui::ShownPrompt& p : clean.shown) {
-        if (p.kind != ui::PromptKind::MessageBox) continue;
-        bool expected = false;
-        for (const std::string& part : flow.boxes) expected = expected || Holds(p.text, part);
-        if (!expected) clean.problems.push_back("the clean run showed a box the flow does not expect: " + ui::Describe(p));
-    }
-    if (!clean.problems.empty()) {
-        std::string all;
-        for (const std::string& p : clean.problems) all += "\n  " + p;
-        ADD_FAILURE() << "sweep files " << flow.name << ": the clean run does not work as set up:" << all
-                      << "\n  boxes:" << Boxes(clean.shown);
-        return figures;
-    }
+    if (!detail::CleanRunAsSetUp("files", flow, clean.shown, clean.problems)) return figures;
     WriteSites(flow.name, counting.seen());
     const std::vector<Seen>& seen = counting.seen();
     figures.events = static_cast<int64_t>(seen.size());

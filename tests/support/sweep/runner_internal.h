@@ -25,6 +25,11 @@ int64_t EnvNumber(const char* name, int64_t otherwise);
 bool Holds(const std::string& text, const std::string& part);
 // The boxes of a run, one a line, for a fault's report.
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown);
+// Whether a flow's clean run works as set up: every box it showed is one the flow expects (Flow::boxes)
+// and it met no problem. Otherwise a failure of the sweep `sweep` ("stations", "commits") naming them, and
+// false.
+bool CleanRunAsSetUp(const char* sweep, const Flow& flow, const std::vector<ui::ShownPrompt>& shown,
+                     std::vector<std::string> problems);
 
 // A call's place as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none.
 std::string SiteText(const char* file, unsigned line);

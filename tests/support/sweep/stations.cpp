@@ -690,19 +690,7 @@ StationFigures SweepStations(const Flow& flow) {
     }
     StationRun clean;
     detail::Guarded("the clean run of " + flow.name, [&] { RunOnce(flow, cleanAt, std::nullopt, true, clean, {}); });
-    for (const ui::ShownPrompt& p : clean.shown) {
-        if (p.kind != ui::PromptKind::MessageBox) continue;
-        bool expected = false;
-        for (const std::string& part : flow.boxes) expected = expected || detail::Holds(p.text, part);
-        if (!expected) clean.problems.push_back("the clean run showed a box the flow does not expect: " + ui::Describe(p));
-    }
-    if (!clean.problems.empty()) {
-        std::string all;
-        for (const std::string& p : clean.problems) all += "\n  " + p;
-        ADD_FAILURE() << "sweep stations " << flow.name << ": the clean run does not work as set up:" << all
-                      << "\n  boxes:" << detail::Boxes(clean.shown);
-        return figures;
-    }
+    if (!detail::CleanRunAsSetUp("stations", flow, clean.shown, clean.problems)) return figures;
     // The writes it reached, for the coverage test (the run on a store file's: a store on a server reaches
     // the same writes).
     const bool server = StationStore::OnServer(cleanAt.data);
