@@ -449,11 +449,7 @@ CommitFigures SweepCommits(const Flow& flow) {
     figures.commits = clean.commits;
     // The commits it reached, for the coverage test.
     if (!server) {
-        const fs::path folder = ReachedFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        std::ofstream out(folder / (exe + "." + flow.name + ".commits"), std::ios::trunc);
+        std::ofstream out = detail::ReachedList(flow.name, ".commits");
         for (const std::string& site : sites) out << site << "\n";
     }
     std::multiset<std::string> cleanBoxes;
@@ -589,11 +585,8 @@ CommitFigures SweepCommits(const Flow& flow) {
     for (const auto& [kind, n] : tally) std::cout << "  " << n << "  " << kind << "\n";
     std::cout.flush();
     if (!server) {
-        const fs::path folder = ReachedFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        std::ofstream out(folder / (exe + "." + flow.name + ".commitfigures"), std::ios::trunc);
+        std::ofstream out = detail::ReachedList(flow.name, ".commitfigures");
         out << exe << "." << flow.name << " " << figures.commits << " " << figures.runs << " " << figures.faults << " "
             << (full ? "full" : "quick") << "\n";
     }

@@ -886,6 +886,12 @@ std::vector<std::string> LeftOpen(const Places& at) {
 int64_t EnvNumber(const char* name, int64_t otherwise) { return sweep::EnvNumber(name, otherwise); }
 bool Holds(const std::string& text, const std::string& part) { return sweep::Holds(text, part); }
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown) { return sweep::Boxes(shown); }
+std::ofstream ReachedList(const std::string& flowName, const std::string& extension) {
+    std::error_code ec;
+    fs::create_directories(ReachedFolder(), ec);
+    const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+    return std::ofstream(ReachedFolder() / (exe + "." + flowName + extension), std::ios::trunc);
+}
 bool CleanRunAsSetUp(const char* sweep, const Flow& flow, const std::vector<ui::ShownPrompt>& shown,
                      std::vector<std::string> problems) {
     for (const ui::ShownPrompt& p : shown) {

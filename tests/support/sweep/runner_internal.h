@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ std::string Boxes(const std::vector<ui::ShownPrompt>& shown);
 // false.
 bool CleanRunAsSetUp(const char* sweep, const Flow& flow, const std::vector<ui::ShownPrompt>& shown,
                      std::vector<std::string> problems);
+
+// A list this test program leaves beside the sites for the coverage tests and tools/sweep.sh
+// (sweep-sites/<program>.<flow><extension>), made anew, its folder made where missing.
+std::ofstream ReachedList(const std::string& flowName, const std::string& extension);
 
 // A call's place as a path under the sources ("register/receipts/receiptstore.cpp:58"); "" for none.
 std::string SiteText(const char* file, unsigned line);

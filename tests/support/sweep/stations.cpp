@@ -695,13 +695,9 @@ StationFigures SweepStations(const Flow& flow) {
     // the same writes).
     const bool server = StationStore::OnServer(cleanAt.data);
     if (!server) {
-        const fs::path folder = ReachedFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        std::ofstream out(folder / (exe + "." + flow.name + ".writes"), std::ios::trunc);
+        std::ofstream out = detail::ReachedList(flow.name, ".writes");
         for (const std::string& site : clean.writeSites) out << site << "\n";
-        std::ofstream outside(folder / (exe + "." + flow.name + ".outside"), std::ios::trunc);
+        std::ofstream outside = detail::ReachedList(flow.name, ".outside");
         for (const std::string& site : clean.outsideSites) outside << site << "\n";
     }
     std::unique_ptr<Other> cleanStation = StationStore::Open(cleanAt.data);
@@ -796,11 +792,8 @@ StationFigures SweepStations(const Flow& flow) {
     std::cout.flush();
     // The figures for tools/sweep.sh, beside the files sweep's (of the runs on store files).
     if (!server) {
-        const fs::path folder = ReachedFolder();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        std::ofstream out(folder / (exe + "." + flow.name + ".stations"), std::ios::trunc);
+        std::ofstream out = detail::ReachedList(flow.name, ".stations");
         out << exe << "." << flow.name << " " << figures.gaps << " " << figures.rows << " " << figures.actions << " "
             << figures.runs << " " << figures.faults << " " << (full ? "full" : "quick") << "\n";
     }
