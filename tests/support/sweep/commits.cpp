@@ -267,13 +267,7 @@ void Work(const Flow& flow, Places& at, Counting* counting, CommitRun& out) {
     {
         std::optional<Watch> watch;
         if (counting) watch.emplace(*counting);
-        try {
-            flow.run(at, person);
-        } catch (const std::exception& e) {
-            out.problems.push_back(std::string("the flow ended with an exception: ") + e.what());
-        } catch (...) {
-            out.problems.push_back("the flow ended with an exception of an unknown kind");
-        }
+        detail::RunFlow(flow, at, person, out.problems);
     }
     if (counting) {
         out.commits = counting->commits;

@@ -486,13 +486,7 @@ void Work(const Flow& flow, Places& at, Recorder* watch, RunResult& result) {
     {
         std::optional<Watching> watching;
         if (watch) watching.emplace(*watch);
-        try {
-            flow.run(at, person);
-        } catch (const std::exception& e) {
-            result.problems.push_back(std::string("the flow ended with an exception: ") + e.what());
-        } catch (...) {
-            result.problems.push_back("the flow ended with an exception of an unknown kind");
-        }
+        detail::RunFlow(flow, at, person, result.problems);
     }
     result.shown = person.shown();
     for (const std::string& p : person.problems()) result.problems.push_back(p);
@@ -886,6 +880,15 @@ std::vector<std::string> LeftOpen(const Places& at) {
 int64_t EnvNumber(const char* name, int64_t otherwise) { return sweep::EnvNumber(name, otherwise); }
 bool Holds(const std::string& text, const std::string& part) { return sweep::Holds(text, part); }
 std::string Boxes(const std::vector<ui::ShownPrompt>& shown) { return sweep::Boxes(shown); }
+void RunFlow(const Flow& flow, Places& at, Person& person, std::vector<std::string>& problems) {
+    try {
+        flow.run(at, person);
+    } catch (const std::exception& e) {
+        problems.push_back(std::string("the flow ended with an exception: ") + e.what());
+    } catch (...) {
+        problems.push_back("the flow ended with an exception of an unknown kind");
+    }
+}
 std::ofstream ReachedList(const std::string& flowName, const std::string& extension) {
     std::error_code ec;
     fs::create_directories(ReachedFolder(), ec);

@@ -32,6 +32,10 @@ std::string Boxes(const std::vector<ui::ShownPrompt>& shown);
 bool CleanRunAsSetUp(const char* sweep, const Flow& flow, const std::vector<ui::ShownPrompt>& shown,
                      std::vector<std::string> problems);
 
+// Runs the flow's work as its person does it; an exception that escapes (as a program would end with it) is
+// added to `problems`.
+void RunFlow(const Flow& flow, Places& at, Person& person, std::vector<std::string>& problems);
+
 // A list this test program leaves beside the sites for the coverage tests and tools/sweep.sh
 // (sweep-sites/<program>.<flow><extension>), made anew, its folder made where missing.
 std::ofstream ReachedList(const std::string& flowName, const std::string& extension);

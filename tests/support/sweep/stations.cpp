@@ -366,13 +366,7 @@ void RunOnce(const Flow& flow, Places& at, const std::optional<Action>& armed, b
     Person person;
     if (flow.answers) flow.answers(at, person);
     tracing.on = true;
-    try {
-        flow.run(at, person);
-    } catch (const std::exception& e) {
-        out.problems.push_back(std::string("the flow ended with an exception: ") + e.what());
-    } catch (...) {
-        out.problems.push_back("the flow ended with an exception of an unknown kind");
-    }
+    detail::RunFlow(flow, at, person, out.problems);
     tracing.on = false;
     // The rows looked at again since the other station acted, to the end: the work took them as they stand
     // (a close's report read after its question, and cleared as read).
