@@ -37,7 +37,8 @@ struct Size {
 // days (20,000 of them on the busy day at one station), 50,000 purchase orders, 50,000 layaways and 50,000
 // rentals.
 Size Full();
-// Every count of Full() times `factor`, at least 1 each (the days at least 2, the lines kept).
+// Every count of Full() times `factor`, at least 1 each; the year of days, the A/R rows of a customer and the
+// lines of a transaction stay as they are.
 Size Scaled(double factor);
 
 // The first day of the store's year of transactions (ISO), and the one day of many transactions.
