@@ -122,8 +122,8 @@ constexpr int kCashiers = 20;
 constexpr int kDepartments = 40;
 constexpr int kPoLines = 10;
 constexpr int kTaxPercent = 6;
-// Numbers repeat after this many transactions: the registers' numbers are six digits, 999 to a block.
-constexpr int64_t kNumbersBeforeRepeat = 999000;
+// Numbers repeat after this many transactions: the registers' numbers are six digits.
+constexpr int64_t kNumbersBeforeRepeat = 1000000;
 
 // ---- the plan: every row a function of the Size ------------------------------------------------------
 
@@ -183,10 +183,8 @@ struct Plan {
         return restBefore(day) + (day > busyDay ? s.busyDayTransactions : 0);
     }
     int64_t busyStart() const { return restBefore(busyDay + 1); }
-    std::string number(int64_t t) const {
-        const int64_t block = (t / 999) % 1000, sequence = 1 + t % 999;
-        return Numbered("", block * 1000 + sequence, 6);
-    }
+    // The registers take 1, 2, ... 999999, then 000000 again (a block of a thousand after the other).
+    std::string number(int64_t t) const { return Numbered("", (t + 1) % kNumbersBeforeRepeat, 6); }
     int customerOf(int64_t t) const { return int(Mix(uint64_t(t) * 3 + 1) % uint64_t(s.customers)); }
     int lineProduct(int64_t t, int j) const {
         return stockFirst + int(Mix(uint64_t(t) * 64 + uint64_t(j)) % uint64_t(stockCount));
@@ -865,7 +863,7 @@ private:
             const std::string number = p_.number(s.t);
             std::string r = "Trans #: " + number + "  " + p_.station(s.station) + "\r\n";
             int64_t total = 0;
-            char line[80];
+            char line[160];
             for (int j = 0; j < p_.s.linesPerTransaction; ++j) {
                 const int i = p_.lineProduct(s.t, j), q = p_.lineQuantity(s.t, j);
                 const int64_t amount = q * p_.priceCents(i);
@@ -1026,14 +1024,14 @@ private:
 
 // The transaction-number file: the next number follows the store's last transaction.
 void WriteNumbers(const std::string& dataFolder, const Plan& p) {
-    const int64_t last = p.s.transactions - 1;
+    const int64_t last = p.s.transactions % kNumbersBeforeRepeat;
     std::string image(NdataCell::Size, '\0');
     auto put = [&](int position, int v) {
         image[size_t(position - 1)] = char(v & 0xFF);
         image[size_t(position)] = char((v >> 8) & 0xFF);
     };
-    put(NdataCell::Sequence, int(1 + last % 999));
-    put(NdataCell::Block, int((last / 999) % 1000));
+    put(NdataCell::Sequence, int(last % 1000));
+    put(NdataCell::Block, int(last / 1000));
     put(NdataCell::JournalBlocks, 3);
     put(NdataCell::RegisterOpen, 0);
     const Civil c = CivilFromDays(p.first + p.s.periodDays - 1);
