@@ -680,7 +680,8 @@ private:
             money(rental ? 0 : p_.costCents(i));
             money(rental ? 0 : p_.costCents(i));
             money(100);
-            money(rental ? 100 : kit ? 0 : 100 * (10 + i % 90));
+            // Every rental product is out on rent (a Rent row each): none in the store.
+            money(rental || kit ? 0 : 100 * (10 + i % 90));
             money(rental || kit ? 0 : 500);
             money(rental || kit ? 0 : 2000);
             integer(1);
@@ -750,8 +751,9 @@ private:
             text(Numbered("", 62000 + c % 1000, 5));
             text("217-555-" + Numbered("", c % 10000, 4));
             text(std::string(p_.lastName(c)).substr(0, 5));
+            // No tax code of their own (9): the products' tax applies.
             integer(0);
-            integer(1);
+            integer(9);
             text(c % 5 == 0 ? "A" : "S");
             money(100000);
             const size_t at = size_t(c);
