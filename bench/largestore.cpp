@@ -1041,9 +1041,17 @@ void WriteNumbers(const std::string& dataFolder, const Plan& p) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", c.m, c.d, c.y);
     image.replace(NdataCell::Date - 1, 10, date, 10);
     put(NdataCell::Marker, NdataCell::MarkerValue);
-    std::ofstream out(dataFolder + "/" + std::string(fn::Numbers), std::ios::binary | std::ios::trunc);
+    const std::string path = dataFolder + "/" + std::string(fn::Numbers);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(image.data(), std::streamsize(image.size()));
+    out.close();
     if (!out) Fail(std::string(fn::Numbers), "cannot be written in " + dataFolder);
+    // As the store's other files: its owner and group read and write it, nobody else.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write,
+                    ec);
+    if (ec) Fail(std::string(fn::Numbers), ec.message());
 }
 
 void LayWith(Writer& w, const Size& size, const Progress& done) {
@@ -1183,6 +1191,18 @@ void LayOnServer(const std::string& dataFolder, const std::string& conninfo, con
         LayWith(w, size, done);
     }
     WriteNumbers(dataFolder, Plan(size));
+}
+
+int64_t RowsOf(const Size& size, const std::string& table) {
+    for (const Expected& e : ExpectedRows(Plan(size))) {
+        const std::string_view name = e.table;
+        if (name.size() == table.size() &&
+            std::equal(name.begin(), name.end(), table.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return e.rows;
+    }
+    return -1;
 }
 
 std::vector<std::string> Check(const std::string& dataFolder, const Size& size) {

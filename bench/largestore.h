@@ -98,6 +98,9 @@ void LayFiles(const std::string& dataFolder, const Size&, const Progress& done =
 void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size&,
                  const Progress& done = {});
 
+// The rows the Size lays into a table (its name in any case); -1 for a table the store leaves as made.
+int64_t RowsOf(const Size&, const std::string& table);
+
 // Opens the store in `dataFolder` (either engine) as the programs do, through the database layer with
 // the suite set up, and counts the rows of every filled table; reads the known rows back through the
 // layer (the product by its index, the customer's A/R rows and balance, the busy day's transactions).
