@@ -142,7 +142,8 @@ struct Plan {
         stockCount = std::max(1, s.products - kits - rentalProducts);
         vendors = std::clamp(s.products / 5000, 1, 200);
         restTransactions = std::max<int64_t>(0, int64_t(s.transactions) - s.busyDayTransactions);
-        busyDay = s.periodDays / 2;
+        // Late in the year, where the numbers of the busy day follow one another without going round.
+        busyDay = s.periodDays * 3 / 4;
         window = std::min<int64_t>(s.transactions, kNumbersBeforeRepeat);
     }
 

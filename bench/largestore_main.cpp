@@ -6,6 +6,7 @@
 //   build/bench/largestore --folder /tmp/small/posdata --scale 0.01           # a hundredth of it
 //   build/bench/largestore --folder /tmp/pg/posdata --server                  # on the server of POS_PG_*
 //   build/bench/largestore --folder /work/scale/store/posdata --check         # only the check
+//   build/bench/largestore --known                                            # the rows KnownOf names
 //
 // --server lays it into a database of its own on the server that POS_PG_HOST, POS_PG_PORT and POS_PG_USER
 // name (a cluster as tools/pgtest.sh starts it), made when missing: --database NAME (default largestore).
@@ -134,7 +135,8 @@ std::string Setting(const char* name, const char* fallback) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: largestore --folder DATAFOLDER [--scale F] [--server [--database NAME]] [--check]\n");
+                 "usage: largestore --folder DATAFOLDER [--scale F] [--server [--database NAME]] [--check]\n"
+                 "       largestore --known [--scale F]\n");
     return 2;
 }
 
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     std::string folder, database = "largestore";
     double scale = 1;
-    bool server = false, checkOnly = false;
+    bool server = false, checkOnly = false, known = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--folder" && i + 1 < argc)
@@ -200,11 +202,28 @@ int main(int argc, char** argv) {
             server = true;
         else if (a == "--check")
             checkOnly = true;
+        else if (a == "--known")
+            known = true;
         else
             return Usage();
     }
-    if (folder.empty() || !(scale > 0)) return Usage();
+    if ((folder.empty() && !known) || !(scale > 0)) return Usage();
     const largestore::Size size = scale == 1 ? largestore::Full() : largestore::Scaled(scale);
+    if (known) {
+        const largestore::Known k = largestore::KnownOf(size);
+        std::printf("product %s (SKU %s, \"%s\", department %s, vendor %s); products %s to %s; kit %s; serial-numbered %s\n"
+                    "customer %s (%s), A/R balance %lld cents; last customer %s\n"
+                    "busy day %s at %s: %d transactions from %s; transactions %s to %s\n"
+                    "layaway %s of %s; rental %s out with %s; purchase order %s of %d lines; cashier %s, manager %s\n",
+                    k.product.c_str(), k.sku.c_str(), k.description.c_str(), k.department.c_str(), k.vendor.c_str(),
+                    k.firstProduct.c_str(), k.lastProduct.c_str(), k.kit.c_str(), k.serialProduct.c_str(),
+                    k.customer.c_str(), k.customerLastName.c_str(), static_cast<long long>(k.customerBalanceCents),
+                    k.lastCustomer.c_str(), k.busyDay.c_str(), k.busyStation.c_str(), k.busyDayTransactions,
+                    k.busyFirstTransaction.c_str(), k.firstTransaction.c_str(), k.lastTransaction.c_str(),
+                    k.layaway.c_str(), k.layawayCustomer.c_str(), k.rental.c_str(), k.rentalCustomer.c_str(),
+                    k.purchaseOrder.c_str(), k.purchaseOrderLines, k.cashier.c_str(), k.manager.c_str());
+        return 0;
+    }
     std::printf("%d products, %d customers x %d A/R rows, %d transactions x %d lines over %d days (%d on the busy "
                 "day), %d purchase orders, %d layaways, %d rentals\n",
                 size.products, size.customers, size.arRowsPerCustomer, size.transactions, size.linesPerTransaction,
