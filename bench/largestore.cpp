@@ -72,13 +72,13 @@ std::string Iso(int64_t dayNumber) {
 }
 
 std::string IsoTime(int64_t dayNumber, int seconds) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return Iso(dayNumber) + buf;
 }
 
 std::string Clock(int seconds) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return buf;
 }
@@ -196,7 +196,8 @@ struct Plan {
     // ---- layaways, rentals and receipts: among the last `window` transactions (numbers not repeated)
     int64_t layawayTransaction(int k) const { return s.transactions - window + int64_t(k) * window / s.layaways; }
     int64_t rentalTransaction(int k) const {
-        return s.transactions - window + (int64_t(k) * window / rentalProducts + window / (2 * rentalProducts)) % window;
+        const int64_t spread = int64_t(k) * window / rentalProducts + window / (2 * rentalProducts);
+        return s.transactions - window + spread % window;
     }
     int64_t receipts() const { return std::max<int64_t>(1, std::min<int64_t>(window, s.transactions / 20)); }
 
@@ -317,7 +318,8 @@ Totals Add(const Plan& p) {
 class Writer {
 public:
     virtual ~Writer() = default;
-    virtual void begin(std::string_view database, const std::string& table, const std::vector<std::string>& columns) = 0;
+    virtual void begin(std::string_view database, const std::string& table,
+                       const std::vector<std::string>& columns) = 0;
     virtual void text(std::string_view) = 0;
     virtual void integer(int64_t) = 0;
     virtual void money(int64_t cents) = 0;
@@ -419,7 +421,8 @@ private:
     }
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(table_, sql + ": " + sqlite3_errmsg(h_));
+        if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            Fail(table_, sql + ": " + sqlite3_errmsg(h_));
         return st;
     }
 
@@ -916,8 +919,8 @@ private:
         });
     }
     void rentals() {
-        columns({"Product Code", "Description", "Customer Code", "Last Name", "First Name", "Time Rented", "Date Rented",
-                 "Time Due", "Date Due"});
+        columns({"Product Code", "Description", "Customer Code", "Last Name", "First Name", "Time Rented",
+                 "Date Rented", "Time Due", "Date Due"});
         // Each rental product out with the customer of a sale among the last ones.
         std::vector<int> dayOf(size_t(p_.rentalProducts));
         std::vector<std::pair<int64_t, int>> wanted;
@@ -1050,8 +1053,8 @@ void WriteNumbers(const std::string& dataFolder, const Plan& p) {
     // As the store's other files: its owner and group read and write it, nobody else.
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write,
-                    ec);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
+    fs::permissions(path, mode, ec);
     if (ec) Fail(std::string(fn::Numbers), ec.message());
 }
 
@@ -1184,7 +1187,8 @@ void LayFiles(const std::string& dataFolder, const Size& size, const Progress& d
     WriteNumbers(dataFolder, Plan(size));
 }
 
-void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size& size, const Progress& done) {
+void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size& size,
+                 const Progress& done) {
     store::SetUpSuite();
     store::make_server_data_folder(dataFolder, conninfo);
     {

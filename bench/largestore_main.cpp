@@ -48,12 +48,18 @@ protected:
         return dialog(title + ": " + prompt), std::nullopt;
     }
     void doBeep() override {}
-    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override { return dialog("an Open dialog"), std::nullopt; }
-    std::optional<std::string> doSave(const ui::FileDialogRequest&) override { return dialog("a Save dialog"), std::nullopt; }
+    std::optional<std::string> doOpen(const ui::FileDialogRequest&) override {
+        return dialog("an Open dialog"), std::nullopt;
+    }
+    std::optional<std::string> doSave(const ui::FileDialogRequest&) override {
+        return dialog("a Save dialog"), std::nullopt;
+    }
     std::optional<ui::PrinterChoice> doPrinter(const ui::PrinterChoice&) override {
         return dialog("a printer dialog"), std::nullopt;
     }
-    std::optional<ui::FontChoice> doFont(const ui::FontChoice&) override { return dialog("a font dialog"), std::nullopt; }
+    std::optional<ui::FontChoice> doFont(const ui::FontChoice&) override {
+        return dialog("a font dialog"), std::nullopt;
+    }
     std::optional<long> doColor(long) override { return dialog("a colour dialog"), std::nullopt; }
     std::optional<std::string> doFolder(const std::string&, const std::string&) override {
         return dialog("a folder dialog"), std::nullopt;
@@ -211,7 +217,8 @@ int main(int argc, char** argv) {
     const largestore::Size size = scale == 1 ? largestore::Full() : largestore::Scaled(scale);
     if (known) {
         const largestore::Known k = largestore::KnownOf(size);
-        std::printf("product %s (SKU %s, \"%s\", department %s, vendor %s); products %s to %s; kit %s; serial-numbered %s\n"
+        std::printf("product %s (SKU %s, \"%s\", department %s, vendor %s); products %s to %s; kit %s; "
+                    "serial-numbered %s\n"
                     "customer %s (%s), A/R balance %lld cents; last customer %s\n"
                     "busy day %s at %s: %d transactions from %s; transactions %s to %s\n"
                     "layaway %s of %s; rental %s out with %s; purchase order %s of %d lines; cashier %s, manager %s\n",
