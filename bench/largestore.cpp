@@ -1053,7 +1053,8 @@ void WriteNumbers(const std::string& dataFolder, const Plan& p) {
     // As the store's other files: its owner and group read and write it, nobody else.
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
+    using P = fs::perms;
+    const P mode = P::owner_read | P::owner_write | P::group_read | P::group_write;
     fs::permissions(path, mode, ec);
     if (ec) Fail(std::string(fn::Numbers), ec.message());
 }
