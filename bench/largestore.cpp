@@ -180,17 +180,15 @@ struct Plan {
     // ---- transactions, in number order: each day the day's share of the rest at every station, then
     // on the busy day its block at the busy station.
     int64_t restBefore(int day) const { return restTransactions * day / s.periodDays; }
-    int64_t dayStart(int day) const {
-        return restBefore(day) + (day > busyDay ? s.busyDayTransactions : 0);
-    }
     int64_t busyStart() const { return restBefore(busyDay + 1); }
-    // The registers take 1, 2, ... 999999, then 000000 again (a block of a thousand after the other).
+    // The registers take 1, 2, ... 999999, then 000000 and on again (blocks of a thousand, one after another).
     std::string number(int64_t t) const { return Numbered("", (t + 1) % kNumbersBeforeRepeat, 6); }
     int customerOf(int64_t t) const { return int(Mix(uint64_t(t) * 3 + 1) % uint64_t(s.customers)); }
     int lineProduct(int64_t t, int j) const {
         return stockFirst + int(Mix(uint64_t(t) * 64 + uint64_t(j)) % uint64_t(stockCount));
     }
-    int lineQuantity(int64_t t, int j) const { return 1 + int((t + j) % 3); }
+    // One of a serial-numbered product: a line carries one serial number.
+    int lineQuantity(int64_t t, int j) const { return isSerial(lineProduct(t, j)) ? 1 : 1 + int((t + j) % 3); }
     static int64_t Tax(int64_t cents) { return (cents * kTaxPercent + 50) / 100; }
 
     // ---- layaways, rentals and receipts: among the last `window` transactions (numbers not repeated)
@@ -457,10 +455,8 @@ public:
         rows_ = 0;
         indexes_.clear();
         // Every index but the row key's goes while the rows go in.
-        const char* values[] = {SchemaOf(database).c_str(), nullptr};
         const std::string schema = SchemaOf(database);
-        values[0] = schema.c_str();
-        values[1] = table.c_str();
+        const char* values[] = {schema.c_str(), table.c_str()};
         PGresult* r = PQexecParams(c_,
                                    "SELECT i.indexname, i.indexdef FROM pg_indexes i JOIN pg_class x ON x.relname = "
                                    "i.indexname JOIN pg_index y ON y.indexrelid = x.oid AND NOT y.indisprimary "
@@ -614,8 +610,7 @@ private:
 
     void employees() {
         columns({"Employee ID", "Password", "Receipt Name", "Level", "Last Name", "First Name", "Product Com Percent"});
-        const Known k = KnownOf(p_.s);
-        text(k.manager);
+        text("MGR");
         text(store::HashPassword("4321"));
         text("Manager");
         integer(99);
