@@ -135,20 +135,124 @@ void PageShowReport::printcolumnheads() {
                       {{2, "Employee ID"}, {17, "Name/SSN"}, {58, "Percent"}, {78, "Amount"}, {87, "Commission"}});
 }
 
-bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines) {
+struct PageShowReport::Balances {
+    // The balance (charges less payments) of each account that does not balance, by its code in capitals:
+    // the rows are found by code ignoring case.
+    std::unordered_map<std::string, Money> owed;
+    Money total;  // of the accounts listed (those with a customer record)
+};
+
+namespace {
+
+const char* SummaryQuery(int sortOrder) {
+    switch (sortOrder) {
+        case 1:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY [Company]";
+        case 2:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY "
+                   "[Customer Code]";
+        default:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY "
+                   "[Last Name]";
+    }
+}
+
+}  // namespace
+
+// The summary's lines in its order, read from the customers as they are pulled.
+class PageShowReport::SummaryRows {
+public:
+    SummaryRows(const OfficeState& st, int sortOrder, std::shared_ptr<const Balances> balances)
+        : balances_(std::move(balances)) {
+        db_ = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "customer.mdb");
+        customers_ = db_.OpenRecordset(SummaryQuery(sortOrder), db::dbOpenSnapshot);
+    }
+    ~SummaryRows() {
+        try {
+            customers_.Close();
+            db_.Close();
+        } catch (const rt::RuntimeError&) {
+        }
+    }
+    SummaryRows(const SummaryRows&) = delete;
+    SummaryRows& operator=(const SummaryRows&) = delete;
+
+    bool Next(SummaryLine& line) {
+        for (; !customers_.Eof(); customers_.MoveNext()) {
+            const std::string code = customers_.Fields(0).Value().textOr("");
+            const auto found = balances_->owed.find(rt::UCase(code));
+            if (found == balances_->owed.end()) continue;
+            line.code = code;
+            line.name = ReportName(suite::NullToText(customers_.Fields(1).Value()),
+                                   suite::NullToText(customers_.Fields(2).Value()));
+            line.company = suite::NullToText(customers_.Fields(3).Value());
+            line.balance = found->second;
+            customers_.MoveNext();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<const Balances> balances_;
+    db::Database db_;
+    db::Recordset customers_;
+};
+
+// The summary's preview: a line per account, then the rule and the total under the balances.
+class PageShowReport::SummaryPreview : public prn::LineReport {
+public:
+    SummaryPreview(const OfficeState& st, int sortOrder, std::shared_ptr<const Balances> balances)
+        : st_(st), sortOrder_(sortOrder), balances_(std::move(balances)) {}
+
+    std::unique_ptr<prn::LineSource> Open() override { return std::make_unique<Run>(*this); }
+
+private:
+    class Run : public prn::LineSource {
+    public:
+        explicit Run(const SummaryPreview& p) : p_(p), rows_(p.st_, p.sortOrder_, p.balances_) {}
+        bool Next(std::string& text) override {
+            const size_t indent = p_.sortOrder_ == 2 ? 49 : 59;
+            if (tail_ == 0 && rows_.Next(line_)) {
+                text = " " + LeftField(line_.name, 28) + " " +
+                       (p_.sortOrder_ == 2 ? LeftField(line_.code, 18) : LeftField(line_.company, 28)) + " " +
+                       MoneyText(p_.st_, line_.balance);
+                return true;
+            }
+            switch (tail_++) {
+                case 0: text = std::string(indent, ' ') + "----------"; return true;
+                case 1: text = std::string(indent, ' ') + MoneyText(p_.st_, p_.balances_->total); return true;
+                default: return false;
+            }
+        }
+
+    private:
+        const SummaryPreview& p_;
+        SummaryRows rows_;
+        SummaryLine line_;
+        int tail_ = 0;
+    };
+
+    const OfficeState& st_;
+    int sortOrder_;
+    std::shared_ptr<const Balances> balances_;
+};
+
+std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty) {
     suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
-    return rule.Step([&] {
+    auto balances = std::make_shared<Balances>();
+    const bool read = rule.Step([&] {
         receiveEmpty = false;
-        lines.clear();
+        *balances = Balances();
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
         // Every customer's payments and charges in one pass over the rows, grouped by code ignoring case as
         // the rows are found by code. The amounts are summed in whole ten-thousandths, which a double
         // holds exactly, so the sums are the money type's to the last digit.
-        struct Sums {
-            Money payments, charges;
-        };
-        std::unordered_map<std::string, Sums> sums;
         {
+            struct Sums {
+                Money payments, charges;
+            };
+            std::unordered_map<std::string, Sums> sums;
             db::Recordset rows = d.OpenRecordset(
                 "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
                 "GROUP BY [Customer Code]",
@@ -162,38 +266,25 @@ bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& l
                 s.payments += tenThousandths(rows.Fields(1).Value());
                 s.charges += tenThousandths(rows.Fields(2).Value());
             }
+            // A balanced account is not listed: only the others' balances are kept.
+            for (const auto& [code, s] : sums)
+                if (s.charges != s.payments) balances->owed.emplace(code, s.charges - s.payments);
         }
         if (receiveEmpty) {
             d.Close();
             return;
         }
-        db::Recordset customers =
-            SortOrder == 1   ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Company]",
-                                               db::dbOpenSnapshot)
-            : SortOrder == 2 ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Customer Code]",
-                                               db::dbOpenSnapshot)
-                             : d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Last Name]",
-                                               db::dbOpenSnapshot);
+        // The total of the accounts listed: each customer record whose account does not balance.
+        db::Recordset customers = d.OpenRecordset("SELECT [Customer Code] FROM [customer]", db::dbOpenSnapshot);
         for (; !customers.Eof(); customers.MoveNext()) {
-            const std::string code = customers.Fields(0).Value().textOr("");
-            const auto found = sums.find(rt::UCase(code));
-            if (found == sums.end()) continue;
-            // A balanced account is not listed.
-            if (found->second.charges == found->second.payments) continue;
-            SummaryLine line;
-            line.code = code;
-            line.name = ReportName(suite::NullToText(customers.Fields(1).Value()),
-                                   suite::NullToText(customers.Fields(2).Value()));
-            line.company = suite::NullToText(customers.Fields(3).Value());
-            line.balance = found->second.charges - found->second.payments;
-            lines.push_back(std::move(line));
+            const auto found = balances->owed.find(rt::UCase(customers.Fields(0).Value().textOr("")));
+            if (found != balances->owed.end()) balances->total += found->second;
         }
         customers.Close();
         d.Close();
     });
+    if (!read) return nullptr;
+    return balances;
 }
 
 void PageShowReport::SumAR() { Guarded(&PageShowReport::SumARInner); }
@@ -208,34 +299,48 @@ void PageShowReport::Guarded(void (PageShowReport::*report)()) {
     }
 }
 
+bool PageShowReport::ShowPreviewPage(int page) {
+    if (!pages_) return false;
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    bool shown = false;
+    if (!rule.Step([&] { shown = pages_->Show(page); }) || !shown) return false;
+    screen_.SetPreviewPage(pages_->Text(), pages_->Shown(), pages_->HasNext());
+    return true;
+}
+
 void PageShowReport::SumARInner() {
-    if (PrintMode == 0) screen_.SetPreview("");
+    if (PrintMode == 0) {
+        pages_.reset();
+        screen_.SetPreview("");
+    }
     bool receiveEmpty = false;
-    std::vector<SummaryLine> lines;
-    if (!ReadSummary(receiveEmpty, lines)) return;
+    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty);
+    if (!balances) return;
     if (receiveEmpty) {
         screen_.SetPreview("No A/R Transactions");
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
         return;
     }
-    Money total;
-    for (const SummaryLine& l : lines) total += l.balance;
     if (PrintMode == 0) {
-        const size_t p = SortOrder == 2 ? 49 : 59;
-        std::string text;
-        for (const SummaryLine& l : lines) {
-            text += " " + LeftField(l.name, 28) + " " +
-                    (SortOrder == 2 ? LeftField(l.code, 18) : LeftField(l.company, 28)) + " " + moneytext(l.balance) +
-                    "\r\n";
+        auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
+        if (const int lines = screen_.PreviewPageLines(); lines > 0) {
+            // A page at a time: the report's lines are made as each page is shown.
+            pages_.emplace(preview, lines);
+            ShowPreviewPage(1);
+            return;
         }
-        text += std::string(p, ' ') + "----------\r\n" + std::string(p, ' ') + moneytext(total) + "\r\n";
-        screen_.SetPreview(text);
+        suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+        std::string text;
+        if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
         return;
     }
+    // Printed as the lines are read: the printer takes each as it comes.
+    SummaryRows rows(st_, SortOrder, balances);
+    SummaryLine l;
     int lineCount = 0;
     int pageLimit = kSummaryFirstPage;
-    for (const SummaryLine& l : lines) {
+    while (rows.Next(l)) {
         PrintAt(printer_, 4, LeftField(l.name, 28));
         PrintAt(printer_, 35, LeftField(l.company, 28));
         PrintAt(printer_, 68, LeftField(l.code, 18));
@@ -252,7 +357,7 @@ void PageShowReport::SumARInner() {
     }
     PrintAt(printer_, 86, "----------");
     printer_.Print();
-    PrintAt(printer_, 86, moneytext(total));
+    PrintAt(printer_, 86, moneytext(balances->total));
     printer_.Print();
     printer_.EndDoc();
 }
