@@ -1,7 +1,7 @@
 #include "office/documents/arreports.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
@@ -136,10 +136,19 @@ void PageShowReport::printcolumnheads() {
 }
 
 struct PageShowReport::Balances {
-    // The balance (charges less payments) of each account that does not balance, by its code in capitals:
-    // the rows are found by code ignoring case.
-    std::unordered_map<std::string, Money> owed;
-    Money total;  // of the accounts listed (those with a customer record)
+    // The balance (charges less payments) of each account that does not balance, by its code in capitals
+    // (the rows are found by code ignoring case), in the order of the codes: only what a line needs.
+    struct Owed {
+        std::string code;
+        Money balance;
+        bool operator<(const Owed& o) const { return code < o.code; }
+    };
+    std::vector<Owed> owed;
+    const Money* find(const std::string& code) const {
+        const Owed key{rt::UCase(code), Money()};
+        const auto it = std::lower_bound(owed.begin(), owed.end(), key);
+        return it != owed.end() && it->code == key.code ? &it->balance : nullptr;
+    }
 };
 
 namespace {
@@ -159,45 +168,29 @@ const char* SummaryQuery(int sortOrder) {
 
 }  // namespace
 
-// The summary's lines in its order, read from the customers as they are pulled.
-class PageShowReport::SummaryRows {
-public:
-    SummaryRows(const OfficeState& st, int sortOrder, std::shared_ptr<const Balances> balances)
-        : balances_(std::move(balances)) {
-        db_ = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "customer.mdb");
-        customers_ = db_.OpenRecordset(SummaryQuery(sortOrder), db::dbOpenSnapshot);
-    }
-    ~SummaryRows() {
-        try {
-            customers_.Close();
-            db_.Close();
-        } catch (const rt::RuntimeError&) {
-        }
-    }
-    SummaryRows(const SummaryRows&) = delete;
-    SummaryRows& operator=(const SummaryRows&) = delete;
-
-    bool Next(SummaryLine& line) {
-        for (; !customers_.Eof(); customers_.MoveNext()) {
-            const std::string code = customers_.Fields(0).Value().textOr("");
-            const auto found = balances_->owed.find(rt::UCase(code));
-            if (found == balances_->owed.end()) continue;
+// Hands each line of the summary, in its order, to `take` as the customers are read forward (none of them
+// kept), adding its balance to `total`; stops where `take` says so.
+void PageShowReport::ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
+                                 const std::function<bool(const SummaryLine&)>& take) {
+    struct Stop {};
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "customer.mdb");
+    SummaryLine line;
+    try {
+        d.ForEachRow(SummaryQuery(sortOrder), {}, [&](const db::QueryRow& r) {
+            const std::string code = r[0].textOr("");
+            const Money* balance = balances.find(code);
+            if (!balance) return;
             line.code = code;
-            line.name = ReportName(suite::NullToText(customers_.Fields(1).Value()),
-                                   suite::NullToText(customers_.Fields(2).Value()));
-            line.company = suite::NullToText(customers_.Fields(3).Value());
-            line.balance = found->second;
-            customers_.MoveNext();
-            return true;
-        }
-        return false;
+            line.name = ReportName(suite::NullToText(r[1]), suite::NullToText(r[2]));
+            line.company = suite::NullToText(r[3]);
+            line.balance = *balance;
+            total += *balance;
+            if (!take(line)) throw Stop{};
+        });
+    } catch (const Stop&) {
     }
-
-private:
-    std::shared_ptr<const Balances> balances_;
-    db::Database db_;
-    db::Recordset customers_;
-};
+    d.Close();
+}
 
 // The summary's preview: a line per account, then the rule and the total under the balances.
 class PageShowReport::SummaryPreview : public prn::LineReport {
@@ -205,34 +198,23 @@ public:
     SummaryPreview(const OfficeState& st, int sortOrder, std::shared_ptr<const Balances> balances)
         : st_(st), sortOrder_(sortOrder), balances_(std::move(balances)) {}
 
-    std::unique_ptr<prn::LineSource> Open() override { return std::make_unique<Run>(*this); }
+    void Run(const prn::TakeLine& take) override {
+        Money total;
+        bool stopped = false;
+        std::string text;
+        ForEachLine(st_, sortOrder_, *balances_, total, [&](const SummaryLine& l) {
+            text = " " + LeftField(l.name, 28) + " " +
+                   (sortOrder_ == 2 ? LeftField(l.code, 18) : LeftField(l.company, 28)) + " " +
+                   MoneyText(st_, l.balance);
+            stopped = !take(text);
+            return !stopped;
+        });
+        if (stopped) return;
+        const std::string indent(sortOrder_ == 2 ? 49 : 59, ' ');
+        if (take(indent + "----------")) take(indent + MoneyText(st_, total));
+    }
 
 private:
-    class Run : public prn::LineSource {
-    public:
-        explicit Run(const SummaryPreview& p) : p_(p), rows_(p.st_, p.sortOrder_, p.balances_) {}
-        bool Next(std::string& text) override {
-            const size_t indent = p_.sortOrder_ == 2 ? 49 : 59;
-            if (tail_ == 0 && rows_.Next(line_)) {
-                text = " " + LeftField(line_.name, 28) + " " +
-                       (p_.sortOrder_ == 2 ? LeftField(line_.code, 18) : LeftField(line_.company, 28)) + " " +
-                       MoneyText(p_.st_, line_.balance);
-                return true;
-            }
-            switch (tail_++) {
-                case 0: text = std::string(indent, ' ') + "----------"; return true;
-                case 1: text = std::string(indent, ' ') + MoneyText(p_.st_, p_.balances_->total); return true;
-                default: return false;
-            }
-        }
-
-    private:
-        const SummaryPreview& p_;
-        SummaryRows rows_;
-        SummaryLine line_;
-        int tail_ = 0;
-    };
-
     const OfficeState& st_;
     int sortOrder_;
     std::shared_ptr<const Balances> balances_;
@@ -245,43 +227,31 @@ std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool
         receiveEmpty = false;
         *balances = Balances();
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
-        // Every customer's payments and charges in one pass over the rows, grouped by code ignoring case as
-        // the rows are found by code. The amounts are summed in whole ten-thousandths, which a double
-        // holds exactly, so the sums are the money type's to the last digit.
-        {
-            struct Sums {
-                Money payments, charges;
-            };
-            std::unordered_map<std::string, Sums> sums;
-            db::Recordset rows = d.OpenRecordset(
-                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
-                "GROUP BY [Customer Code]",
-                db::dbOpenSnapshot);
-            receiveEmpty = rows.Eof();
-            auto tenThousandths = [](const db::Variant& v) {
-                return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
-            };
-            for (; !rows.Eof(); rows.MoveNext()) {
-                Sums& s = sums[rt::UCase(rows.Fields(0).Value().textOr(""))];
-                s.payments += tenThousandths(rows.Fields(1).Value());
-                s.charges += tenThousandths(rows.Fields(2).Value());
-            }
-            // A balanced account is not listed: only the others' balances are kept.
-            for (const auto& [code, s] : sums)
-                if (s.charges != s.payments) balances->owed.emplace(code, s.charges - s.payments);
-        }
-        if (receiveEmpty) {
-            d.Close();
-            return;
-        }
-        // The total of the accounts listed: each customer record whose account does not balance.
-        db::Recordset customers = d.OpenRecordset("SELECT [Customer Code] FROM [customer]", db::dbOpenSnapshot);
-        for (; !customers.Eof(); customers.MoveNext()) {
-            const auto found = balances->owed.find(rt::UCase(customers.Fields(0).Value().textOr("")));
-            if (found != balances->owed.end()) balances->total += found->second;
-        }
-        customers.Close();
+        // Every customer's balance in one pass over the rows, grouped by code ignoring case as the rows are
+        // found by code. The amounts are summed in whole ten-thousandths, which a double holds exactly, so
+        // the sums are the money type's to the last digit.
+        auto tenThousandths = [](const db::Variant& v) {
+            return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
+        };
+        std::vector<Balances::Owed>& owed = balances->owed;
+        d.ForEachRow(
+            "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+            "GROUP BY [Customer Code]",
+            {}, [&](const db::QueryRow& r) {
+                owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
+            });
+        receiveEmpty = owed.empty();
         d.Close();
+        // Codes that differ in case only are one account; a balanced account is not listed.
+        std::stable_sort(owed.begin(), owed.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < owed.size();) {
+            Balances::Owed account = std::move(owed[i]);
+            for (++i; i < owed.size() && owed[i].code == account.code; ++i) account.balance += owed[i].balance;
+            if (account.balance != Money()) owed[kept++] = std::move(account);
+        }
+        owed.resize(kept);
+        owed.shrink_to_fit();
     });
     if (!read) return nullptr;
     return balances;
@@ -336,11 +306,10 @@ void PageShowReport::SumARInner() {
         return;
     }
     // Printed as the lines are read: the printer takes each as it comes.
-    SummaryRows rows(st_, SortOrder, balances);
-    SummaryLine l;
+    Money total;
     int lineCount = 0;
     int pageLimit = kSummaryFirstPage;
-    while (rows.Next(l)) {
+    ForEachLine(st_, SortOrder, *balances, total, [&](const SummaryLine& l) {
         PrintAt(printer_, 4, LeftField(l.name, 28));
         PrintAt(printer_, 35, LeftField(l.company, 28));
         PrintAt(printer_, 68, LeftField(l.code, 18));
@@ -354,10 +323,11 @@ void PageShowReport::SumARInner() {
             printcolumnheads();
             printer_.Print(" ");
         }
-    }
+        return true;
+    });
     PrintAt(printer_, 86, "----------");
     printer_.Print();
-    PrintAt(printer_, 86, moneytext(balances->total));
+    PrintAt(printer_, 86, moneytext(total));
     printer_.Print();
     printer_.EndDoc();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,7 +95,8 @@ private:
         std::string name, company, code;
         Money balance;
     };
-    class SummaryRows;
+    static void ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
+                            const std::function<bool(const SummaryLine&)>& take);
     class SummaryPreview;
     std::shared_ptr<const Balances> ReadSummary(bool& receiveEmpty);
     void SumARInner();

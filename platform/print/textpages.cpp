@@ -6,40 +6,26 @@
 
 namespace prn {
 
-namespace {
-
-class FixedSource : public LineSource {
-public:
-    explicit FixedSource(const std::vector<std::string>& lines) : lines_(lines) {}
-    bool Next(std::string& line) override {
-        if (at_ >= lines_.size()) return false;
-        line = lines_[at_++];
-        return true;
-    }
-
-private:
-    const std::vector<std::string>& lines_;
-    size_t at_ = 0;
-};
-
-}  // namespace
-
-std::unique_ptr<LineSource> FixedLines::Open() { return std::make_unique<FixedSource>(lines_); }
+void FixedLines::Run(const TakeLine& take) {
+    for (const std::string& line : lines_)
+        if (!take(line)) return;
+}
 
 std::string WholeText(LineReport& report, std::string_view end) {
     std::string text;
-    std::string line;
-    const std::unique_ptr<LineSource> source = report.Open();
-    while (source->Next(line)) {
+    report.Run([&](const std::string& line) {
         text += line;
         text += end;
-    }
+        return true;
+    });
     return text;
 }
 
-void PrintLines(Printer& printer, LineSource& source) {
-    std::string line;
-    while (source.Next(line)) printer.Print(line);
+void PrintLines(Printer& printer, LineReport& report) {
+    report.Run([&](const std::string& line) {
+        printer.Print(line);
+        return true;
+    });
 }
 
 TextPages::TextPages(std::shared_ptr<LineReport> report, int linesPerPage)
@@ -47,16 +33,23 @@ TextPages::TextPages(std::shared_ptr<LineReport> report, int linesPerPage)
 
 bool TextPages::Show(int page) {
     if (page < 1) return false;
-    const std::unique_ptr<LineSource> source = report_->Open();
-    std::string line;
-    // The pages before it are read past, none of their lines kept.
-    for (int64_t skip = static_cast<int64_t>(page - 1) * perPage_; skip > 0; --skip)
-        if (!source->Next(line)) return false;
+    // The pages before it are passed over, none of their lines kept; the report stops at the first line
+    // after the page (which tells that another page follows).
+    const int64_t first = static_cast<int64_t>(page - 1) * perPage_;
+    int64_t at = 0;
+    bool more = false;
     std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(perPage_));
-    while (static_cast<int>(lines.size()) < perPage_ && source->Next(line)) lines.push_back(line);
+    report_->Run([&](const std::string& line) {
+        if (at++ < first) return true;
+        if (static_cast<int>(lines.size()) == perPage_) {
+            more = true;
+            return false;
+        }
+        lines.push_back(line);
+        return true;
+    });
     if (lines.empty() && page > 1) return false;
-    hasNext_ = static_cast<int>(lines.size()) == perPage_ && source->Next(line);
+    hasNext_ = more;
     lines_ = std::move(lines);
     shown_ = page;
     return true;

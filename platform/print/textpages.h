@@ -1,18 +1,21 @@
-// A report's text made line by line as it is pulled, never held whole: the printer takes each line as it
-// comes (PrintLines), a preview holds the lines of the one page it shows (TextPages), and only a screen
-// that keeps text (a test's) joins them all (WholeText).
+// A report's text made line by line and handed on as each line is made, never held whole: the printer
+// takes each line as it comes (PrintLines), a preview keeps the lines of the one page it shows and stops
+// the report after them (TextPages), and only a screen that keeps text (a test's) joins them all
+// (WholeText). A report read from a database reads its rows forward as it hands on their lines
+// (db::Database::ForEachRow), so no more of it is in memory than the line being made.
 //
-//   class Summary : public prn::LineReport { std::unique_ptr<prn::LineSource> Open() override; ... };
+//   class Summary : public prn::LineReport { void Run(const prn::TakeLine& take) override; ... };
 //   auto report = std::make_shared<Summary>(...);
 //   prn::TextPages pages(report, 1000);
 //   pages.Show(1);                 // the first 1000 lines; pages.HasNext() tells whether more follow
-//   prn::PrintLines(printer, *report->Open());
+//   prn::PrintLines(printer, *report);
 //
-// A page is made by opening the report again and reading past the pages before it: between two pages
+// A page is made by running the report again and passing over the pages before it: between two pages
 // nothing of the report stays open (a database the report reads is not held while the window waits).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,26 +25,23 @@ namespace prn {
 
 class Printer;
 
-// The lines of one run of a report, in order.
-class LineSource {
-public:
-    virtual ~LineSource() = default;
-    // The next line (without its end) into `line`; false after the last.
-    virtual bool Next(std::string& line) = 0;
-};
+// Takes one line of a report (without its end); false stops the report there.
+using TakeLine = std::function<bool(const std::string& line)>;
 
 // A report that can be run again from its start.
 class LineReport {
 public:
     virtual ~LineReport() = default;
-    virtual std::unique_ptr<LineSource> Open() = 0;
+    // Hands each line, in order, to `take` as it is made, until `take` says stop or the lines end. An
+    // error of the report passes to the caller.
+    virtual void Run(const TakeLine& take) = 0;
 };
 
 // A report of lines already made (a short one, or one made elsewhere), as a LineReport.
 class FixedLines : public LineReport {
 public:
     explicit FixedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    std::unique_ptr<LineSource> Open() override;
+    void Run(const TakeLine& take) override;
 
 private:
     std::vector<std::string> lines_;
@@ -50,10 +50,10 @@ private:
 // Every line of the report, each followed by `end`: for a screen that keeps the whole text.
 std::string WholeText(LineReport& report, std::string_view end = "\r\n");
 
-// Prints each line of `source` as it is pulled, in the printer's current font, one line each; the printer
+// Prints each line of the report as it is made, in the printer's current font, one line each; the printer
 // starts a new page where a line would pass the bottom. Nothing is kept: a page is on its way to the
 // printer's back end when the next is made.
-void PrintLines(Printer& printer, LineSource& source);
+void PrintLines(Printer& printer, LineReport& report);
 
 // A report shown a page at a time: the lines of the shown page only.
 class TextPages {

@@ -11,36 +11,26 @@ namespace {
 
 using namespace prn;
 
-// Lines "Line 1" to "Line n", counting what it hands out and how many of its runs are open.
+// Lines "Line 1" to "Line n", counting what it hands out, its runs and the runs under way.
 struct Counted {
     int64_t handedOut = 0;
-    int open = 0, opened = 0;
+    int running = 0, runs = 0;
 };
 
 class NumberedReport : public LineReport {
 public:
     NumberedReport(int lines, Counted& counts) : lines_(lines), counts_(counts) {}
-    std::unique_ptr<LineSource> Open() override { return std::make_unique<Run>(lines_, counts_); }
+    void Run(const TakeLine& take) override {
+        ++counts_.running;
+        ++counts_.runs;
+        for (int i = 1; i <= lines_; ++i) {
+            ++counts_.handedOut;
+            if (!take("Line " + std::to_string(i))) break;
+        }
+        --counts_.running;
+    }
 
 private:
-    class Run : public LineSource {
-    public:
-        Run(int lines, Counted& counts) : lines_(lines), counts_(counts) {
-            ++counts_.open;
-            ++counts_.opened;
-        }
-        ~Run() override { --counts_.open; }
-        bool Next(std::string& line) override {
-            if (at_ >= lines_) return false;
-            line = "Line " + std::to_string(++at_);
-            ++counts_.handedOut;
-            return true;
-        }
-
-    private:
-        int lines_, at_ = 0;
-        Counted& counts_;
-    };
     int lines_;
     Counted& counts_;
 };
@@ -91,7 +81,7 @@ TEST(LineReports, AReportOfManyPagesIsPrintedAsItIsPulledAndPrintsAsItsWholeText
     Printer printer{std::unique_ptr<Backend>(backend)};
     printer.SetFontName("Courier New");
     printer.SetFontSize(10);
-    PrintLines(printer, *report.Open());
+    PrintLines(printer, report);
     printer.EndDoc();
     EXPECT_EQ(counts.handedOut, kLines);
     EXPECT_EQ(backend->finished_, kLines);
@@ -99,7 +89,6 @@ TEST(LineReports, AReportOfManyPagesIsPrintedAsItIsPulledAndPrintsAsItsWholeText
     // Never more than the page being made (and the line that starts the next) was out of the producer
     // and not yet on a finished page.
     EXPECT_LE(backend->mostHeld_, backend->longestPage_ + 1);
-    EXPECT_EQ(counts.open, 0);
 
     // The same lines printed as one text make the same pages.
     auto whole = std::make_shared<Recording>();
@@ -125,12 +114,13 @@ TEST(LineReports, APreviewHoldsTheShownPageOnlyAndItsPagesMakeTheWholeText) {
     EXPECT_EQ(pages.Lines().size(), static_cast<size_t>(kPage));
     EXPECT_EQ(pages.Lines().front(), "Line 1");
     EXPECT_TRUE(pages.HasNext());
-    EXPECT_EQ(counts.open, 0);  // nothing of the report stays open between pages
+    // The report stopped at the line after the page, and nothing of it stays under way between pages.
+    EXPECT_EQ(counts.handedOut, kPage + 1);
+    EXPECT_EQ(counts.running, 0);
 
     std::string paged;
     for (int p = 1; pages.Show(p); ++p) {
         EXPECT_LE(pages.Lines().size(), static_cast<size_t>(kPage));
-        EXPECT_EQ(counts.open, 0);
         paged += pages.Text();
         if (!pages.HasNext()) break;
     }
