@@ -7,6 +7,10 @@
 //   BM_ARSummaryWholeText: the same preview made as one text, as a screen that keeps the whole text takes
 //     it (how every preview was made before it was paged).
 //   BM_ARSummaryPrintPdf: File > Print of the summary into a PDF file (6,000 pages).
+//   BM_AddressLabelsPdf: the address labels of every customer into a PDF file (16,667 sheets of 30), read
+//     forward from the store as the label window prints them.
+//   BM_AddressLabelsPdfThroughRows: the same through a snapshot of the selection's rows (as the window
+//     printed them before: every row read is kept by the snapshot).
 // Each reports the median time of a call ("median_ms") and the most the process's resident memory rose
 // over what it was before the call ("peak_mb_over_idle", the kernel's high-water mark reset first).
 // Run: taskset -c 5 build/bench/reports_scale_bench
@@ -21,6 +25,7 @@
 
 #include "bench/bench_store.h"
 #include "bench/qt_main.h"
+#include "office/documents/addresslabels.h"
 #include "office/documents/arreports.h"
 #include "platform/print/printer.h"
 #include "platform/print/qtbackend.h"
@@ -218,6 +223,34 @@ void BM_ARSummaryPrintPdf(benchmark::State& state) {
     if (ec) state.SkipWithError("no PDF file was written");
 }
 BENCHMARK(BM_ARSummaryPrintPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void AddressLabels(benchmark::State& state, bool throughRows) {
+    ReportsStore& s = Store();
+    OfficeState st = StateOn(s);
+    ui::ScriptedPrompts prompts(Abort);
+    ui::ScopedPromptService scope(prompts);
+    const std::string pdf = s.dir + "/labels.pdf";
+    prn::Printer printer(prn::QtBackend::ForPdf(pdf));
+    Measure(state, [&] {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "customer.mdb");
+        bool printed = false;
+        if (throughRows) {
+            std::vector<db::Variant> values;
+            db::Recordset rs = d.OpenRecordset(office::LabelQuery({}, values), values, db::dbOpenSnapshot);
+            printed = office::PrintLabels(st, printer, rs);
+        } else {
+            printed = office::PrintLabels(st, printer, d, {});
+        }
+        d.Close();
+        if (!printed) state.SkipWithError("the labels were not printed");
+    });
+    std::error_code ec;
+    state.counters["pdf_mb"] = static_cast<double>(std::filesystem::file_size(pdf, ec)) / (1 << 20);
+}
+void BM_AddressLabelsPdf(benchmark::State& state) { AddressLabels(state, false); }
+void BM_AddressLabelsPdfThroughRows(benchmark::State& state) { AddressLabels(state, true); }
+BENCHMARK(BM_AddressLabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddressLabelsPdfThroughRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
