@@ -88,8 +88,8 @@ private:
     void printcolumnheads();
     void setprintfont(int style) { SetReportFont(printer_, style); }
     std::string moneytext(Money amount) const;
-    // The balances of the accounts that do not balance and the summary's total, read once; the lines are
-    // made from them as they are pulled, in the summary's order. Nothing when it ended after an error.
+    // The balances of the accounts that do not balance, read once; the lines are made from them as the
+    // customers are read, in the summary's order. Nothing when it ended after an error.
     struct Balances;
     struct SummaryLine {
         std::string name, company, code;

@@ -1,4 +1,4 @@
-// Reports made line by line: printed as they are pulled, previewed a page at a time.
+// Reports made line by line: printed as each line is made, previewed a page at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
