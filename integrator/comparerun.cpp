@@ -2,7 +2,6 @@
 
 #include <new>
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "common/damagedfile.h"
@@ -212,8 +211,9 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             print(" ");
             scratch.Execute("DELETE from [working]", db::dbFailOnError);
 
-            // Step 1: the pairs of matched items, through working; the matched products are remembered.
-            std::set<std::string> matched;
+            // Step 1: the pairs of matched items, through working; the matched products are remembered, in a
+            // plain list sorted once before step 3 (a code a product: a third of a tree's memory).
+            std::vector<std::string> matched;
             Money quantity;
             screen.BeginStep(CompareStep::Matched);
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
@@ -227,7 +227,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
             public:
                 Matching(files::FileTable& files, int fileNo, const CompareRequest& request,
                          const ReportChoices& options, std::string& code, MatchCounts& rows, db::Recordset& product1,
-                         db::Recordset& working, std::set<std::string>& matched, Money& quantity,
+                         db::Recordset& working, std::vector<std::string>& matched, Money& quantity,
                          CompareScreen& screen)
                     : FileBatch(files, fileNo, request.fieldCount, rows), request_(request), options_(options),
                       code_(code), rows_(rows), product1_(product1), working_(working), matched_(matched),
@@ -239,7 +239,13 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     product1_.Seek("=", {code_});
                     if (product1_.NoMatch()) return;
                     const Money inventory = product1_("Inventory Qty").moneyOr(Money());
-                    matched_.insert(product1_("Product Code").textOr(""));
+                    matched_.push_back(product1_("Product Code").textOr(""));
+                    // A product matched by many records is kept once: the list is closed up whenever it doubled.
+                    if (matched_.size() >= closeUpAt_) {
+                        std::sort(matched_.begin(), matched_.end());
+                        matched_.erase(std::unique(matched_.begin(), matched_.end()), matched_.end());
+                        closeUpAt_ = std::max<size_t>(closeUpAt_, 2 * matched_.size());
+                    }
                     if (quantity_ == inventory && options_.ShowEqual != 1) return;
                     working_.AddNew();
                     working_.Fields("Item Number").setValue(code_);
@@ -262,7 +268,8 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                 MatchCounts& rows_;
                 db::Recordset& product1_;
                 db::Recordset& working_;
-                std::set<std::string>& matched_;
+                std::vector<std::string>& matched_;
+                size_t closeUpAt_ = 1 << 16;
                 Money& quantity_;  // a record without it compares the one before's
                 CompareScreen& screen_;
             };
@@ -323,6 +330,8 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     print("The following records exist in the Product database but not in the External database:");
                     print(" ");
                     screen.BeginStep(CompareStep::ProductsOnly);
+                    std::sort(matched.begin(), matched.end());
+                    matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
                     bool any = true;
                     try {
                         product1.MoveFirst();
@@ -331,7 +340,7 @@ bool docompare(IntegratorState& st, const CompareRequest& request, files::FileTa
                     }
                     for (; any && !product1.Eof(); product1.MoveNext()) {
                         const std::string productCode = product1("Product Code").textOr("");
-                        if (matched.count(productCode) == 0) {
+                        if (!std::binary_search(matched.begin(), matched.end(), productCode)) {
                             print(ReportRow(productCode, product1("Inventory Qty").moneyOr(Money()), format));
                             ++rows;
                         }

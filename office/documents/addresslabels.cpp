@@ -45,36 +45,66 @@ void setlabelfont(prn::Printer& printer, int number) {
     printer.SetFont(font);
 }
 
-bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Recordset& rows) {
-    if (!rows.Bof() || !rows.Eof()) rows.MoveFirst();
-    if (rows.Eof()) {
-        ui::MsgBox("No Addresses have been selected to print.", ui::vbOKOnly + ui::vbCritical, "Nothing to Print");
-        return false;
+namespace {
+
+// The fields of a label, in the order LabelQuery selects them.
+struct LabelFields {
+    std::string firstName, lastName, company, address, city, state, postalCode;
+};
+
+// Places the labels of one print as each customer's address comes: a new page after each 30.
+class LabelPlacer {
+public:
+    LabelPlacer(const OfficeState& st, prn::Printer& printer)
+        : printer_(printer),
+          left_(st.SptOnlyData.LabelLeft + kLabelLeft),
+          top_(st.SptOnlyData.LabelTop + kLabelTop) {}
+
+    void Place(const LabelFields& f) {
+        if (onPage_ == kLabelsAcross * kLabelsDown) {
+            printer_.NewPage();
+            onPage_ = 0;
+        }
+        const std::array<std::string, 4> lines =
+            LabelLines(f.firstName, f.lastName, f.company, f.address, f.city, f.state, f.postalCode);
+        setlabelfont(printer_, 4);
+        for (const std::string& l : lines)
+            if (printer_.TextWidth(l) > kLabelWidthLimit) setlabelfont(printer_, 3);
+        const double x = left_ + kLabelColumnPitch * (onPage_ % kLabelsAcross);
+        double y = top_ + kLabelRowPitch * (onPage_ / kLabelsAcross);
+        if (lines[3].empty()) y += kLabelDropWithoutLine4;
+        for (int k = 0; k < 4; ++k)
+            if (k < 3 || !lines[3].empty()) PrintAtTwips(printer_, x, y + kLabelLinePitch * k, lines[static_cast<size_t>(k)]);
+        ++onPage_;
+        ++placed_;
     }
+    int64_t placed() const { return placed_; }
+
+private:
+    prn::Printer& printer_;
+    const double left_, top_;
+    int onPage_ = 0;
+    int64_t placed_ = 0;
+};
+
+void NothingToPrint() {
+    ui::MsgBox("No Addresses have been selected to print.", ui::vbOKOnly + ui::vbCritical, "Nothing to Print");
+}
+
+// Runs one print: `place` places every label; true when the job was delivered. A printer or a read that
+// fails aborts the job and says so under "Printing Error".
+template <class Place>
+bool RunLabelPrint(const OfficeState& st, prn::Printer& printer, Place&& place) {
     ui::Hourglass busy;
     prn::AbortOnFailure abort(printer);
     try {
-        const double left = st.SptOnlyData.LabelLeft + kLabelLeft;
-        const double top = st.SptOnlyData.LabelTop + kLabelTop;
-        int onPage = 0;
-        for (; !rows.Eof(); rows.MoveNext()) {
-            if (onPage == kLabelsAcross * kLabelsDown) {
-                printer.NewPage();
-                onPage = 0;
-            }
-            auto text = [&](const char* field) { return suite::NullToText(rows(field)); };
-            const std::array<std::string, 4> lines =
-                LabelLines(text("First Name"), text("Last Name"), text("Company"), text("Address"), text("City"),
-                           text("State"), text("Postal Code"));
-            setlabelfont(printer, 4);
-            for (const std::string& l : lines)
-                if (printer.TextWidth(l) > kLabelWidthLimit) setlabelfont(printer, 3);
-            const double x = left + kLabelColumnPitch * (onPage % kLabelsAcross);
-            double y = top + kLabelRowPitch * (onPage / kLabelsAcross);
-            if (lines[3].empty()) y += kLabelDropWithoutLine4;
-            for (int k = 0; k < 4; ++k)
-                if (k < 3 || !lines[3].empty()) PrintAtTwips(printer, x, y + kLabelLinePitch * k, lines[static_cast<size_t>(k)]);
-            ++onPage;
+        LabelPlacer placer(st, printer);
+        place(placer);
+        if (placer.placed() == 0) {
+            printer.KillDoc();
+            ui::SetMousePointer(ui::vbDefault);
+            NothingToPrint();
+            return false;
         }
         printer.EndDoc();
         return true;
@@ -84,6 +114,37 @@ bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Recordset& ro
         ShowPrintingError(st, e.number(), e.description());
         return false;
     }
+}
+
+}  // namespace
+
+bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Recordset& rows) {
+    if (!rows.Bof() || !rows.Eof()) rows.MoveFirst();
+    if (rows.Eof()) {
+        NothingToPrint();
+        return false;
+    }
+    return RunLabelPrint(st, printer, [&](LabelPlacer& placer) {
+        for (; !rows.Eof(); rows.MoveNext()) {
+            auto text = [&](const char* field) { return suite::NullToText(rows(field)); };
+            placer.Place({text("First Name"), text("Last Name"), text("Company"), text("Address"), text("City"),
+                          text("State"), text("Postal Code")});
+        }
+    });
+}
+
+bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Database& customers,
+                 const LabelSelection& selection) {
+    std::vector<db::Variant> values;
+    const std::string sql = LabelQuery(selection, values);
+    return RunLabelPrint(st, printer, [&](LabelPlacer& placer) {
+        // [Customer Code], [Last Name], [First Name], [Company], [Address], [City], [State], [Postal Code]
+        customers.ForEachRow(sql, values, [&](const db::QueryRow& r) {
+            placer.Place({suite::NullToText(r[2]), suite::NullToText(r[1]), suite::NullToText(r[3]),
+                          suite::NullToText(r[4]), suite::NullToText(r[5]), suite::NullToText(r[6]),
+                          suite::NullToText(r[7])});
+        });
+    });
 }
 
 }  // namespace office

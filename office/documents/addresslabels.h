@@ -59,5 +59,9 @@ void setlabelfont(prn::Printer& printer, int number);
 // False when nothing was printed: an empty selection ("Nothing to Print") or a printer that failed
 // ("Printing Error"; the job is aborted).
 bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Recordset& rows);
+// The same over the selection read forward from `customers` as the labels are placed: no more of the
+// customers is in memory than the label being made, whatever their number.
+bool PrintLabels(const OfficeState& st, prn::Printer& printer, db::Database& customers,
+                 const LabelSelection& selection);
 
 }  // namespace office

@@ -1,7 +1,7 @@
 #include "office/documents/arreports.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
@@ -135,65 +135,126 @@ void PageShowReport::printcolumnheads() {
                       {{2, "Employee ID"}, {17, "Name/SSN"}, {58, "Percent"}, {78, "Amount"}, {87, "Commission"}});
 }
 
-bool PageShowReport::ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines) {
-    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
-    return rule.Step([&] {
-        receiveEmpty = false;
-        lines.clear();
-        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
-        // Every customer's payments and charges in one pass over the rows, grouped by code ignoring case as
-        // the rows are found by code. The amounts are summed in whole ten-thousandths, which a double
-        // holds exactly, so the sums are the money type's to the last digit.
-        struct Sums {
-            Money payments, charges;
-        };
-        std::unordered_map<std::string, Sums> sums;
-        {
-            db::Recordset rows = d.OpenRecordset(
-                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
-                "GROUP BY [Customer Code]",
-                db::dbOpenSnapshot);
-            receiveEmpty = rows.Eof();
-            auto tenThousandths = [](const db::Variant& v) {
-                return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
-            };
-            for (; !rows.Eof(); rows.MoveNext()) {
-                Sums& s = sums[rt::UCase(rows.Fields(0).Value().textOr(""))];
-                s.payments += tenThousandths(rows.Fields(1).Value());
-                s.charges += tenThousandths(rows.Fields(2).Value());
-            }
-        }
-        if (receiveEmpty) {
-            d.Close();
-            return;
-        }
-        db::Recordset customers =
-            SortOrder == 1   ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Company]",
-                                               db::dbOpenSnapshot)
-            : SortOrder == 2 ? d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Customer Code]",
-                                               db::dbOpenSnapshot)
-                             : d.OpenRecordset("SELECT [Customer Code], [Last Name], [First Name], [Company] FROM "
-                                               "[customer] ORDER BY [Last Name]",
-                                               db::dbOpenSnapshot);
-        for (; !customers.Eof(); customers.MoveNext()) {
-            const std::string code = customers.Fields(0).Value().textOr("");
-            const auto found = sums.find(rt::UCase(code));
-            if (found == sums.end()) continue;
-            // A balanced account is not listed.
-            if (found->second.charges == found->second.payments) continue;
-            SummaryLine line;
+struct PageShowReport::Balances {
+    // The balance (charges less payments) of each account that does not balance, by its code in capitals
+    // (the rows are found by code ignoring case), in the order of the codes: only what a line needs.
+    struct Owed {
+        std::string code;
+        Money balance;
+        bool operator<(const Owed& o) const { return code < o.code; }
+    };
+    std::vector<Owed> owed;
+    const Money* find(const std::string& code) const {
+        const Owed key{rt::UCase(code), Money()};
+        const auto it = std::lower_bound(owed.begin(), owed.end(), key);
+        return it != owed.end() && it->code == key.code ? &it->balance : nullptr;
+    }
+};
+
+namespace {
+
+const char* SummaryQuery(int sortOrder) {
+    switch (sortOrder) {
+        case 1:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY [Company]";
+        case 2:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY "
+                   "[Customer Code]";
+        default:
+            return "SELECT [Customer Code], [Last Name], [First Name], [Company] FROM [customer] ORDER BY "
+                   "[Last Name]";
+    }
+}
+
+}  // namespace
+
+// Hands each line of the summary, in its order, to `take` as the customers are read forward (none of them
+// kept), adding its balance to `total`; stops where `take` says so.
+void PageShowReport::ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
+                                 const std::function<bool(const SummaryLine&)>& take) {
+    struct Stop {};
+    db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "customer.mdb");
+    SummaryLine line;
+    try {
+        d.ForEachRow(SummaryQuery(sortOrder), {}, [&](const db::QueryRow& r) {
+            const std::string code = r[0].textOr("");
+            const Money* balance = balances.find(code);
+            if (!balance) return;
             line.code = code;
-            line.name = ReportName(suite::NullToText(customers.Fields(1).Value()),
-                                   suite::NullToText(customers.Fields(2).Value()));
-            line.company = suite::NullToText(customers.Fields(3).Value());
-            line.balance = found->second.charges - found->second.payments;
-            lines.push_back(std::move(line));
-        }
-        customers.Close();
+            line.name = ReportName(suite::NullToText(r[1]), suite::NullToText(r[2]));
+            line.company = suite::NullToText(r[3]);
+            line.balance = *balance;
+            total += *balance;
+            if (!take(line)) throw Stop{};
+        });
+    } catch (const Stop&) {
+    }
+    d.Close();
+}
+
+// The summary's preview: a line per account, then the rule and the total under the balances.
+class PageShowReport::SummaryPreview : public prn::LineReport {
+public:
+    SummaryPreview(const OfficeState& st, int sortOrder, std::shared_ptr<const Balances> balances)
+        : st_(st), sortOrder_(sortOrder), balances_(std::move(balances)) {}
+
+    void Run(const prn::TakeLine& take) override {
+        Money total;
+        bool stopped = false;
+        std::string text;
+        ForEachLine(st_, sortOrder_, *balances_, total, [&](const SummaryLine& l) {
+            text = " " + LeftField(l.name, 28) + " " +
+                   (sortOrder_ == 2 ? LeftField(l.code, 18) : LeftField(l.company, 28)) + " " +
+                   MoneyText(st_, l.balance);
+            stopped = !take(text);
+            return !stopped;
+        });
+        if (stopped) return;
+        const std::string indent(sortOrder_ == 2 ? 49 : 59, ' ');
+        if (take(indent + "----------")) take(indent + MoneyText(st_, total));
+    }
+
+private:
+    const OfficeState& st_;
+    int sortOrder_;
+    std::shared_ptr<const Balances> balances_;
+};
+
+std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty) {
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    auto balances = std::make_shared<Balances>();
+    const bool read = rule.Step([&] {
+        receiveEmpty = false;
+        *balances = Balances();
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
+        // Every customer's balance in one pass over the rows, grouped by code ignoring case as the rows are
+        // found by code. The amounts are summed in whole ten-thousandths, which a double holds exactly, so
+        // the sums are the money type's to the last digit.
+        auto tenThousandths = [](const db::Variant& v) {
+            return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
+        };
+        std::vector<Balances::Owed>& owed = balances->owed;
+        d.ForEachRow(
+            "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+            "GROUP BY [Customer Code]",
+            {}, [&](const db::QueryRow& r) {
+                owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
+            });
+        receiveEmpty = owed.empty();
         d.Close();
+        // Codes that differ in case only are one account; a balanced account is not listed.
+        std::stable_sort(owed.begin(), owed.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < owed.size();) {
+            Balances::Owed account = std::move(owed[i]);
+            for (++i; i < owed.size() && owed[i].code == account.code; ++i) account.balance += owed[i].balance;
+            if (account.balance != Money()) owed[kept++] = std::move(account);
+        }
+        owed.resize(kept);
+        owed.shrink_to_fit();
     });
+    if (!read) return nullptr;
+    return balances;
 }
 
 void PageShowReport::SumAR() { Guarded(&PageShowReport::SumARInner); }
@@ -208,34 +269,47 @@ void PageShowReport::Guarded(void (PageShowReport::*report)()) {
     }
 }
 
+bool PageShowReport::ShowPreviewPage(int page) {
+    if (!pages_) return false;
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    bool shown = false;
+    if (!rule.Step([&] { shown = pages_->Show(page); }) || !shown) return false;
+    screen_.SetPreviewPage(pages_->Text(), pages_->Shown(), pages_->HasNext());
+    return true;
+}
+
 void PageShowReport::SumARInner() {
-    if (PrintMode == 0) screen_.SetPreview("");
+    if (PrintMode == 0) {
+        pages_.reset();
+        screen_.SetPreview("");
+    }
     bool receiveEmpty = false;
-    std::vector<SummaryLine> lines;
-    if (!ReadSummary(receiveEmpty, lines)) return;
+    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty);
+    if (!balances) return;
     if (receiveEmpty) {
         screen_.SetPreview("No A/R Transactions");
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
         return;
     }
-    Money total;
-    for (const SummaryLine& l : lines) total += l.balance;
     if (PrintMode == 0) {
-        const size_t p = SortOrder == 2 ? 49 : 59;
-        std::string text;
-        for (const SummaryLine& l : lines) {
-            text += " " + LeftField(l.name, 28) + " " +
-                    (SortOrder == 2 ? LeftField(l.code, 18) : LeftField(l.company, 28)) + " " + moneytext(l.balance) +
-                    "\r\n";
+        auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
+        if (const int lines = screen_.PreviewPageLines(); lines > 0) {
+            // A page at a time: the report's lines are made as each page is shown.
+            pages_.emplace(preview, lines);
+            ShowPreviewPage(1);
+            return;
         }
-        text += std::string(p, ' ') + "----------\r\n" + std::string(p, ' ') + moneytext(total) + "\r\n";
-        screen_.SetPreview(text);
+        suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+        std::string text;
+        if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
         return;
     }
+    // Printed as the lines are read: the printer takes each as it comes.
+    Money total;
     int lineCount = 0;
     int pageLimit = kSummaryFirstPage;
-    for (const SummaryLine& l : lines) {
+    ForEachLine(st_, SortOrder, *balances, total, [&](const SummaryLine& l) {
         PrintAt(printer_, 4, LeftField(l.name, 28));
         PrintAt(printer_, 35, LeftField(l.company, 28));
         PrintAt(printer_, 68, LeftField(l.code, 18));
@@ -249,7 +323,8 @@ void PageShowReport::SumARInner() {
             printcolumnheads();
             printer_.Print(" ");
         }
-    }
+        return true;
+    });
     PrintAt(printer_, 86, "----------");
     printer_.Print();
     PrintAt(printer_, 86, moneytext(total));

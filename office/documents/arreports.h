@@ -14,11 +14,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "office/core/state.h"
 #include "platform/print/printer.h"
+#include "platform/print/textpages.h"
 #include "platform/runtime/money.h"
 
 namespace office {
@@ -33,6 +37,14 @@ class ReportScreen {
 public:
     virtual ~ReportScreen() = default;
     virtual void SetPreview(const std::string& text) = 0;
+    // A screen that shows a long report a page at a time gives the lines of its page here, and takes each
+    // page through SetPreviewPage (its text, its number from 1, whether a page follows); the report's text
+    // is then never made whole. 0: the screen takes the whole text through SetPreview.
+    virtual int PreviewPageLines() const { return 0; }
+    virtual void SetPreviewPage(const std::string& text, int page, bool hasNext) {
+        (void)page, (void)hasNext;
+        SetPreview(text);
+    }
     // The window's caption and its title label (Label1).
     virtual void SetTitles(const std::string& caption, const std::string& label) = 0;
     // The check mark of the "&Sort" menu on item 0 to 2 (-1: none), and the menu hidden.
@@ -62,6 +74,10 @@ public:
     // The two reports, previewed (PrintMode 0) or printed (1); the printed one ends its job.
     void SumAR();
     void SumCommissions();
+    // Shows page `page` of the summary's preview on a screen that pages it (the Previous and Next page
+    // buttons); a page past the last is not shown. False when nothing was shown.
+    bool ShowPreviewPage(int page);
+    int PreviewPage() const { return pages_ ? pages_->Shown() : 0; }
 
     static constexpr int kSummaryFirstPage = 59;
     static constexpr int kSummaryLaterPage = 63;
@@ -72,12 +88,17 @@ private:
     void printcolumnheads();
     void setprintfont(int style) { SetReportFont(printer_, style); }
     std::string moneytext(Money amount) const;
-    // The customers of the summary's order with their balances, read once; false after an error.
+    // The balances of the accounts that do not balance, read once; the lines are made from them as the
+    // customers are read, in the summary's order. Nothing when it ended after an error.
+    struct Balances;
     struct SummaryLine {
         std::string name, company, code;
         Money balance;
     };
-    bool ReadSummary(bool& receiveEmpty, std::vector<SummaryLine>& lines);
+    static void ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
+                            const std::function<bool(const SummaryLine&)>& take);
+    class SummaryPreview;
+    std::shared_ptr<const Balances> ReadSummary(bool& receiveEmpty);
     void SumARInner();
     void SumCommissionsInner();
     // Runs a report; a printer that fails aborts the job and shows "Printing Error".
@@ -86,6 +107,8 @@ private:
     OfficeState& st_;
     ReportScreen& screen_;
     prn::Printer& printer_;
+    // The preview of a screen that pages it: the shown page's lines only.
+    std::optional<prn::TextPages> pages_;
 };
 
 }  // namespace office

@@ -112,11 +112,16 @@ int mail::sortIndex() const {
     return 0;
 }
 
-void mail::requery(int sort) {
+office::LabelSelection mail::Selection(int sort) const {
     office::LabelSelection sel;
     sel.selected = Option2[1]->isChecked();
     sel.sortCode = SortCodeFilter;
     sel.order = static_cast<office::LabelOrder>(sort);
+    return sel;
+}
+
+void mail::requery(int sort) {
+    const office::LabelSelection sel = Selection(sort);
     std::vector<db::Variant> values;
     const std::string sql = office::LabelQuery(sel, values);
     closeRows();
@@ -161,7 +166,8 @@ void mail::Text1_LostFocus() {
 void mail::Command1_Click(int index) {
     switch (index) {
         case 0:
-            if (rs_.isOpen() && office::PrintLabels(st_, printer_, rs_)) {
+            // The labels read forward from the store as they are placed, not through the list's rows.
+            if (rs_.isOpen() && office::PrintLabels(st_, printer_, customers_, Selection(sortIndex()))) {
                 ui::DoEvents();
                 requery(sortIndex());
                 Command1[3]->setEnabled(false);

@@ -46,6 +46,8 @@ public:
 private:
     void requery(int sortIndex);
     int sortIndex() const;
+    // The selection of the options and the Sort Code, in order `sort`.
+    office::LabelSelection Selection(int sort) const;
     void closeRows();
 
     OfficeState& st_;

@@ -1,6 +1,7 @@
 #include "office/documents/pageshow.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "office/documents/previewbox.h"
@@ -40,6 +41,23 @@ PageShow::PageShow(OfficeState& st, prn::Printer& printer, int16_t mode, QWidget
     layout->addWidget(Label1);
     RText1 = office::MakePreviewBox(this);
     layout->addWidget(RText1, 1);
+    PageRow = new QWidget(this);
+    auto* row = new QHBoxLayout(PageRow);
+    row->setContentsMargins(0, ui::tw(60), 0, 0);
+    cmdPrevPage = new QPushButton("&Previous Page", PageRow);
+    cmdPrevPage->setObjectName("cmdPrevPage");
+    cmdNextPage = new QPushButton("&Next Page", PageRow);
+    cmdNextPage->setObjectName("cmdNextPage");
+    lblPage = new QLabel(PageRow);
+    lblPage->setObjectName("lblPage");
+    lblPage->setAlignment(Qt::AlignCenter);
+    row->addWidget(cmdPrevPage);
+    row->addWidget(lblPage, 1);
+    row->addWidget(cmdNextPage);
+    connect(cmdPrevPage, &QPushButton::clicked, this, [this] { report_.ShowPreviewPage(report_.PreviewPage() - 1); });
+    connect(cmdNextPage, &QPushButton::clicked, this, [this] { report_.ShowPreviewPage(report_.PreviewPage() + 1); });
+    layout->addWidget(PageRow);
+    PageRow->setVisible(false);
     ui::Move(*this, 0, 0, 9030, 5955);
 }
 
@@ -48,7 +66,18 @@ void PageShow::Form_Load() {
     report_.Form_Load();
 }
 
-void PageShow::SetPreview(const std::string& text) { RText1->setPlainText(ui::Q(text)); }
+void PageShow::SetPreview(const std::string& text) {
+    PageRow->setVisible(false);
+    RText1->setPlainText(ui::Q(text));
+}
+void PageShow::SetPreviewPage(const std::string& text, int page, bool hasNext) {
+    RText1->setPlainText(ui::Q(text));
+    // A report of one page shows no page row, as a short preview always did.
+    PageRow->setVisible(page > 1 || hasNext);
+    lblPage->setText(ui::Q("Page " + std::to_string(page) + (hasNext ? "" : " (last)")));
+    cmdPrevPage->setEnabled(page > 1);
+    cmdNextPage->setEnabled(hasNext);
+}
 void PageShow::SetTitles(const std::string& caption, const std::string& label) {
     setWindowTitle(ui::Q(caption));
     Label1->setText(ui::Q(label));

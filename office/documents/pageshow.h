@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <array>
 
 #include "office/documents/arreports.h"
@@ -26,6 +27,8 @@ public:
 
     // ReportScreen
     void SetPreview(const std::string& text) override;
+    int PreviewPageLines() const override { return kPreviewPageLines; }
+    void SetPreviewPage(const std::string& text, int page, bool hasNext) override;
     void SetTitles(const std::string& caption, const std::string& label) override;
     void CheckSort(int index) override;
     void HideSortMenu() override;
@@ -37,6 +40,14 @@ public:
     std::array<QAction*, 3> menusort{};
     QLabel* Label1 = nullptr;
     QPlainTextEdit* RText1 = nullptr;
+    // Below the preview of a report longer than a page: the page shown and the buttons to the others.
+    QWidget* PageRow = nullptr;
+    QPushButton* cmdPrevPage = nullptr;
+    QPushButton* cmdNextPage = nullptr;
+    QLabel* lblPage = nullptr;
+
+    // The lines of a preview page: a report of any length takes the memory of one page.
+    static constexpr int kPreviewPageLines = 1000;
 
     office::PageShowReport& report() { return report_; }
 

@@ -127,6 +127,33 @@ TEST_F(AddressLabelsTest, AFailingPrinterIsReportedAndTheJobAborted) {
     EXPECT_EQ(recording->jobs[0].state, prn::RecordedJob::State::Aborted);
 }
 
+TEST_F(AddressLabelsTest, LabelsReadForwardFromTheStorePrintAsTheListsRowsDo) {
+    for (int i = 0; i < 40; ++i)
+        add("C" + std::to_string(140 - i), "Name" + std::to_string(i % 7), i % 10 == 0 ? "" : "Acme",
+            i % 10 == 0 ? "" : "1 Elm", i % 9 == 0 ? "" : "Peoria", db::Variant(i % 3 == 0 ? "VIP" : ""));
+    for (const office::LabelSelection& sel :
+         {office::LabelSelection{false, "", office::LabelOrder::LastName},
+          office::LabelSelection{true, "VIP", office::LabelOrder::PostalCode},
+          office::LabelSelection{false, "", office::LabelOrder::CustomerCode}}) {
+        recording->jobs.clear();
+        ASSERT_TRUE(print(sel));
+        db::Database d = database("customer.mdb");
+        ASSERT_TRUE(office::PrintLabels(st, printer, d, sel));
+        ASSERT_EQ(recording->Delivered().size(), 2u);
+        const prn::RecordedJob& rows = recording->jobs[0];
+        const prn::RecordedJob& forward = recording->jobs[1];
+        ASSERT_EQ(forward.pages.size(), rows.pages.size());
+        for (size_t p = 0; p < rows.pages.size(); ++p)
+            EXPECT_EQ(prn::DescribePage(forward.pages[p]), prn::DescribePage(rows.pages[p]));
+    }
+    // An empty selection says so and prints nothing.
+    recording->jobs.clear();
+    prompts.ExpectBox("No Addresses have been selected to print.").title("Nothing to Print");
+    db::Database d = database("customer.mdb");
+    EXPECT_FALSE(office::PrintLabels(st, printer, d, {true, "NONE", office::LabelOrder::LastName}));
+    EXPECT_TRUE(recording->jobs.empty());
+}
+
 TEST_F(AddressLabelsTest, TheWindowCountsTheSelectionPrintsAndAlignsTheLabels) {
     add("C1", "Empty", "Acme", "1 Elm", "Peoria", db::Variant(""));
     add("C2", "Vip", "Acme", "1 Elm", "Peoria", db::Variant("VIP"));

@@ -107,6 +107,65 @@ TEST_F(DocumentWindows, TheSummaryButtonOpensTheSummaryAndItsSortMenuReordersIt)
     w.Command2_Click(0);
 }
 
+TEST_F(DocumentWindows, ALongSummaryIsPreviewedAPageAtATimeWithItsPageButtons) {
+    {
+        db::Database d = database("customer.mdb");
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        ws.BeginTrans();
+        for (int i = 1; i <= 2400; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "C%04d", i);
+            d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
+                      db::dbFailOnError);
+            d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
+                      db::dbFailOnError);
+        }
+        ws.CommitTrans();
+        d.Close();
+    }
+    PageShow p(st, printer, office::ReportKind::Summary);
+    p.Form_Load();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::string text = p.RText1->toPlainText().toStdString();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    // 2,402 accounts and the two lines of the total: pages of 1,000 lines.
+    EXPECT_FALSE(p.PageRow->isHidden());
+    EXPECT_EQ(p.lblPage->text().toStdString(), "Page 1");
+    EXPECT_FALSE(p.cmdPrevPage->isEnabled());
+    EXPECT_TRUE(p.cmdNextPage->isEnabled());
+    std::vector<std::string> shown = lines();
+    ASSERT_EQ(shown.size(), 1000u);
+    EXPECT_EQ(shown.front(), " C0001                                                           1.00");
+    EXPECT_EQ(shown.back(), " C1000                                                           1.00");
+    p.cmdNextPage->click();
+    p.cmdNextPage->click();
+    EXPECT_EQ(p.lblPage->text().toStdString(), "Page 3 (last)");
+    EXPECT_FALSE(p.cmdNextPage->isEnabled());
+    shown = lines();
+    ASSERT_EQ(shown.size(), 404u);
+    EXPECT_EQ(shown.front(), " C2001                                                           1.00");
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
+              (std::vector<std::string>{
+                  " Last A1, First                                                 12.00",
+                  " Last C2, First                                                  3.00",
+                  "                                                           ----------",
+                  "                                                              2415.00"}));
+    p.cmdPrevPage->click();
+    EXPECT_EQ(p.lblPage->text().toStdString(), "Page 2");
+    EXPECT_EQ(lines().front(), " C1001                                                           1.00");
+    // The same report by code, a page at a time from its first page again.
+    p.menusort[2]->trigger();
+    EXPECT_EQ(p.lblPage->text().toStdString(), "Page 1");
+    EXPECT_EQ(lines().front(), " Last A1, First               A1                      12.00");
+}
+
 TEST_F(DocumentWindows, TheCommissionReportHidesTheSortMenu) {
     exec("employee.mdb", "INSERT INTO [employee] ([Employee ID], [Last Name]) VALUES (?, ?)", {"E1", "Adams"});
     modals.Expect("PageShow", [](QDialog& d) {
