@@ -38,6 +38,9 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
 #include "tests/support/caption_walk.h"
+#include "bench/largestore.h"
+#include "store/maker.h"
+#include "store/samplesettings.h"
 
 namespace windowscale {
 
@@ -232,8 +235,30 @@ inline void TimedWalker::opened(QDialog& d) {
     });
 }
 
+// The sample's settings files in a data folder that has none (the large store lays the store alone; each
+// program would lay its own defaults at its first start).
+inline void SettingsWhereNone(const std::string& data) {
+    if (!std::filesystem::exists(data + "/sysdef.tvy")) store::WriteSampleSettings(data, data);
+}
+
+// The large store at `factor` of its full size with the sample's settings: the store the walk runs on when
+// it is given none.
+inline void LaySmall(const std::string& app, double factor) {
+    store::RegisterWithLayer();
+    largestore::LayFiles(app + "/posdata", largestore::Scaled(factor));
+    SettingsWhereNone(app + "/posdata");
+}
+
+// The number given as `--scale F` (the laid store's size against the full one), else `otherwise`.
+inline double ScaleArg(int argc, char** argv, double otherwise) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--scale") return std::stod(argv[i + 1]);
+    return otherwise;
+}
+
 // The folder the walk runs on: `--store DIR` (a program folder holding posdata, already a copy of its
-// own: the walk's closes and answers may write), else a store laid small in a temporary folder by `lay`.
+// own: the walk's answers may write; the sample's settings are laid where it has none), else a store laid
+// small in a temporary folder by `lay`.
 struct Folder {
     std::string app;
     std::filesystem::path laid;  // removed at the end when the walk laid it
@@ -246,6 +271,7 @@ struct Folder {
             app = (laid / "app").string();
             lay(app);
         }
+        SettingsWhereNone(data());
     }
     ~Folder() {
         if (!laid.empty()) std::filesystem::remove_all(laid);
@@ -260,55 +286,3 @@ struct Folder {
 
 }  // namespace windowscale
 
-#include "bench/bench_store.h"
-#include "store/maker.h"
-#include "store/samplesettings.h"
-
-namespace windowscale {
-
-// `rows` rows of a table, each with its key column numbered ("<prefix>0000042") and a second text column.
-inline void AddNumbered(sqlite3* h, const std::string& table, const std::string& key, const std::string& other,
-                        const char* prefix, int rows, int keys) {
-    const std::string sql = "INSERT INTO \"" + table + "\" (\"" + key + "\", \"" + other + "\") VALUES (?, ?)";
-    sqlite3_stmt* st = benchstore::Prepare(h, sql.c_str());
-    for (int i = 0; i < rows; ++i) {
-        const std::string k = benchstore::Numbered(prefix, static_cast<unsigned>(i % keys));
-        const std::string o = "Name " + std::to_string(i);
-        sqlite3_bind_text(st, 1, k.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, o.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-}
-
-// The sample store with its settings, and `products` products and in proportion the customers (a half),
-// their A/R rows and history, the transaction log, purchase-order lines, layaways, rentals and serial
-// numbers: the store the walk runs on when it is given none.
-inline void LaySmall(const std::string& app, int products) {
-    store::RegisterWithLayer();
-    const std::string data = app + "/posdata";
-    store::make_data_folder(data, store::Contents::Sample);
-    store::WriteSampleSettings(data, data);
-    benchstore::FillStore(data + "/store.db", [&](sqlite3* h) {
-        benchstore::AddGridProducts(h, products);
-        const int customers = products / 2;
-        AddNumbered(h, "customer", "Customer Code", "Last Name", "C", customers, customers);
-        AddNumbered(h, "receive", "Customer Code", "Last Name", "C", customers, customers);
-        AddNumbered(h, "History", "Customer Code", "Product Code", "C", products, customers);
-        AddNumbered(h, "Transaction Log", "Transaction Number", "Transaction Time", "T", products, products);
-        AddNumbered(h, "PO", "PO Number", "Product Code", "O", products / 20, products / 200);
-        AddNumbered(h, "layaway", "Customer Code", "Product Code", "C", products / 10, customers);
-        AddNumbered(h, "Rent", "Product Code", "Customer Code", "R", products / 10, products / 10);
-        AddNumbered(h, "serialno", "Serial Number", "Product Code", "N", products / 5, products / 5);
-    });
-}
-
-// The number given as `--products N` (the small store's size), else `otherwise`.
-inline int ProductsArg(int argc, char** argv, int otherwise) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--products") return std::stoi(argv[i + 1]);
-    return otherwise;
-}
-
-}  // namespace windowscale

@@ -6,7 +6,7 @@
 // click; the rows over a goal flagged (300 ms; 150 MB).
 // Run by hand, never by ctest:
 //   build/bench/windows_scale_bench --store /work/scale/walk126/app [--out windows_scale.txt]
-//   build/bench/windows_scale_bench --products 100000     (a store laid small in a temporary folder)
+//   build/bench/windows_scale_bench --scale 0.02     (the large store at 2 % laid in a temporary folder)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // the grid window, each report's options window), the buttons that open a further window
 // (testsupport::OfficePresses), and on the products and purchase-order tables every grid window entry that
 // opens a window. Run by windows_scale_bench, or alone:
-//   build/bench/windows_scale_office [--store PROGRAM-FOLDER | --products N]
+//   build/bench/windows_scale_office [--store PROGRAM-FOLDER | --scale F]
 #include <QApplication>
 #include <QLineEdit>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     windowscale::Folder folder(argc, argv, [&](const std::string& app) {
-        windowscale::LaySmall(app, windowscale::ProductsArg(argc, argv, 100000));
+        windowscale::LaySmall(app, windowscale::ScaleArg(argc, argv, 0.02));
     });
     store::RegisterWithLayer();
     OfficeState st;

@@ -2,7 +2,7 @@
 // every window at a large store (bench/windows_scale.h), one program a build (WINDOWS_SCALE_PROGRAM: the
 // programs' windows share class names): each window opened as a person opens it, the walks of
 // tests/*/walk/unchanged_test.cpp. Run by windows_scale_bench, or alone:
-//   build/bench/windows_scale_labels [--store PROGRAM-FOLDER | --products N]
+//   build/bench/windows_scale_labels [--store PROGRAM-FOLDER | --scale F]
 #include <QApplication>
 
 #include "bench/windows_scale.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     windowscale::Folder folder(argc, argv, [&](const std::string& app) {
-        windowscale::LaySmall(app, windowscale::ProductsArg(argc, argv, 100000));
+        windowscale::LaySmall(app, windowscale::ScaleArg(argc, argv, 0.02));
     });
     store::RegisterWithLayer();
     const std::string app = folder.app;
