@@ -1,6 +1,6 @@
 // The walk of every window of a program at a large store, timed (run by hand, never by ctest): each window
 // opened by its door (a menu entry, a toolbar button, a button of another window), from the door's click
-// to the window drawn (shown and its first paint done), and the process's memory over its idle size at
+// to the window drawn (shown and its first paint begun), and the process's memory over its idle size at
 // that moment and at its most since the click. Each program of the suite is its own process (the
 // programs' windows share class names), and windows_scale_bench runs them all and prints the table.
 //
@@ -14,6 +14,7 @@
 // walker.press are pressed once it is drawn, each press a door of its own.
 #pragma once
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -35,12 +36,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/largestore.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/prompts.h"
-#include "tests/support/caption_walk.h"
-#include "bench/largestore.h"
 #include "store/maker.h"
 #include "store/samplesettings.h"
+#include "tests/support/caption_walk.h"
 
 namespace windowscale {
 
@@ -100,6 +101,22 @@ private:
     Walk& walk_;
 };
 
+// The moment each window since the click first began to paint itself (a window that shows at once and
+// then does its work, a tally behind a "please wait" panel, is drawn from that moment).
+class FirstPaints : public QObject {
+public:
+    std::map<const QWidget*, std::chrono::steady_clock::time_point> at;
+    FirstPaints() { qApp->installEventFilter(this); }
+    ~FirstPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            const QWidget* w = static_cast<QWidget*>(o)->window();
+            if (!at.count(w)) at[w] = std::chrono::steady_clock::now();
+        }
+        return false;
+    }
+};
+
 class Walk {
 public:
     Answers answers;
@@ -113,28 +130,37 @@ public:
     // The idle size: the program's first window up and drawn, nothing else open.
     void idle() {
         ui::DoEvents();
+        malloc_trim(0);
         idleKb_ = StatusKb("VmRSS:");
+        std::printf("idle\t%s\t%.1f\n", program_.c_str(), idleKb_ / 1024.0);
+        std::fflush(stdout);
     }
     long idleKb() const { return idleKb_; }
 
-    // The door clicked: the clock starts and the high-water mark is set back.
+    // The door clicked: the clock starts and the high-water mark is set back (what earlier windows freed
+    // given back to the system first, so that each window's figure is its own).
     void click(const std::string& door) {
         door_ = door;
+        malloc_trim(0);
         ResetPeak();
+        paints_.at.clear();
         t0_ = std::chrono::steady_clock::now();
     }
-    // The window shown: its first paint done, the time and the memory noted.
+    // The window shown: its first paint done (the moment it began, where it painted itself before now),
+    // the time and the memory noted.
     void drawn(QWidget& w) {
         const QPixmap painted = w.grab();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
         (void)painted;
+        auto drawnAt = std::chrono::steady_clock::now();
+        if (const auto first = paints_.at.find(&w); first != paints_.at.end()) drawnAt = std::min(drawnAt, first->second);
+        const double ms = std::chrono::duration<double, std::milli>(drawnAt - t0_).count();
         Row r;
         r.door = door_;
         r.window = testsupport::NameOf(w);
         r.ms = ms;
         r.mbNow = (StatusKb("VmRSS:") - idleKb_) / 1024.0;
         r.mbPeak = (StatusKb("VmHWM:") - idleKb_) / 1024.0;
-        rows.push_back(r);
+        add(r);
         ++drawnInDoor_;
     }
 
@@ -165,7 +191,7 @@ public:
             r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
             r.mbNow = (StatusKb("VmRSS:") - idleKb_) / 1024.0;
             r.mbPeak = (StatusKb("VmHWM:") - idleKb_) / 1024.0;
-            rows.push_back(r);
+            add(r);
         }
         if (!leaveOpen)
             for (const QPointer<QWidget>& w : shown)
@@ -194,19 +220,23 @@ public:
         }
     }
 
-    // The rows on standard output, one a line: program, door, window, ms, MB over idle when drawn and at
-    // the most (tab-separated; windows_scale_bench reads them).
+    // Each row on standard output as it is taken, one a line: program, door, window, ms, MB over idle when
+    // drawn and at the most (tab-separated; windows_scale_bench reads them), so that a walk that dies
+    // leaves the rows before it.
+    void add(const Row& r) {
+        rows.push_back(r);
+        std::printf("row\t%s\t%s\t%s\t%.1f\t%.1f\t%.1f\n", program_.c_str(), r.door.c_str(), r.window.c_str(), r.ms,
+                    r.mbNow, r.mbPeak);
+        std::fflush(stdout);
+    }
     int finish() const {
-        std::printf("idle\t%s\t%.1f\n", program_.c_str(), idleKb_ / 1024.0);
-        for (const Row& r : rows)
-            std::printf("row\t%s\t%s\t%s\t%.1f\t%.1f\t%.1f\n", program_.c_str(), r.door.c_str(), r.window.c_str(), r.ms,
-                        r.mbNow, r.mbPeak);
         std::fflush(stdout);
         return 0;
     }
 
 private:
     std::string program_;
+    FirstPaints paints_;
     long idleKb_ = 0;
     std::string door_;
     std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();

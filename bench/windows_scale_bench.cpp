@@ -7,6 +7,7 @@
 // Run by hand, never by ctest:
 //   build/bench/windows_scale_bench --store /work/scale/walk126/app [--out windows_scale.txt]
 //   build/bench/windows_scale_bench --scale 0.02     (the large store at 2 % laid in a temporary folder)
+//   ... --office OTHER-BUILD/windows_scale_office   (the office's walk of another build, for a before/after)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,9 +75,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
     std::vector<std::string> args;
     std::string outFile;
+    std::map<std::string, std::string> instead;  // a walk's program given in place of the one built here
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--out" && i + 1 < argc) {
             outFile = argv[++i];
+            continue;
+        }
+        if (std::string(argv[i]) == "--office" && i + 1 < argc) {
+            instead["windows_scale_office"] = argv[++i];
             continue;
         }
         args.push_back(argv[i]);
@@ -85,7 +92,8 @@ int main(int argc, char** argv) {
     for (const char* program : {"windows_scale_office", "windows_scale_labels", "windows_scale_integrator",
                                 "windows_scale_convert", "windows_scale_network"}) {
         std::string output;
-        const bool ok = RunChild((here / program).string(), args, output);
+        const std::string path = instead.count(program) ? instead[program] : (here / program).string();
+        const bool ok = RunChild(path, args, output);
         if (!ok) failed.push_back(program);
         std::stringstream in(output);
         std::string text;

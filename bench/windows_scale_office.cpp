@@ -3,7 +3,7 @@
 // the grid window, each report's options window), the buttons that open a further window
 // (testsupport::OfficePresses), and on the products and purchase-order tables every grid window entry that
 // opens a window. Run by windows_scale_bench, or alone:
-//   build/bench/windows_scale_office [--store PROGRAM-FOLDER | --scale F]
+//   build/bench/windows_scale_office [--store PROGRAM-FOLDER | --scale F] [--only TEXT]
 #include <QApplication>
 #include <QLineEdit>
 
@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
         if (st.FormArgs.TableNumber == 0 || st.FormArgs.TableNumber == 2)
             walk.menus(grid, walk.walker.entry, "Exit", testsupport::GridWindowEntries());
     };
+    // `--only TEXT`: only the doors whose name holds it (a window looked at alone).
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--only") only = argv[i + 1];
     auto run = [&](const office::MenuEntry& e, bool toolbar) {
         using A = office::EntryAction;
         if (e.action == A::Submenu || e.action == A::Separator || e.action == A::SendKeys || e.action == A::Exit ||
@@ -59,8 +63,9 @@ int main(int argc, char** argv) {
         const std::string path = toolbar        ? "toolbar"
                                  : e.path.empty() ? "menu"
                                                   : QString::fromStdString(e.path).remove('&').replace("/", " > ").toStdString();
-        walk.door(path + " > " + QString::fromStdString(e.caption).remove('&').toStdString(),
-                  [&] { window.Run(e, toolbar); }, &window);
+        const std::string name = path + " > " + QString::fromStdString(e.caption).remove('&').toStdString();
+        if (!only.empty() && name.find(only) == std::string::npos) return;
+        walk.door(name, [&] { window.Run(e, toolbar); }, &window);
     };
     for (const office::MenuEntry& e : office::MenuTree()) run(e, false);
     for (const office::MenuEntry& e : office::Toolbar()) run(e, true);
