@@ -8,7 +8,7 @@
 //   windowscale::Walk walk("office");
 //   walk.idle();                                          // the main window up: the idle size
 //   walk.door("File > Open", [&] { window.Run(e); });    // each window it opens drawn, timed, closed
-//   return walk.finish();                                 // the rows on standard output
+//   return walk.finish();                                 // each row was printed as it was taken
 //
 // Every box is answered with its way out (testsupport::WayOut); the buttons of a window listed in
 // walker.press are pressed once it is drawn, each press a door of its own.
