@@ -73,9 +73,16 @@ struct PoMenuRun {
         if (!where.empty() && where != rt::UCase(rt::Trim(WhereNumber(" where ", number)))) return std::nullopt;
         if (shown->whole) return OrderAsShown(shown->fields, shown->rows, number);
         // Not copied: the order as it stood at the choice, or (another order) as it stands now.
-        if (selectedSeen && number == selected) return selectedSeen;
+        if (!selected.empty() && number == selected) return selectedSeen;
+        return StoodIn(st, number);
+    }
+    // Order `number` as the store holds it now; nothing, as for an order a grid does not show, when it has
+    // no row or cannot be read.
+    static std::optional<OrderSeen> StoodIn(OfficeState& st, const std::string& number) {
         try {
-            return OrderRowsSeen(st, number);
+            OrderSeen seen = OrderRowsSeen(st, number);
+            if (seen.rows.empty()) return std::nullopt;
+            return seen;
         } catch (const rt::RuntimeError&) {
             return std::nullopt;
         }
@@ -249,12 +256,12 @@ void PurchaseOrderMenu(OfficeState& st, PurchaseOrderScreen& screen, int index) 
     if (index == 1 || index == 2 || index == 5 || index == 7) {
         try {
             run.shown = screen.Shown();
-            const std::string selected = rt::Trim(st.FormArgs.PONumber);
-            if (!run.shown->whole && !selected.empty()) {
-                run.selected = selected;
-                run.selectedSeen = OrderRowsSeen(st, selected);
-            }
         } catch (const rt::RuntimeError&) {
+        }
+        const std::string selected = rt::Trim(st.FormArgs.PONumber);
+        if (run.shown && !run.shown->whole && !selected.empty()) {
+            run.selected = selected;
+            run.selectedSeen = PoMenuRun::StoodIn(st, selected);
         }
     }
     run.q.SelectPart = "SELECT * FROM [PO]";
