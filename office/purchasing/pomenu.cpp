@@ -47,6 +47,9 @@ struct PoMenuRun {
     // The grid as the user saw it when he chose the item (for the items that update the order's products or delete
     // the order).
     std::optional<ShownGrid> shown;
+    // Where the grid was too large to copy: the order it last selected, as the store held it at the choice.
+    std::string selected;
+    std::optional<OrderSeen> selectedSeen;
 
     PoMenuRun(OfficeState& s, PurchaseOrderScreen& sc)
         : st(s), screen(sc), rule(s, OfficeRetryLimits(s), "  (PO2_Click)", "In Sub PO2_Click.  ERROR: "),
@@ -68,7 +71,21 @@ struct PoMenuRun {
         // Every order is seen only where the grid shows the whole table.
         if (number == kEveryOrder && !where.empty()) return std::nullopt;
         if (!where.empty() && where != rt::UCase(rt::Trim(WhereNumber(" where ", number)))) return std::nullopt;
-        return OrderAsShown(shown->fields, shown->rows, number);
+        if (shown->whole) return OrderAsShown(shown->fields, shown->rows, number);
+        // Not copied: the order as it stood at the choice, or (another order) as it stands now.
+        if (!selected.empty() && number == selected) return selectedSeen;
+        return StoodIn(st, number);
+    }
+    // Order `number` as the store holds it now; nothing, as for an order a grid does not show, when it has
+    // no row or cannot be read.
+    static std::optional<OrderSeen> StoodIn(OfficeState& st, const std::string& number) {
+        try {
+            OrderSeen seen = OrderRowsSeen(st, number);
+            if (seen.rows.empty()) return std::nullopt;
+            return seen;
+        } catch (const rt::RuntimeError&) {
+            return std::nullopt;
+        }
     }
 
     // The due-in step for `number` under FormArgs.ModeWord, on the order as the grid showed it. False: the
@@ -240,6 +257,11 @@ void PurchaseOrderMenu(OfficeState& st, PurchaseOrderScreen& screen, int index) 
         try {
             run.shown = screen.Shown();
         } catch (const rt::RuntimeError&) {
+        }
+        const std::string selected = rt::Trim(st.FormArgs.PONumber);
+        if (run.shown && !run.shown->whole && !selected.empty()) {
+            run.selected = selected;
+            run.selectedSeen = PoMenuRun::StoodIn(st, selected);
         }
     }
     run.q.SelectPart = "SELECT * FROM [PO]";

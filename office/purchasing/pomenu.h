@@ -20,19 +20,26 @@
 
 namespace office {
 
-// The rows a grid shows, every field of each in the order of `fields`, as the grid read them.
+// The rows a grid shows, every field of each in the order of `fields`, as the grid read them. `whole`: they
+// are every row of the grid's query. A grid of purchase orders with more rows than kShownRowsAtMost (the whole
+// table of a large store) is not copied: it gives no rows and `whole` false, and an order chosen from it is
+// taken from the store as it stands when the item is chosen (the order the grid last selected) or when its
+// number is given (another).
 struct ShownGrid {
     std::vector<std::string> fields;
     std::vector<ui::GridRow> rows;
+    bool whole = true;
 };
+inline constexpr int kShownRowsAtMost = 5000;
 
 // What the menu asks of the grid window.
 class PurchaseOrderScreen {
 public:
     virtual ~PurchaseOrderScreen() = default;
     virtual GridScreen& Grid() = 0;
-    // The grid's rows as it shows them now (the rows of its query it has not read yet are read first).
-    // Errors thrown.
+    // The grid's rows as it shows them now (the rows of its query it has not read yet are read first), at
+    // most kShownRowsAtMost of them: more, and none with `whole` false. A grid with no "PO Number" column shows
+    // no order: its fields and no row. Errors thrown.
     virtual ShownGrid Shown() = 0;
     // The data control's record source set to the grid query's three parts joined, and refreshed.
     virtual void reselect() = 0;

@@ -12,6 +12,7 @@
 
 #include "tests/office/dbwindow/fixture.h"
 #include "tests/support/caption_walk.h"
+#include "tests/support/office_doors.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class GridCaptions : public GridTest {};
 TEST_F(GridCaptions, TheGridWindowAndEveryWindowOfItsMenusShowTheirCaptionsWhole) {
     testsupport::CaptionWalk walk;
     testsupport::Walker& walker = walk.walker;
-    walker.press = {{"gridpref", {"&Row Colors"}}, {"poorder", {"&OK"}}};
+    walker.press = testsupport::GridPresses();
     walker.fill["poorder"] = [](QDialog& d) {  // the sample store's purchase order
         d.findChild<QLineEdit*>("Text1")->setText("100");
     };

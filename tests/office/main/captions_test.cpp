@@ -13,6 +13,7 @@
 #include "office/purchasing/importwindow.h"
 #include "tests/office/setup/setupwindow_fixture.h"
 #include "tests/support/caption_walk.h"
+#include "tests/support/office_doors.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ TEST_F(Captions, EveryWindowOfTheMenusAndTheToolbarShowsItsCaptionsWhole) {
     st.Settings.Cells[SysDefCell::PrinterDriver] = 2;  // a printer with a logo and heading page
     testsupport::CaptionWalk walk;
     testsupport::Walker& walker = walk.walker;
-    walker.press = {
-        {"sysprefs", {"&More"}},
-        {"rcptinpt", {"vaBtn2_0", "vaBtn2_1", "vaBtn2_2", "vaBtn2_3"}},
-        {"rcptinp2", {"Logo and Heading"}},
-        {"pccharge", {"&More", "PC-Charge", "&More", "X-Charge", "MultiCharge"}},  // each program its own page
-        {"passlist", {"More Passwords"}},
-        {"ARForm", {"Command1", "A/R Summary Report", "SSCheck2"}},
-        {"mail", {"Align La&bels"}},
-    };
+    walker.press = testsupport::OfficePresses();
     LookedAtMain window(st, walker);
     auto run = [&](const office::MenuEntry& e, bool toolbar) {
         using A = office::EntryAction;

@@ -31,8 +31,11 @@ public:
 
     office::GridScreen& Grid() override { return *this; }
     db::Database& GridDatabase() override { return Data1.Database(); }
-    // The rows as the grid read them at its last refresh.
-    office::ShownGrid Shown() override { return shown; }
+    // The rows as the grid read them at its last refresh; none of them from a grid too large to copy.
+    office::ShownGrid Shown() override {
+        if (tooLarge) return {shown.fields, {}, false};
+        return shown;
+    }
     void reselect() override {
         Data1.RecordSource = query.Source();
         refresh();
@@ -70,6 +73,7 @@ public:
     std::optional<bool> zeroEnabled;
     int16_t poorderChoice = 0;
     office::ShownGrid shown;
+    bool tooLarge = false;
 
 private:
     OfficeState& st_;
@@ -209,6 +213,31 @@ TEST_F(PoMenuTest, DeleteTakesTheAnswerAsAValue) {
     prompts.ExpectInput(ask).answer("all");
     click(5);
     EXPECT_TRUE(poRows({"PO Number"}).empty());
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+// A grid too large to copy (the whole order table of a large store) gives the menu none of its rows: the order
+// the grid last selected is taken from the store as it stood when the item was chosen, so a row another station
+// changes while the number is asked is told and nothing is deleted; another order typed is deleted as it stands.
+TEST_F(PoMenuTest, AGridTooLargeToCopyKeepsTheSelectedOrderAsItStoodWhenTheItemWasChosen) {
+    const char* ask = "Delete Purchase Order\n\nEnter the PO Number of the Purchase Order to Delete.  Enter 'ALL' to "
+                      "Delete all Purchase Orders.";
+    screen->tooLarge = true;
+    st.FormArgs.PONumber = "A'1";
+    prompts.ExpectInput(ask).answer("A'1").meanwhile([&] {
+        open("PO.mdb").Execute("UPDATE [PO] SET [Quantity Ordered] = 9 WHERE [PO Number] = 'A''1' AND "
+                               "[Product Code] = 'P2'",
+                               db::dbFailOnError);
+    });
+    prompts.ExpectBox("Purchase Order A'1 was changed at another station after it was shown: a row was added, "
+                      "changed or deleted.  Nothing was deleted; select the order again to see it as it stands.");
+    click(5);
+    prompts.verify();
+    EXPECT_EQ(poRows({"PO Number"}).size(), 3u);
+    st.FormArgs.PONumber = "A'1";
+    prompts.ExpectInput(ask).answer("B");
+    click(5);
+    EXPECT_EQ(poRows({"PO Number"}), (std::vector<Row>{{{"PO Number", "A'1"}}, {{"PO Number", "A'1"}}}));
     EXPECT_EQ(prompts.pending(), 0u);
 }
 

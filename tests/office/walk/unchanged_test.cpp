@@ -11,6 +11,7 @@
 #include "common/enums.h"
 #include "office/purchasing/importwindow.h"
 #include "tests/office/setup/setupwindow_fixture.h"
+#include "tests/support/office_doors.h"
 #include "tests/support/window_walk.h"
 
 namespace {
@@ -36,29 +37,15 @@ TEST_P(Unchanged, EveryWindowOfTheMenusAndTheToolbarLeftWithNothingTypedWritesNo
         {"&Receive Merchandise", "app/posdata/store.db", "OK receives the purchase order the window names", false},
     };
     testsupport::LeavingWalker& walker = walk.walker;
-    walker.press = {
-        {"sysprefs", {"&More"}},
-        {"rcptinpt", {"vaBtn2_0", "vaBtn2_1", "vaBtn2_2", "vaBtn2_3"}},
-        {"rcptinp2", {"Logo and Heading"}},
-        {"pccharge", {"&More", "PC-Charge", "&More", "X-Charge", "MultiCharge"}},
-        {"passlist", {"More Passwords"}},
-        {"ARForm", {"Command1", "A/R Summary Report", "SSCheck2"}},
-        {"mail", {"Align La&bels"}},
-        {"gridpref", {"&Row Colors"}},
-    };
+    walker.press = testsupport::OfficePresses();
+    walker.press["gridpref"] = testsupport::GridPresses().at("gridpref");
     // The grid window's entries that open a window (the others do their work: a backup, an export, a
     // column hidden, a setting turned).
     walker.inside["DBMain"] = [&](QDialog& grid) {
-        walk.menus(grid, walker.entry, "Exit",
-                   {"Print Setup...", "Print Preview...", "Print...", "Search...", "Search Next...", "Report Title",
-                    "Sum/Add Column", "Add New Records Form", "Update Records Form", "View Current Query",
-                    "Save Current Query", "Load Query", "Build Query", "Find Form", "Update Query",
-                    "Create Purchase Order", "Select PO", "Print PO and/or View PO", "Receive Merchandise",
-                    "Screen Preferences", "Printer Preferences", "Column Heading Background Color",
-                    "Column Heading Text Color", "About Selvo 2000 Point-of-Sale"});
+        walk.menus(grid, walker.entry, "Exit", testsupport::GridWindowEntries());
     };
     // The printed purchase order behind the sample store's order 100; the consignor's report of SMITH.
-    walker.press["poorder"] = {"&OK"};
+    walker.press["poorder"] = testsupport::GridPresses().at("poorder");
     walker.fill["poorder"] = [](QDialog& d) { d.findChild<QLineEdit*>("Text1")->setText("100"); };
     walk.answers.inputs["Enter the Consignor Code."] = "SMITH";
     Main window(st);
