@@ -5,7 +5,8 @@
 //   BM_CloseDay: the same close at a large store, over this station's day of 20,000 transactions:
 //     1,000,000 products, a year of 2,000,000 transactions in the log, the day's 20,000 of them at this
 //     station with their 100,000 lines (the lines' products with their day totals, the lines of a customer
-//     in History), 50 employees, 4 drawers (goal: under 10 s). POS_SCALE_FACTOR=f lays the counts times f.
+//     in History), 50 employees, 4 drawers (goal: under 10 s). POS_SCALE_FACTOR=f lays the counts times f;
+//     POS_SCALE_STORE=DIR closes the busy day of a copy of the large store of bench/largestore.h in DIR.
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/close_bench
 #include <benchmark/benchmark.h>
@@ -14,10 +15,12 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "bench/bench_store.h"
+#include "bench/largestore.h"
 #include "bench/register_bench.h"
 #include "platform/db/dao.h"
 #include "platform/ui/prompt_script.h"
@@ -119,12 +122,14 @@ void NewDay(const std::string& storeFile) {
     });
 }
 
-// The close of the registers on the store `s`, each run after `newDay`.
-void TimeClose(benchmark::State& state, benchstore::DataFolderStore& s, const std::function<void()>& newDay) {
+// The close of the registers at `station` on the data folder `data` (its program folder the folder above),
+// each run after `newDay`.
+void TimeClose(benchmark::State& state, const std::string& data, const std::string& station,
+               const std::function<void()>& newDay) {
     RegisterState st;
-    st.Station.AppPath = s.dir + "/app";
-    st.Station.DataPath = s.data + "/";
-    st.Station.ComputerName = "TILL0000000";
+    st.Station.AppPath = std::filesystem::path(data).parent_path().string();
+    st.Station.DataPath = data + "/";
+    st.Station.ComputerName = station;
     st.Station.MoneyFormat = "########0.00";
     st.StationSettings.RetryCount = 3;
     st.MiscText.DrawerCash = Money::fromWhole(100);
@@ -160,14 +165,43 @@ void TimeClose(benchmark::State& state, benchstore::DataFolderStore& s, const st
 
 void BM_CloseRegisters(benchmark::State& state) {
     static benchstore::DataFolderStore s("close_bench", Fill);
-    TimeClose(state, s, [] { NewDay(s.data + "/store.db"); });
+    TimeClose(state, s.data, "TILL0000000", [] { NewDay(s.data + "/store.db"); });
 }
 BENCHMARK(BM_CloseRegisters)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// With POS_SCALE_STORE set to a folder holding a copy of the large store of bench/largestore.h (its data
+// folder `posdata` inside; the close writes into it), BM_CloseDay closes that store's busy day at its busy
+// station instead, the day's lines' products given their day figures before each run.
+void CloseCopiedStore(benchmark::State& state, const std::string& folder) {
+    const std::string data = folder + "/posdata", file = data + "/store.db";
+    const largestore::Known k = largestore::KnownOf(largestore::Full());
+    store::RegisterWithLayer();
+    static std::vector<benchregister::ProductDayFigure> figures;
+    if (figures.empty()) {
+        sqlite3* h = nullptr;
+        sqlite3_open(file.c_str(), &h);
+        figures = benchregister::DayFiguresOf(h, k.busyDay, k.busyStation);
+        sqlite3_close(h);
+        std::fprintf(stderr, "close_bench: %zu products sold at %s on %s\n", figures.size(), k.busyStation.c_str(),
+                     k.busyDay.c_str());
+    }
+    TimeClose(state, data, k.busyStation, [&] {
+        benchstore::FillStore(file, [](sqlite3* h) {
+            Exec(h, "UPDATE sales SET \"Current\" = \"Record\" + 0.25");
+            Exec(h, "UPDATE employee SET \"Day Com Products\" = 4.25");
+            benchregister::PutDayFigures(h, figures);
+        });
+    });
+}
+
 void BM_CloseDay(benchmark::State& state) {
+    if (const char* copied = std::getenv("POS_SCALE_STORE")) {
+        CloseCopiedStore(state, copied);
+        return;
+    }
     static benchstore::DataFolderStore s("close_bench_day", FillLarge);
     bool laid = true;  // the store as laid holds the day
-    TimeClose(state, s, [&laid] {
+    TimeClose(state, s.data, "TILL0000000", [&laid] {
         if (laid) {
             laid = false;
             return;

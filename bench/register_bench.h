@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/bench_store.h"
 #include "platform/runtime/dates.h"
@@ -230,6 +231,44 @@ inline void AddDayOfSales(sqlite3* h, const DayOfSales& d) {
     sqlite3_finalize(log);
     sqlite3_finalize(line);
     sqlite3_finalize(sold);
+}
+
+// The day figures of products, as a day's lines add them up.
+struct ProductDayFigure {
+    std::string code;
+    double sales = 0, qty = 0;
+};
+
+// The day figures of the products sold at `station` on `isoDay` (its transactions in the log, their lines in
+// History), as the recording added them that day: for a store laid by bench/largestore.h, whose products
+// hold no day figures of their own.
+inline std::vector<ProductDayFigure> DayFiguresOf(sqlite3* h, const std::string& isoDay, const std::string& station) {
+    sqlite3_stmt* q = Prepare(h,
+                              "SELECT \"Product Code\", SUM(\"Amount\"), SUM(\"Quantity\") FROM \"History\" "
+                              "WHERE \"Transaction Date\" = ?1 AND \"Transaction\" IN (SELECT \"Transaction Number\" "
+                              "FROM \"Transaction Log\" WHERE \"Transaction Date\" = ?1 AND \"Computer Name\" = ?2) "
+                              "GROUP BY \"Product Code\"");
+    sqlite3_bind_text(q, 1, isoDay.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, station.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<ProductDayFigure> figures;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        figures.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), sqlite3_column_double(q, 1),
+                           sqlite3_column_double(q, 2)});
+    sqlite3_finalize(q);
+    return figures;
+}
+
+// Puts the day figures on their products.
+inline void PutDayFigures(sqlite3* h, const std::vector<ProductDayFigure>& figures) {
+    sqlite3_stmt* u = Prepare(h, "UPDATE product1 SET \"Day Sales\" = ?, \"Day Qty\" = ? WHERE \"Product Code\" = ?");
+    for (const ProductDayFigure& f : figures) {
+        sqlite3_bind_double(u, 1, f.sales);
+        sqlite3_bind_double(u, 2, f.qty);
+        sqlite3_bind_text(u, 3, f.code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(u);
+        sqlite3_reset(u);
+    }
+    sqlite3_finalize(u);
 }
 
 }  // namespace benchregister

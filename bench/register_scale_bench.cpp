@@ -1,5 +1,6 @@
 // Both registers at a large store: the sample store with 1,000,000 products more, 500,000 customers,
-// 100,000 layaways and 100,000 rentals, laid once in a folder under the temporary folder (set TMPDIR to a
+// 100,000 layaways and 100,000 rentals, a year of 2,000,000 transactions in the log (the last day's 20,000
+// at one station, with their lines: benchregister::AddDayOfSales), laid once in a folder under the temporary folder (set TMPDIR to a
 // folder on disk: the store takes about 1 GB). POS_SCALE_FACTOR=f lays each count times f for a quick run.
 // Each window is timed from the call that opens it to its first rows drawn (goal: under 300 ms), for the
 // touch register (build 0, `tamber`) and the keyboard register (build 1, `Selvo`):
@@ -10,12 +11,14 @@
 //     stands (the counter "tender_ms"); each iteration is a sale of its own, the first one after the
 //     sign-on is the counter "first_ms".
 //   BM_CustomerLookUp/<build>/<search>: the customer look-up list opened on 500,000 customers by last
-//     name, with no search text (0), "SMI" (1), and by company with "SMI" (2), until its first rows show.
+//     name, with no search text (0), "SMI" (1), and by company with "SMI" (2), until its first rows show
+//     (on a copy of the large store, the beginnings of a last name and a company it holds).
 //   BM_AccountWindow/<build>/<view>: the layaway window of a customer with five layaways (view 0), the
 //     rented list of a customer with five rentals (view 3) and the rented list of every rental sorted by
 //     description (view 4), until its first rows show.
 // Each case reports its median as the "median_ms" counter.
-// Run: TMPDIR=/some/disk/folder build/bench/register_scale_bench
+// Run: TMPDIR=/some/disk/folder build/bench/register_scale_bench, or on a copy of the large store of
+// bench/largestore.h: POS_SCALE_STORE=/folder/of/the/copy build/bench/register_scale_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -29,12 +32,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_store.h"
+#include "bench/largestore.h"
 #include "bench/qt_main.h"
+#include "bench/register_bench.h"
 #include "platform/print/recording.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/boundlist.h"
@@ -66,6 +72,8 @@ const int kProducts = Count(1000000);
 const int kCustomers = Count(500000);
 const int kLayaways = Count(100000);
 const int kRentals = Count(100000);
+const int kTransactions = Count(2000000);
+const int kDayTransactions = Count(20000);
 
 const char* const kNames[] = {"Smith", "Baker", "Jones", "Miller", "Brown", "Davis", "Wilson", "Moore",
                               "Taylor", "Anderson", "Thomas", "Jackson", "White", "Harris", "Martin", "Smithers"};
@@ -159,6 +167,12 @@ void Fill(sqlite3* h) {
     AddProducts(h);
     AddCustomers(h);
     AddLayawaysAndRentals(h);
+    benchregister::DayOfSales day;
+    day.transactions = kTransactions;
+    day.dayTransactions = kDayTransactions;
+    day.products = kProducts;
+    day.station = "TILL0000000";
+    benchregister::AddDayOfSales(h, day);
 }
 
 // Every box the register shows ends the run: nothing should ask here.
@@ -185,20 +199,47 @@ public:
     }
 };
 
-// The sample store with the large store's rows added, laid once for the run; the registers run on it in
-// turn.
+// The store of the run, the registers run on it in turn: the sample store with the large store's rows
+// added, laid once; or, with POS_SCALE_STORE set to a folder holding a copy of the large store of
+// bench/largestore.h (its data folder `posdata` inside; the sales are recorded into it), that store with the
+// rows it names (largestore::KnownOf).
 struct LargeStore {
-    benchstore::TempFolder folder{"register_scale_bench"};
-    std::string app = folder.dir + "/app";
-    std::string data = app + "/posdata";
+    std::optional<benchstore::TempFolder> folder;
+    std::string app, data;
+    std::string cashier = "CASH", password = "1234";
+    std::string layawayCustomer = CustomerCode(7), rentalCustomer = CustomerCode(7);
+    std::string lastNameSearch = "SMI", companySearch = "SMI";
     LargeStore() {
+        if (const char* copied = std::getenv("POS_SCALE_STORE")) {
+            app = copied;
+            data = app + "/posdata";
+            const largestore::Known k = largestore::KnownOf(largestore::Full());
+            cashier = k.cashier;
+            layawayCustomer = k.layawayCustomer;
+            rentalCustomer = k.rentalCustomer;
+            lastNameSearch = k.customerLastName.substr(0, 3);
+            // The beginning of the first company's name.
+            sqlite3* h = nullptr;
+            sqlite3_open_v2((data + "/store.db").c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* q = Prepare(h, "SELECT \"Company\" FROM customer WHERE \"Company\" > '' LIMIT 1");
+            if (sqlite3_step(q) == SQLITE_ROW)
+                companySearch = std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))).substr(0, 3);
+            sqlite3_finalize(q);
+            sqlite3_close(h);
+            store::RegisterWithLayer();
+            return;
+        }
+        folder.emplace("register_scale_bench");
+        app = folder->dir + "/app";
+        data = app + "/posdata";
         const auto t0 = std::chrono::steady_clock::now();
         store::RegisterWithLayer();
         store::make_data_folder(data, store::Contents::Sample);
         benchstore::FillStore(data + "/store.db", Fill);
-        std::fprintf(stderr, "register_scale_bench: the store laid in %.0f s (%d products, %d customers, %d layaways, "
-                             "%d rentals)\n",
-                     benchstore::MsSince(t0) / 1000, kProducts, kCustomers, kLayaways, kRentals);
+        std::fprintf(stderr,
+                     "register_scale_bench: the store laid in %.0f s (%d products, %d customers, %d layaways, "
+                     "%d rentals, %d transactions)\n",
+                     benchstore::MsSince(t0) / 1000, kProducts, kCustomers, kLayaways, kRentals, kTransactions);
     }
 };
 
@@ -216,8 +257,8 @@ Windows& TheWindows() {
 void AnswerSignOn() {
     TheWindows().on["password"] = [](QDialog& d) {
         auto& w = static_cast<password&>(d);
-        w.Text1->setText("CASH");
-        w.Text2->setText("1234");
+        w.Text1->setText(QString::fromStdString(TheStore().cashier));
+        w.Text2->setText(QString::fromStdString(TheStore().password));
         w.FirstEnterPending = 0;
         w.Command1_Click();
     };
@@ -304,6 +345,16 @@ void BM_SignOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SignOn)->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A product code to scan: a stock product, neither a kit nor one sold with serial numbers nor a rental (in
+// the large store of bench/largestore.h the first thousandth of the codes are kits, every hundredth from the
+// 50th sold with serial numbers, the last codes rentals).
+std::string ScannedCode(std::mt19937& rng) {
+    const int stock = std::max(1, kProducts * 8 / 10 - kProducts / 1000);
+    int i = kProducts / 1000 + static_cast<int>(rng() % static_cast<unsigned>(stock));
+    if (i % 100 == 50) ++i;
+    return benchstore::ProductCode(i);
+}
+
 void BM_FirstSale(benchmark::State& state) {
     TheStore();
     Screens();
@@ -314,14 +365,14 @@ void BM_FirstSale(benchmark::State& state) {
         // typed amount as its box is left.
         auto& t = static_cast<Tender&>(d);
         ui::ShowActive(t);
-        t.Text1[0]->setText("100.00");
+        t.Text1[0]->setText("5000.00");
         t.command1_Click();
     };
     TheWindows().on["Trecorded"] = [](QDialog& d) { d.accept(); };
     std::mt19937 rng(1);
     std::vector<double> ms, scan, tender;
     for (auto _ : state) {
-        const std::string code = benchstore::ProductCode(static_cast<int>(rng() % static_cast<unsigned>(kProducts)));
+        const std::string code = ScannedCode(rng);
         const auto t0 = std::chrono::steady_clock::now();
         r.cr->Text1->setFocus();
         r.cr->Text1->setText(QString::fromStdString(code));
@@ -386,7 +437,8 @@ void BM_CustomerLookUp(benchmark::State& state) {
         state, "LookUp",
         [&] {
             r.st.DialogExchange.LookupMode = search == 2 ? 1 : -2;
-            r.st.DialogExchange.LookupResult = search == 0 ? "" : "SMI";
+            r.st.DialogExchange.LookupResult =
+                search == 0 ? "" : search == 1 ? TheStore().lastNameSearch : TheStore().companySearch;
             LookUp list(r.st, r.cr.get());
             ui::RunModal(list);
         },
@@ -404,7 +456,8 @@ void BM_AccountWindow(benchmark::State& state) {
     TimeWindow(
         state, "layaway",
         [&] {
-            r.st.CurrentCustomer.CustomerCode = CustomerCode(7);
+            r.st.CurrentCustomer.CustomerCode =
+                view == LayawayView::Layaways ? TheStore().layawayCustomer : TheStore().rentalCustomer;
             r.st.DialogExchange.DialogResult = view;
             ShowLayaway(r.st, r.cr.get());
         },
