@@ -72,13 +72,13 @@ std::string Iso(int64_t dayNumber) {
 }
 
 std::string IsoTime(int64_t dayNumber, int seconds) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return Iso(dayNumber) + buf;
 }
 
 std::string Clock(int seconds) {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return buf;
 }
@@ -142,7 +142,8 @@ struct Plan {
         stockCount = std::max(1, s.products - kits - rentalProducts);
         vendors = std::clamp(s.products / 5000, 1, 200);
         restTransactions = std::max<int64_t>(0, int64_t(s.transactions) - s.busyDayTransactions);
-        busyDay = s.periodDays / 2;
+        // Late in the year, where the numbers of the busy day follow one another without going round.
+        busyDay = s.periodDays * 3 / 4;
         window = std::min<int64_t>(s.transactions, kNumbersBeforeRepeat);
     }
 
@@ -179,23 +180,22 @@ struct Plan {
     // ---- transactions, in number order: each day the day's share of the rest at every station, then
     // on the busy day its block at the busy station.
     int64_t restBefore(int day) const { return restTransactions * day / s.periodDays; }
-    int64_t dayStart(int day) const {
-        return restBefore(day) + (day > busyDay ? s.busyDayTransactions : 0);
-    }
     int64_t busyStart() const { return restBefore(busyDay + 1); }
-    // The registers take 1, 2, ... 999999, then 000000 again (a block of a thousand after the other).
+    // The registers take 1, 2, ... 999999, then 000000 and on again (blocks of a thousand, one after another).
     std::string number(int64_t t) const { return Numbered("", (t + 1) % kNumbersBeforeRepeat, 6); }
     int customerOf(int64_t t) const { return int(Mix(uint64_t(t) * 3 + 1) % uint64_t(s.customers)); }
     int lineProduct(int64_t t, int j) const {
         return stockFirst + int(Mix(uint64_t(t) * 64 + uint64_t(j)) % uint64_t(stockCount));
     }
-    int lineQuantity(int64_t t, int j) const { return 1 + int((t + j) % 3); }
+    // One of a serial-numbered product: a line carries one serial number.
+    int lineQuantity(int64_t t, int j) const { return isSerial(lineProduct(t, j)) ? 1 : 1 + int((t + j) % 3); }
     static int64_t Tax(int64_t cents) { return (cents * kTaxPercent + 50) / 100; }
 
     // ---- layaways, rentals and receipts: among the last `window` transactions (numbers not repeated)
     int64_t layawayTransaction(int k) const { return s.transactions - window + int64_t(k) * window / s.layaways; }
     int64_t rentalTransaction(int k) const {
-        return s.transactions - window + (int64_t(k) * window / rentalProducts + window / (2 * rentalProducts)) % window;
+        const int64_t spread = int64_t(k) * window / rentalProducts + window / (2 * rentalProducts);
+        return s.transactions - window + spread % window;
     }
     int64_t receipts() const { return std::max<int64_t>(1, std::min<int64_t>(window, s.transactions / 20)); }
 
@@ -316,7 +316,8 @@ Totals Add(const Plan& p) {
 class Writer {
 public:
     virtual ~Writer() = default;
-    virtual void begin(std::string_view database, const std::string& table, const std::vector<std::string>& columns) = 0;
+    virtual void begin(std::string_view database, const std::string& table,
+                       const std::vector<std::string>& columns) = 0;
     virtual void text(std::string_view) = 0;
     virtual void integer(int64_t) = 0;
     virtual void money(int64_t cents) = 0;
@@ -418,7 +419,8 @@ private:
     }
     sqlite3_stmt* prepare(const std::string& sql) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(table_, sql + ": " + sqlite3_errmsg(h_));
+        if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            Fail(table_, sql + ": " + sqlite3_errmsg(h_));
         return st;
     }
 
@@ -453,10 +455,8 @@ public:
         rows_ = 0;
         indexes_.clear();
         // Every index but the row key's goes while the rows go in.
-        const char* values[] = {SchemaOf(database).c_str(), nullptr};
         const std::string schema = SchemaOf(database);
-        values[0] = schema.c_str();
-        values[1] = table.c_str();
+        const char* values[] = {schema.c_str(), table.c_str()};
         PGresult* r = PQexecParams(c_,
                                    "SELECT i.indexname, i.indexdef FROM pg_indexes i JOIN pg_class x ON x.relname = "
                                    "i.indexname JOIN pg_index y ON y.indexrelid = x.oid AND NOT y.indisprimary "
@@ -610,8 +610,7 @@ private:
 
     void employees() {
         columns({"Employee ID", "Password", "Receipt Name", "Level", "Last Name", "First Name", "Product Com Percent"});
-        const Known k = KnownOf(p_.s);
-        text(k.manager);
+        text("MGR");
         text(store::HashPassword("4321"));
         text("Manager");
         integer(99);
@@ -915,8 +914,8 @@ private:
         });
     }
     void rentals() {
-        columns({"Product Code", "Description", "Customer Code", "Last Name", "First Name", "Time Rented", "Date Rented",
-                 "Time Due", "Date Due"});
+        columns({"Product Code", "Description", "Customer Code", "Last Name", "First Name", "Time Rented",
+                 "Date Rented", "Time Due", "Date Due"});
         // Each rental product out with the customer of a sale among the last ones.
         std::vector<int> dayOf(size_t(p_.rentalProducts));
         std::vector<std::pair<int64_t, int>> wanted;
@@ -1041,9 +1040,18 @@ void WriteNumbers(const std::string& dataFolder, const Plan& p) {
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", c.m, c.d, c.y);
     image.replace(NdataCell::Date - 1, 10, date, 10);
     put(NdataCell::Marker, NdataCell::MarkerValue);
-    std::ofstream out(dataFolder + "/" + std::string(fn::Numbers), std::ios::binary | std::ios::trunc);
+    const std::string path = dataFolder + "/" + std::string(fn::Numbers);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(image.data(), std::streamsize(image.size()));
+    out.close();
     if (!out) Fail(std::string(fn::Numbers), "cannot be written in " + dataFolder);
+    // As the store's other files: its owner and group read and write it, nobody else.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    using P = fs::perms;
+    const P mode = P::owner_read | P::owner_write | P::group_read | P::group_write;
+    fs::permissions(path, mode, ec);
+    if (ec) Fail(std::string(fn::Numbers), ec.message());
 }
 
 void LayWith(Writer& w, const Size& size, const Progress& done) {
@@ -1175,7 +1183,8 @@ void LayFiles(const std::string& dataFolder, const Size& size, const Progress& d
     WriteNumbers(dataFolder, Plan(size));
 }
 
-void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size& size, const Progress& done) {
+void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size& size,
+                 const Progress& done) {
     store::SetUpSuite();
     store::make_server_data_folder(dataFolder, conninfo);
     {
@@ -1183,6 +1192,18 @@ void LayOnServer(const std::string& dataFolder, const std::string& conninfo, con
         LayWith(w, size, done);
     }
     WriteNumbers(dataFolder, Plan(size));
+}
+
+int64_t RowsOf(const Size& size, const std::string& table) {
+    for (const Expected& e : ExpectedRows(Plan(size))) {
+        const std::string_view name = e.table;
+        if (name.size() == table.size() &&
+            std::equal(name.begin(), name.end(), table.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return e.rows;
+    }
+    return -1;
 }
 
 std::vector<std::string> Check(const std::string& dataFolder, const Size& size) {

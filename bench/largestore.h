@@ -27,8 +27,8 @@ struct Size {
     int transactions;         // Transaction Log rows, each a sale at a station
     int linesPerTransaction;  // History rows of each transaction
     int purchaseOrders;       // PO numbers, each of several lines
-    int layaways;             // layaway transactions, each of its lines and an A/R payment
-    int rentals;              // Rent rows (products out on rent)
+    int layaways;             // layaway transactions, each a layaway row ("On Layaway") for each line
+    int rentals;              // rental products, each out on rent (a Rent row)
     int periodDays;           // days of transactions and of QBImport figures
     int busyDayTransactions;  // transactions of the busy day at the busy station (within `transactions`)
 };
@@ -88,7 +88,7 @@ using Progress = std::function<void(const TableTime&)>;
 // Lays the store into `dataFolder` (made when missing; refused when it already holds a store): the
 // store's files as the programs make them (store::make_data_folder), then each table filled with bound
 // statements in large transactions, its secondary indexes dropped before and made again after with the
-// very statements the store made them with; and Ndata.tvy numbering past the last transaction. `done`
+// very statements the store made them with; and Ndata.tvy at the last transaction's number. `done`
 // hears of each table as it is finished. Throws std::runtime_error naming the table on a failure.
 void LayFiles(const std::string& dataFolder, const Size&, const Progress& done = {});
 
@@ -97,6 +97,9 @@ void LayFiles(const std::string& dataFolder, const Size&, const Progress& done =
 // COPY, its indexes dropped and made again as on the file.
 void LayOnServer(const std::string& dataFolder, const std::string& conninfo, const Size&,
                  const Progress& done = {});
+
+// The rows the Size lays into a table (its name in any case); -1 for a table the store leaves as made.
+int64_t RowsOf(const Size&, const std::string& table);
 
 // Opens the store in `dataFolder` (either engine) as the programs do, through the database layer with
 // the suite set up, and counts the rows of every filled table; reads the known rows back through the
