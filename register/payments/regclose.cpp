@@ -236,12 +236,18 @@ void ClearDayFigures(RegisterState& st, const DayTable& t, db::Database& d, cons
     // figures read, taken away.
     const DayFigureRows kept = KeptSinceRead(now, read, t.columns.size());
 
+    // Only the rows that hold a figure (an empty one too) are written: most of a store's products sell
+    // nothing in a day, and writing every row of a large table back as it was took the close seconds.
     std::string zero = "UPDATE " + db::SqlName(t.table) + " SET ";
     std::string set = zero;
+    std::string holding;
     for (size_t i = 0; i < t.columns.size(); ++i) {
-        zero += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = 0";
-        set += (i ? ", " : "") + db::SqlName(t.columns[i]) + " = ?";
+        const std::string c = db::SqlName(t.columns[i]);
+        zero += (i ? ", " : "") + c + " = 0";
+        set += (i ? ", " : "") + c + " = ?";
+        holding += (i ? " OR " : " WHERE ") + c + " <> 0 OR " + c + " IS NULL";
     }
+    zero += holding;
     const std::string byKey = " WHERE ";
     set += byKey + db::SqlName(t.key) + " = ?";
     DbStepRule rule(st, t.tag, t.leadIn, &notes);

@@ -11,6 +11,7 @@
 
 #include "common/filenames.h"
 #include "common/sysdef.h"
+#include "platform/db/sqlite_file.h"
 #include "platform/files/handle.h"
 #include "platform/print/printers.h"
 #include "platform/print/qtbackend.h"
@@ -259,6 +260,60 @@ TEST_F(RegClose, ACommittedCloseClearsTheDayAndKeepsTheMonthAndYear) {
         d.Close();
     }
     EXPECT_EQ(exportRows(), 1);
+}
+
+// The close writes only the products and employees that hold a day figure: an empty (Null) figure becomes 0,
+// and a row with nothing to clear is not written at all (at a store of many products, writing every row back
+// as it was took the close seconds).
+TEST_F(RegClose, OnlyTheRowsHoldingADayFigureAreWritten) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "a trigger of the store file";
+    {
+        db::Database d = open(suite::fn::Products);
+        for (const char* code : {"P2", "P3", "P4"})
+            d.Execute("INSERT INTO [product1] ([Product Code], [Description One], [Day Sales], [Day Qty], "
+                      "[Month Sales]) VALUES (?, 'Lamp', 0, 0, 8.5)",
+                      {db::Variant(std::string(code))});
+        d.Close();
+        db::Database e = open(suite::fn::Employee);
+        e.Execute("INSERT INTO [employee] ([Employee ID], [Day Com Products]) VALUES ('E8', 0)");
+        e.Close();
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "/store.db").c_str(), &h), SQLITE_OK);
+    db::PrepareConnection(h);  // the store's own functions, which its checks call
+    for (const char* sql : {"CREATE TABLE written (what TEXT)",
+                            "CREATE TRIGGER product_written AFTER UPDATE ON product1 "
+                            "BEGIN INSERT INTO written VALUES (NEW.\"Product Code\"); END",
+                            "CREATE TRIGGER employee_written AFTER UPDATE ON employee "
+                            "BEGIN INSERT INTO written VALUES (NEW.\"Employee ID\"); END",
+                            "UPDATE product1 SET \"Day Qty\" = NULL WHERE \"Product Code\" = 'P3'",
+                            "UPDATE product1 SET \"Day Sales\" = NULL WHERE \"Product Code\" = 'P4'",
+                            "DELETE FROM written"})
+        ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    prompts.ExpectBox(kFirstBox).answer(ui::vbOK);
+    prompts.ExpectBox(kClosed);
+    EXPECT_EQ(CloseRegisters(st, devices, choices), CloseOutcome::Closed);
+    prompts.verify();
+    std::string written, figures;
+    sqlite3_exec(
+        h, "SELECT what FROM written ORDER BY what",
+        [](void* out, int, char** v, char**) {
+            *static_cast<std::string*>(out) += std::string(v[0]) + " ";
+            return 0;
+        },
+        &written, nullptr);
+    sqlite3_exec(
+        h,
+        "SELECT \"Product Code\" || ' ' || quote(\"Day Sales\") || ' ' || quote(\"Day Qty\") || ' ' || "
+        "\"Month Sales\" FROM product1 ORDER BY \"Product Code\"",
+        [](void* out, int, char** v, char**) {
+            *static_cast<std::string*>(out) += std::string(v[0]) + "; ";
+            return 0;
+        },
+        &figures, nullptr);
+    sqlite3_close(h);
+    EXPECT_EQ(written, "E7 P1 P3 P4 ");
+    EXPECT_EQ(figures, "P1 0 0 0; P2 0 0 8.5; P3 0 0 8.5; P4 0 0 8.5; ");
 }
 
 // A misc32.tvy found not to read whole is read again at the close: while it stays cut short nothing is
