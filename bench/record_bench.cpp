@@ -9,7 +9,7 @@
 // The CPU of each sale is the process's (every thread), its median the "cpu_ms" counter.
 // BM_BareSale5, run last, is that baseline: a program on SQLite alone, its connection and statements
 // kept, writing in one transaction the rows the recording writes (per line the product's statistics and
-// stock, a tax row; the 117 sales totals, the transaction log row, the drawer row) with the same syncs
+// stock, a tax row; the sales totals the sale changes, the transaction log row, the drawer row) with the same syncs
 // (the store's commit, the number file, the journal's note laid beside and renamed). Its "touch_ratio"
 // and "keyboard_ratio" counters are the registers' medians over its own, "touch_cpu_ratio" and
 // "keyboard_cpu_ratio" their CPU medians over its own.
@@ -25,6 +25,7 @@
 #include <ctime>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 
 #include "bench/bench_store.h"
@@ -197,6 +198,13 @@ void WriteSynced(const std::string& path, const std::string& bytes, bool beside)
     ::close(dir);
 }
 
+// The sales rows (by "Record") a 5-line cash sale of 12.50 changes, and by how much: the cash in the
+// day's, month's and year's tenders, and in each of those blocks the count of transactions and the
+// product sales. The recording writes no other row.
+constexpr std::pair<int, double> kSaleTotals[] = {
+    {1, 12.5}, {13, 12.5}, {25, 12.5}, {50, 1}, {54, 12.5}, {75, 1}, {79, 12.5}, {100, 1}, {104, 12.5},
+};
+
 void BM_BareSale5(benchmark::State& state) {
     benchstore::DataFolderStore& store = Store();
     sqlite3* h = nullptr;
@@ -215,7 +223,7 @@ void BM_BareSale5(benchmark::State& state) {
         h, "INSERT INTO taxexempt (\"Customer Code\", \"Last Name\", \"First Name\", \"Tax Number\", \"Product Code\", "
            "\"Description\", \"Quantity\", \"Amount\", \"Transaction Date\", \"Transaction Number\", \"Tax Code\") "
            "VALUES ('', '', '', '', ?1, 'Product', 1, 2.5, ?2, ?3, 'TE')");
-    sqlite3_stmt* totals = benchstore::Prepare(h, "UPDATE sales SET \"Current\" = \"Current\" + ?1 WHERE rowid = ?2");
+    sqlite3_stmt* totals = benchstore::Prepare(h, "UPDATE sales SET \"Current\" = \"Current\" + ?1 WHERE \"Record\" = ?2");
     sqlite3_stmt* log = benchstore::Prepare(
         h, "INSERT INTO \"Transaction Log\" (\"Transaction Number\", \"Transaction Date\", \"Transaction Time\", "
            "\"Transaction Total\", \"Sales Total\", \"Product Sales\", \"Customer Code\", \"Cashier ID\", "
@@ -252,8 +260,8 @@ void BM_BareSale5(benchmark::State& state) {
             sqlite3_bind_text(taxRow, 3, trans.c_str(), -1, SQLITE_TRANSIENT);
             run(taxRow);
         }
-        for (int row = 1; row <= 117; ++row) {
-            sqlite3_bind_double(totals, 1, row <= 5 ? 12.5 : 0);
+        for (const auto& [row, amount] : kSaleTotals) {
+            sqlite3_bind_double(totals, 1, amount);
             sqlite3_bind_int(totals, 2, row);
             run(totals);
         }

@@ -28,7 +28,7 @@ const char* const kTallySql =
 // What Tally reads of one product1 record.
 struct ProductFigures {
     int64_t typeCode = 0;
-    std::string department;
+    int department = 0;  // 1 to 99, 0 for any other
     Money averageCost, currentCost, standardPrice, inventoryQty;
     std::array<Money, 3> sales{}, qty{};
 };
@@ -39,7 +39,9 @@ ProductFigures ReadProduct(const db::QueryRow& r) {
     ProductFigures p;
     p.typeCode = r[0].IsNull() ? 0 : r[0].toInt64();
     if (p.typeCode == 3 || p.typeCode == 4) return p;
-    p.department = suite::NullToText(r[1]);
+    // A text department is read where it stands, without a copy of it for each record.
+    const std::string* text = r[1].bytesIn();
+    p.department = text ? DepartmentOf(*text) : DepartmentOf(suite::NullToText(r[1]));
     p.averageCost = money(2);
     p.currentCost = money(3);
     p.standardPrice = money(4);
@@ -204,7 +206,7 @@ bool Tally(OfficeState& st, int16_t mode, MgtTallies& t) {
                                      (mode != MgtMode::InventoryValue || p.typeCode == 0);
                 if (!counted) return;
                 const MgtFigures f = FiguresOf(p, noAverageCost);
-                if (const int dept = DepartmentOf(p.department)) t.DeptTally[static_cast<size_t>(dept)] += f;
+                if (p.department) t.DeptTally[static_cast<size_t>(p.department)] += f;
                 t.AllTally += f;
             });
         }))

@@ -111,6 +111,11 @@ public:
     // The bytes of a text or binary value of the current row (0 for any other kind).
     virtual int64_t columnBytes(int i) const = 0;
     virtual Variant column(int i, std::optional<FieldType> as) const = 0;
+    // The columns 0 to out.size() - 1 of the current row as column() reads them (column i as types[i]),
+    // each put in the place of the value there.
+    virtual void columnsInto(const std::vector<std::optional<FieldType>>& types, std::vector<Variant>& out) const {
+        for (size_t i = 0; i < out.size(); ++i) out[i] = column(static_cast<int>(i), types[i]);
+    }
     // The value of a column as the engine holds it: bound again by its own kind (bind without a type), it
     // compares equal to the stored value, where column() may read it as something else (a text in another
     // code page, a date or a Yes/No held in another form). By default the value as its field's type reads it.

@@ -51,7 +51,7 @@ void Database::ForEachRow(std::string_view sql, const std::vector<Variant>& valu
     // Another handle's deny-read is checked as the run starts: the rows after the first come from the
     // same run, as the table stood then.
     for (bool more = d.step(*st); more; more = st->step()) {
-        for (int i = 0; i < n; ++i) r.values_[static_cast<size_t>(i)] = st->column(i, types[static_cast<size_t>(i)]);
+        st->columnsInto(types, r.values_);
         row(r);
     }
 }

@@ -39,6 +39,7 @@ public:
     std::string columnText(int i) const override;
     int64_t columnBytes(int i) const override;
     Variant column(int i, std::optional<FieldType> as) const override;
+    void columnsInto(const std::vector<std::optional<FieldType>>& types, std::vector<Variant>& out) const override;
     // The value in its storage class, a text as its bytes.
     Variant columnStored(int i, std::optional<FieldType> as) const override;
     bool readOnly() const override;

@@ -31,20 +31,25 @@ namespace db::detail {
 // ---- values --------------------------------------------------------------------------------------------
 
 Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
-    int t = sqlite3_column_type(st, i);
+    // The column's value is looked up once and read through sqlite3_value_*: the column calls would look
+    // it up again for its type and for each read. The layer's connections run without SQLite's mutex, so
+    // the value needs no protection beyond the statement's own row.
+    sqlite3_value* const v = sqlite3_column_value(st, i);
+    const int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL) return Variant();
     // Text is UTF-8 in memory. Text that another program stored in its code page (bytes that are not
     // UTF-8) is read as Windows-1252, as a user's text file is.
     auto text = [&] {
-        const unsigned char* p = sqlite3_column_text(st, i);
-        std::string s(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i));
-        return rt::IsValidUtf8(s) ? s : rt::FromAnsi(s);
+        const unsigned char* p = sqlite3_value_text(v);
+        std::string s(reinterpret_cast<const char*>(p), sqlite3_value_bytes(v));
+        if (rt::IsValidUtf8(s)) return s;
+        return rt::FromAnsi(s);
     };
     bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
     if (as) {
         switch (*as) {
             case FieldType::Boolean:
-                if (number) return Variant(sqlite3_column_double(st, i) != 0);
+                if (number) return Variant(sqlite3_value_double(v) != 0);
                 break;
             case FieldType::Byte:
             case FieldType::Integer:
@@ -53,18 +58,18 @@ Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
                     return Variant::Integral(*as == FieldType::Byte      ? VarKind::Byte
                                              : *as == FieldType::Integer ? VarKind::Integer
                                                                          : VarKind::Long,
-                                             sqlite3_column_int64(st, i));
-                if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, i));
+                                             sqlite3_value_int64(v));
+                if (t == SQLITE_FLOAT) return Variant(sqlite3_value_double(v));
                 break;
             case FieldType::Currency:
-                if (t == SQLITE_INTEGER) return Variant(Money::fromWhole(sqlite3_column_int64(st, i)));
-                if (t == SQLITE_FLOAT) return Variant(Money::fromDouble(sqlite3_column_double(st, i)));
+                if (t == SQLITE_INTEGER) return Variant(Money::fromWhole(sqlite3_value_int64(v)));
+                if (t == SQLITE_FLOAT) return Variant(Money::fromDouble(sqlite3_value_double(v)));
                 break;
             case FieldType::Single:
-                if (number) return Variant(static_cast<float>(sqlite3_column_double(st, i)));
+                if (number) return Variant(static_cast<float>(sqlite3_value_double(v)));
                 break;
             case FieldType::Double:
-                if (number) return Variant(sqlite3_column_double(st, i));
+                if (number) return Variant(sqlite3_value_double(v));
                 break;
             case FieldType::Date:
                 if (t == SQLITE_TEXT) {
@@ -72,7 +77,7 @@ Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
                     if (auto d = rt::FromIso(s)) return Variant(*d);
                     return Variant(std::move(s));
                 }
-                if (number) return Variant(rt::Date{sqlite3_column_double(st, i)});
+                if (number) return Variant(rt::Date{sqlite3_value_double(v)});
                 break;
             case FieldType::Text:
             case FieldType::Memo:
@@ -81,19 +86,19 @@ Variant ReadValue(sqlite3_stmt* st, int i, std::optional<FieldType> as) {
             case FieldType::Binary:
             case FieldType::LongBinary:
                 if (t == SQLITE_BLOB) {
-                    const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-                    return Variant(Bytes{std::string(p ? p : "", sqlite3_column_bytes(st, i))});
+                    const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+                    return Variant(Bytes{std::string(p ? p : "", sqlite3_value_bytes(v))});
                 }
                 break;
         }
     }
     switch (t) {
-        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+        case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
         case SQLITE_TEXT: return Variant(text());
         default: {
-            const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-            return Variant(Bytes{std::string(p ? p : "", sqlite3_column_bytes(st, i))});
+            const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+            return Variant(Bytes{std::string(p ? p : "", sqlite3_value_bytes(v))});
         }
     }
 }
@@ -422,6 +427,9 @@ int64_t SqliteStmt::columnBytes(int i) const {
     return t == SQLITE_TEXT || t == SQLITE_BLOB ? sqlite3_column_bytes(st_, i) : 0;
 }
 Variant SqliteStmt::column(int i, std::optional<FieldType> as) const { return ReadValue(st_, i, as); }
+void SqliteStmt::columnsInto(const std::vector<std::optional<FieldType>>& types, std::vector<Variant>& out) const {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = ReadValue(st_, static_cast<int>(i), types[i]);
+}
 
 Variant SqliteStmt::columnStored(int i, std::optional<FieldType>) const {
     switch (sqlite3_column_type(st_, i)) {

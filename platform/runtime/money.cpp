@@ -144,7 +144,18 @@ Money Money::roundedTo(int decimals) const {
 
 Money Money::roundedToCents() const { return roundedTo(2); }
 
-Money Money::operator*(Money o) const { return Money(DivRoundEven((i128)raw_ * o.raw_, kScale)); }
+Money Money::operator*(Money o) const {
+    // A product that fits 64 bits (nearly every amount times a quantity) is rounded without the 128-bit
+    // division; the rounding is the same, to the nearest, ties to even.
+    int64_t n = 0;
+    if (!__builtin_mul_overflow(raw_, o.raw_, &n)) {
+        int64_t q = n / kScale;
+        const int64_t r = n % kScale, twice = (r < 0 ? -r : r) * 2;
+        if (twice > kScale || (twice == kScale && q % 2 != 0)) q += n < 0 ? -1 : 1;
+        return Money(q);
+    }
+    return Money(DivRoundEven((i128)raw_ * o.raw_, kScale));
+}
 
 Money Money::operator/(Money o) const {
     if (o.raw_ == 0) throw rt::RuntimeError(rt::err::kDivisionByZero);

@@ -23,6 +23,12 @@ TEST(Money, ProductsAndQuotientsRoundToFourDecimalsTiesToEven) {
     EXPECT_EQ(MoneyM("0.0003") * MoneyM("0.5"), MoneyM("0.0002"));   // 0.00015 -> even 0.0002
     EXPECT_EQ(MoneyM("-0.0003") * MoneyM("0.5"), MoneyM("-0.0002"));
     EXPECT_EQ(MoneyM("9.99") * MoneyM("3"), MoneyM("29.97"));
+    EXPECT_EQ(MoneyM("-0.0005") * MoneyM("0.5"), MoneyM("-0.0002"));  // -0.00025 -> even
+    EXPECT_EQ(MoneyM("-0.0007") * MoneyM("0.5"), MoneyM("-0.0004"));  // -0.00035 -> even
+    // Beyond 64 bits before the rounding, within the type after it.
+    EXPECT_EQ(MoneyM("100000000") * MoneyM("100000.0001"), MoneyM("10000000010000"));
+    EXPECT_EQ(MoneyM("-30370004.1234") * MoneyM("30370003.5677"), MoneyM("-922337133578721.7111"));
+    EXPECT_THROW(MoneyM("922337203685477") * MoneyM("2"), rt::RuntimeError);
     EXPECT_EQ(MoneyM("10") / MoneyM("3"), MoneyM("3.3333"));
     EXPECT_EQ(MoneyM("2") / MoneyM("3"), MoneyM("0.6667"));
     EXPECT_EQ(MoneyM("0.0001") / MoneyM("2"), MoneyM("0"));
