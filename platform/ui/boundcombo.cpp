@@ -2,15 +2,37 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QListView>
 #include <exception>
 
 namespace ui {
+
+namespace {
+
+// The list the box drops down: Home and End go to the list's ends, read where they lie.
+class PopupList : public QListView {
+public:
+    explicit PopupList(BoundListModel& model) : model_(model) { setUniformItemSizes(true); }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex end =
+            action == MoveHome || action == MoveEnd ? ToAnEnd(model_, action == MoveEnd) : QModelIndex();
+        return end.isValid() ? end : QListView::moveCursor(action, modifiers);
+    }
+
+private:
+    BoundListModel& model_;
+};
+
+}  // namespace
 
 BoundCombo::BoundCombo(QWidget* parent) : QComboBox(parent), model_(new BoundListModel(this)) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(12);
     setModel(model_);
+    setView(new PopupList(*model_));
     // The completer an editable box comes with asks its model for more rows whenever rows arrive, from
     // inside their arrival: over a paged model it reads the whole list, one nested call a page. Typing
     // finds its row by a keyed read instead (Typed).

@@ -239,20 +239,26 @@ bool BoundList::positionOn(const std::string& text) {
     return true;
 }
 
-QModelIndex BoundList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex ToAnEnd(BoundListModel& model, bool last) {
     try {
-        if (action == MoveHome && !model_->atFirst()) {
-            model_->toFirst();
-            return model_->index(0);
+        if (!last && !model.atFirst()) {
+            model.toFirst();
+            return model.index(0);
         }
-        if (action == MoveEnd && !model_->complete()) {
-            model_->toLast();
-            return model_->index(model_->loaded() - 1);
+        if (last && !model.complete()) {
+            model.toLast();
+            return model.index(model.loaded() - 1);
         }
     } catch (...) {
         // As a failed read while scrolling: the move goes as far as the rows held reach.
     }
-    return QListView::moveCursor(action, modifiers);
+    return {};
+}
+
+QModelIndex BoundList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex end =
+        action == MoveHome || action == MoveEnd ? ToAnEnd(*model_, action == MoveEnd) : QModelIndex();
+    return end.isValid() ? end : QListView::moveCursor(action, modifiers);
 }
 
 }  // namespace ui

@@ -71,6 +71,10 @@ private:
 // positioned by typing holds the rows from there on), the rows in sight staying where they were.
 void ReadBeforeAtTop(QAbstractItemView& view, BoundListModel& model);
 
+// Home and End in a view over `model`: the list's first row (last: its last), its page read where it
+// lies, when the rows held do not reach that end (an invalid index otherwise: the view moves as it would).
+QModelIndex ToAnEnd(BoundListModel& model, bool last);
+
 // Whether `shown` begins with `typed`, small and capital letters alike.
 bool BeginsWith(const std::string& shown, const std::string& typed);
 

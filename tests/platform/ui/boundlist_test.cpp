@@ -206,6 +206,18 @@ TEST(BoundCombo, OverAMillionRowsShowsItsFirstPageAndCompletesATypedCodeByAKeyed
     combo.setCurrentIndex(combo.loadedRows() - 1);
     EXPECT_EQ(combo.Text(), "R0999989");
     EXPECT_TRUE(combo.complete());
+
+    // End and Home in the dropped-down list reach the list's ends, reading only there.
+    combo.setSource(&source);
+    source.read = 0;
+    combo.showPopup();
+    ui::DoEvents();
+    QTest::keyClick(combo.view(), Qt::Key_End);
+    EXPECT_EQ(combo.view()->currentIndex().data().toString().toStdString(), "R0999999");
+    QTest::keyClick(combo.view(), Qt::Key_Home);
+    EXPECT_EQ(combo.view()->currentIndex().data().toString().toStdString(), "R0000000");
+    EXPECT_LE(source.read, 6 * kPage);
+    combo.hidePopup();
 }
 
 // Walks to the end of a million rows as a view does, a page a step, and tells how deep the stack went.
