@@ -161,7 +161,8 @@ void ReadBeforeAtTop(QAbstractItemView& view, BoundListModel& model) {
     QPointer<QAbstractItemView> v(&view);
     QPointer<BoundListModel> m(&model);
     QObject::connect(view.verticalScrollBar(), &QScrollBar::valueChanged, &view, [v, m](int value) {
-        if (!v || !m || m->atFirst() || value != v->verticalScrollBar()->minimum()) return;
+        // Only a view in sight: a hidden one (a box's list not dropped down) has no top to scroll to.
+        if (!v || !m || !v->isVisible() || m->atFirst() || value != v->verticalScrollBar()->minimum()) return;
         const QModelIndex top = v->indexAt(QPoint(1, 1));
         const int added = m->fetchBefore();
         // The row that stood at the top stays there, the rows read showing above it.
