@@ -1,5 +1,7 @@
 #include "office/dbwindow/storedqueries.h"
 
+#include <algorithm>
+
 #include <QString>
 
 #include "common/dbretry.h"
@@ -7,6 +9,7 @@
 #include "common/settingsfiles.h"
 #include "common/transaction.h"
 #include "office/core/settings.h"
+#include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
@@ -86,16 +89,18 @@ std::string UpdateQueryBackupText() {
            "menu." + "\r\r" + "Select 'Yes' to proceed with the backup or 'No' to skip the backup.";
 }
 
-std::vector<ui::BoundRow> StoredQueryList::Page(const ui::BoundRow* after, int count) {
+// Every read is TOP `count` of a keyed range on the name, in either direction.
+std::vector<ui::BoundRow> StoredQueryList::Read(const char* where, const std::string* name, bool backwards,
+                                                int count) {
     std::vector<ui::BoundRow> rows;
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st_, suite::fn::POSQuery));
     try {
-        db::Recordset rs =
-            after ? d.OpenRecordset("SELECT [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? AND [Query Name] > ? "
-                                    "ORDER BY [Query Name]",
-                                    {int16_t{table_}, after->Key}, db::dbOpenSnapshot)
-                  : d.OpenRecordset("SELECT [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? ORDER BY [Query Name]",
-                                    {int16_t{table_}}, db::dbOpenSnapshot);
+        std::vector<db::Variant> values{int16_t{table_}};
+        if (name) values.emplace_back(*name);
+        db::Recordset rs = d.OpenRecordset("SELECT TOP " + db::SqlLiteral(db::Variant(count)) +
+                                               " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ?" + where +
+                                               " ORDER BY [Query Name]" + (backwards ? " DESC" : ""),
+                                           values, db::dbOpenSnapshot);
         for (; !rs.Eof() && static_cast<int>(rows.size()) < count; rs.MoveNext()) {
             const std::string n = rs("Query Name").toText();
             rows.push_back({n, n});
@@ -106,7 +111,20 @@ std::vector<ui::BoundRow> StoredQueryList::Page(const ui::BoundRow* after, int c
         throw;
     }
     d.Close();
+    if (backwards) std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+std::vector<ui::BoundRow> StoredQueryList::Page(const ui::BoundRow* after, int count) {
+    return Read(after ? " AND [Query Name] > ?" : "", after ? &after->Key : nullptr, false, count);
+}
+
+std::vector<ui::BoundRow> StoredQueryList::Before(const ui::BoundRow* before, int count) {
+    return Read(before ? " AND [Query Name] < ?" : "", before ? &before->Key : nullptr, true, count);
+}
+
+std::vector<ui::BoundRow> StoredQueryList::From(const std::string& shown, int count) {
+    return Read(" AND [Query Name] >= ?", &shown, false, count);
 }
 
 bool ReadStoredClauses(OfficeState& st, const std::string& name, StoredClauses& out) {

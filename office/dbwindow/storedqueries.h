@@ -41,8 +41,11 @@ class StoredQueryList : public ui::BoundSource {
 public:
     StoredQueryList(OfficeState& st, int16_t table) : st_(st), table_(table) {}
     std::vector<ui::BoundRow> Page(const ui::BoundRow* after, int count) override;
+    std::vector<ui::BoundRow> Before(const ui::BoundRow* before, int count) override;
+    std::vector<ui::BoundRow> From(const std::string& shown, int count) override;
 
 private:
+    std::vector<ui::BoundRow> Read(const char* where, const std::string* name, bool backwards, int count);
     OfficeState& st_;
     int16_t table_;
 };

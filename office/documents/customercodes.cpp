@@ -3,6 +3,8 @@
 #include "platform/db/sql_text.h"
 #include "platform/runtime/errors.h"
 
+#include <algorithm>
+
 namespace office {
 
 void CustomerCodes::Open(const OfficeState& st) {
@@ -18,23 +20,42 @@ void CustomerCodes::Close() {
     db_ = db::Database();
 }
 
-std::vector<ui::BoundRow> CustomerCodes::Page(const ui::BoundRow* after, int count) {
+namespace {
+
+std::vector<ui::BoundRow> Codes(db::Recordset rs, bool backwards) {
     std::vector<ui::BoundRow> out;
-    if (!db_.isOpen()) return out;
-    const db::Variant top(count);
-    db::Recordset rs =
-        after ? db_.OpenRecordset("SELECT TOP " + db::SqlLiteral(top) +
-                                      " [Customer Code] FROM [customer] WHERE [Customer Code] > ? ORDER BY [Customer Code]",
-                                  {after->Key}, db::dbOpenSnapshot)
-              : db_.OpenRecordset("SELECT TOP " + db::SqlLiteral(top) +
-                                      " [Customer Code] FROM [customer] WHERE [Customer Code] IS NOT NULL ORDER BY "
-                                      "[Customer Code]",
-                                  db::dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
         const std::string code = rs.Fields(0).Value().textOr("");
         out.push_back({code, code});
     }
+    if (backwards) std::reverse(out.begin(), out.end());
     return out;
+}
+
+}  // namespace
+
+// Every read is a keyed range on the code's index: TOP `count` from a bound code on, in either direction.
+std::vector<ui::BoundRow> CustomerCodes::Read(const char* where, const std::string* code, bool backwards,
+                                              int count) {
+    if (!db_.isOpen()) return {};
+    const std::string sql = "SELECT TOP " + db::SqlLiteral(db::Variant(count)) + " [Customer Code] FROM [customer] WHERE " +
+                            where + " ORDER BY [Customer Code]" + (backwards ? " DESC" : "");
+    return Codes(code ? db_.OpenRecordset(sql, {*code}, db::dbOpenSnapshot) : db_.OpenRecordset(sql, db::dbOpenSnapshot),
+                 backwards);
+}
+
+std::vector<ui::BoundRow> CustomerCodes::Page(const ui::BoundRow* after, int count) {
+    return after ? Read("[Customer Code] > ?", &after->Key, false, count)
+                 : Read("[Customer Code] IS NOT NULL", nullptr, false, count);
+}
+
+std::vector<ui::BoundRow> CustomerCodes::Before(const ui::BoundRow* before, int count) {
+    return before ? Read("[Customer Code] < ?", &before->Key, true, count)
+                  : Read("[Customer Code] IS NOT NULL", nullptr, true, count);
+}
+
+std::vector<ui::BoundRow> CustomerCodes::From(const std::string& shown, int count) {
+    return Read("[Customer Code] >= ?", &shown, false, count);
 }
 
 }  // namespace office

@@ -134,7 +134,9 @@ bool BoundGridModel::setData(const QModelIndex& index, const QVariant& value, in
 bool BoundGridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !grid_.complete_; }
 
 void BoundGridModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid()) return;
+    // Not from inside the arrival of rows (a listener asking there would nest a read a page down the
+    // whole table): a view asks again on its own turn when it still needs rows.
+    if (parent.isValid() || grid_.reading_) return;
     // The view asks as rows scroll into sight: a failing read there ends the grid where it stands.
     try {
         grid_.readMore();
@@ -473,9 +475,11 @@ bool BoundGrid::readMore() {
         return false;
     }
     const int first = loadedRows();
+    reading_ = true;
     model_->beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
     for (GridRow& r : more) rows_.push_back(std::move(r));
     model_->endInsertRows();
+    reading_ = false;
     if (end) model_->reset([&] { complete_ = true; });
     return true;
 }

@@ -226,6 +226,7 @@ private:
     std::vector<std::optional<std::string>> captions_;  // by field index: a heading set in place of the name
     mutable std::vector<GridRow> rows_;  // read from the first on (a source not read by position)
     bool complete_ = true;
+    bool reading_ = false;  // rows read from the first on are arriving (their insertion signals run)
     bool allowUpdate_ = false, allowAddNew_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "register/accounts/lookuprows.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/filenames.h"
@@ -64,6 +65,22 @@ LookupRows::LookupRows(RegisterState& st, int16_t mode, std::string searchText)
 }
 
 std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count) {
+    return Read(after, nullptr, false, count);
+}
+
+std::vector<ui::BoundRow> LookupRows::Before(const ui::BoundRow* before, int count) {
+    return Read(before, nullptr, true, count);
+}
+
+std::vector<ui::BoundRow> LookupRows::From(const std::string& shown, int count) {
+    return Read(nullptr, &shown, false, count);
+}
+
+// TOP `count` rows of the mode's range in the list's order (backwards: the other way, handed back in the
+// list's order), past `edge` when given, from the text `from` on when given: keyed reads on the list's
+// index however far into the list they start.
+std::vector<ui::BoundRow> LookupRows::Read(const ui::BoundRow* edge, const std::string* from, bool backwards,
+                                           int count) {
     const std::string list = db::SqlName(form_.ListField), key = db::SqlName(form_.KeyField);
     const bool oneField = list == key;
     std::vector<db::Variant> values;
@@ -83,21 +100,27 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
     } else if (form_.Mode == -7) {
         where.push_back("[Redeemed] = 0");
     }
-    if (after) {
+    if (edge) {
+        const char* past = backwards ? " < ?" : " > ?";
         if (oneField) {
-            where.push_back(key + " > ?");
-            values.emplace_back(after->Key);
+            where.push_back(key + past);
+            values.emplace_back(edge->Key);
         } else {
-            where.push_back(list + " >= ? AND (" + list + " > ? OR " + key + " > ?)");
-            values.emplace_back(after->Shown);
-            values.emplace_back(after->Shown);
-            values.emplace_back(after->Key);
+            where.push_back(list + (backwards ? " <= ?" : " >= ?") + " AND (" + list + past + " OR " + key + past + ")");
+            values.emplace_back(edge->Shown);
+            values.emplace_back(edge->Shown);
+            values.emplace_back(edge->Key);
         }
     }
+    if (from) {
+        where.push_back(list + " >= ?");
+        values.emplace_back(*from);
+    }
+    const char* order = backwards ? " DESC" : "";
     std::string sql = "SELECT TOP " + db::SqlLiteral(db::Variant(count)) + " " + key +
                       (oneField ? "" : ", " + list) + " FROM " + db::SqlName(form_.Table);
     for (size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
-    sql += " ORDER BY " + list + (oneField ? "" : ", " + key);
+    sql += " ORDER BY " + list + order + (oneField ? "" : ", " + key + order);
     db::Recordset rs = db_.OpenRecordset(sql, values, db::dbOpenSnapshot);
     std::vector<ui::BoundRow> rows;
     while (!rs.Eof()) {
@@ -108,6 +131,7 @@ std::vector<ui::BoundRow> LookupRows::Page(const ui::BoundRow* after, int count)
         rs.MoveNext();
     }
     rs.Close();
+    if (backwards) std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

@@ -45,6 +45,8 @@ public:
     LookupRows(RegisterState& st, int16_t mode, std::string searchText);
 
     std::vector<ui::BoundRow> Page(const ui::BoundRow* after, int count) override;
+    std::vector<ui::BoundRow> Before(const ui::BoundRow* before, int count) override;
+    std::vector<ui::BoundRow> From(const std::string& shown, int count) override;
     // The five boxes of the row whose key is `key` (by value, bound); nullopt when there is none. The
     // gift certificates' face value comes in the station's money format.
     std::optional<LookupBoxes> Boxes(const std::string& key);
@@ -54,6 +56,7 @@ public:
     const LookupModeForm& form() const { return form_; }
 
 private:
+    std::vector<ui::BoundRow> Read(const ui::BoundRow* edge, const std::string* from, bool backwards, int count);
     RegisterState& st_;
     const LookupModeForm& form_;
     std::string search_;

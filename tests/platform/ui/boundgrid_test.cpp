@@ -398,6 +398,25 @@ TEST(BoundGrid, ReadsOnlyThePagesInViewAndTheRestOnDemand) {
     EXPECT_EQ(grid.loadedRows(), 10000);
 }
 
+// A listener that asks for more from inside each arrival of rows is not answered there: each ask from
+// outside reads one page, however many rows the source has.
+TEST(BoundGrid, ALaterPageIsNeverReadFromInsideTheArrivalOfTheOneBefore) {
+    Rows source(100000);
+    ui::BoundGrid grid;
+    grid.setSource(&source);
+    QAbstractItemModel& model = *grid.model();
+    int asked = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &grid, [&] {
+        ++asked;
+        if (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    });
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(source.read, 2 * ui::kGridPageRows);
+    while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+    EXPECT_EQ(grid.loadedRows(), 100000);
+}
+
 TEST(BoundGrid, ColumnsAreTakenOutAndFormattedByFieldName) {
     Rows source(2);
     ui::BoundGrid grid;
