@@ -229,7 +229,7 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
     auto ended = [&](BatchResult result) {
         // Ended part way after batches the store holds (a batch failed, a lock box was cancelled, the
         // person stopped it): the note is kept as one of a run that stopped, so that the next run of the
-        // kind, here or in another program, is told what the store holds and does none of it twice. A batch
+        // kind, here or in another program, tells what the store holds and does none of it twice. A batch
         // whose save is not known stays in it, to be looked for.
         RunNote& note = underWay.note;
         if (underWay.doubt && result.outcome != BatchOutcome::Finished && note.batches > 0) {
@@ -242,17 +242,9 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
             std::optional<std::string> failed = KeepEndedRunNote(*form.doubt, note);
             if (failed) failed = KeepEndedRunNote(*form.doubt, note);
             if (!failed) {
+                // (Its failure, or the Stop, was told; the next run tells what the store holds before it
+                // writes anything.)
                 underWay.doubt = nullptr;
-                letGoForABox();
-                std::string next;
-                if (!note.place.empty())
-                    next = std::string(" Started again on the same file, it asks whether to go on after ") +
-                           (note.records == 1 ? "it." : "them.");
-                else if (steps.runsAgainWhole())
-                    next = " Run again, it goes over all of it: what was done is found done, and nothing is done twice.";
-                else
-                    next = " The next run of it does nothing, so that nothing of it is done twice.";
-                ui::MsgBox(StoppedRunText(note, false) + next, box::kNotice, noteTitle);
                 return result;
             }
         }

@@ -42,7 +42,7 @@
 // batch, then ahead of each batch's commit (its records, the place after it and its proof) and after it
 // (the batches and records the store holds, the place to go on from). It goes once the run ends whole. A
 // run that ends part way after batches the store holds (a batch failed, a lock box cancelled, the person's
-// Stop) keeps it as the note of a run that stopped, and says so in a box. A note left so, or by a program
+// Stop: each told by its own box) keeps it as the note of a run that stopped. A note left so, or by a program
 // that ended between two batches, is found before the next run of that kind writes anything: the person is
 // told what the store holds of that run (StoppedRunText; a batch being saved as it stopped is looked for by
 // its proof). Steps that go on from a place ask whether to go on after what was done, or, given other rows

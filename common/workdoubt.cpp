@@ -452,9 +452,11 @@ void SettleKept(SuiteState& st, const std::string& title, const std::vector<Doub
         for (const RunNote& n : StoppedRuns(path, kind.prefix))
             if (told.insert(n.key).second)
                 ui::MsgBox(StoppedRunText(n, std::nullopt) + " Start " + n.told +
-                           " again before anything else of it is done: it tells what it does about the rest before "
-                           "it writes anything.",
-                       box::kNotice, title);
+                               " again before anything else of it is done: " +
+                               (n.pendingCount > 0 ? "it looks in the store for that batch, and tells"
+                                                   : "it tells") +
+                               " what it does about the rest before it writes anything.",
+                           box::kNotice, title);
 }
 
 std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {

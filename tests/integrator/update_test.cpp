@@ -234,11 +234,6 @@ TEST_F(Update, AShortRecordShiftsTheRestAndACutLastRecordFails) {
     product("B2", "", "2");
     product("C3", "", "3");
     // The second line lacks its price: "B2" pairs with "C3", and "30" begins a record the file cuts short.
-    // The records before it stay, and the run is told as one that stopped.
-    prompts.ExpectBox("The Price Adjustment run of 03-15-2002 at 14:05:09 stopped part way, after 1 batch of 2 records "
-                      "in all (the last: the records A1 to B2): the store holds them. Started again on the same file, "
-                      "it asks whether to go on after them.")
-        .title("Price Adjustment Utility");
     prompts.ExpectBox("Input past end of file\rError -  62\r\rProduct Code: 30\rRecord Number: 3")
         .title("Error")
         .icon(ui::Icon::Exclamation);
@@ -616,10 +611,6 @@ TEST_F(Update, SpreadsheetQuantitiesWithThousandsSeparatorsAndEmptyLines) {
 TEST_F(Update, ASumBeyondTheMoneyRangeStopsTheRunAtThatRecord) {
     product("M1", "", "1", "1");
     product("M2", "", "1", "900000000000000");
-    prompts.ExpectBox("The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after 1 batch of 1 record in "
-                      "all (the last: the record M1): the store holds it. Started again on the same file, it asks "
-                      "whether to go on after it.")
-        .title("Add Inventory Utility");
     prompts.ExpectBox("Overflow\rError -  6\r\rProduct Code: M2\rRecord Number: 2").title("Error");
     auto out = run(UpdateKind::AddInventory, "M1,1\r\nM2,100000000000000\r\nM1,1\r\n", {1, 2});
     EXPECT_TRUE(out.failed);
@@ -682,8 +673,6 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
     rt::SetSteadyClock([&] { return now += 1.0; });
     const std::string stopped = "The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after 2 batches of "
                                 "2 records in all (the last: the record B2): the store holds them.";
-    prompts.ExpectBox(stopped + " Started again on the same file, it asks whether to go on after them.")
-        .title("Add Inventory Utility");
     prompts.ExpectBox("The log of this run was not saved whole in " + path +
                       ": No space left on device.\r\rThe run stopped there.  The record B2 was done (the product database keeps it) "
                       "but is not in the log; the records before it are.")
