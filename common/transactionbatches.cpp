@@ -73,7 +73,15 @@ bool AfterAStop(const BatchForm& form, BatchSteps& steps, std::optional<RunNote>
                 const std::function<void()>& letGo) {
     const WorkInDoubt& doubt = *form.doubt;
     const std::string& title = form.noteTitle.empty() ? form.transaction.title : form.noteTitle;
-    for (const RunNote& stopped : StoppedRuns(doubt.keptIn, doubt.key + kRunNoteSeparator)) {
+    std::string unread;
+    const std::vector<RunNote> notes = StoppedRuns(doubt.keptIn, doubt.key + kRunNoteSeparator, &unread);
+    if (!unread.empty()) {
+        // It may keep a run that stopped: nothing runs until it reads whole.
+        letGo();
+        ui::MsgBox(UnreadText(unread), box::kNotice, title);
+        return false;
+    }
+    for (const RunNote& stopped : notes) {
         const std::optional<bool> saved = stopped.pendingCount > 0 ? steps.holds(stopped.proof) : std::optional<bool>(false);
         const std::string told = StoppedRunText(stopped, saved);
         const bool known = saved.has_value();

@@ -447,16 +447,21 @@ void SettleKept(SuiteState& st, const std::string& title, const std::vector<Doub
     // again, looks at what is left and asks.
     if (which) return;
     const std::string path = KeptDoubt(st, kinds.front().prefix).keptIn;
-    std::set<std::string> told;
-    for (const DoubtKind& kind : kinds)
-        for (const RunNote& n : StoppedRuns(path, kind.prefix))
-            if (told.insert(n.key).second)
-                ui::MsgBox(StoppedRunText(n, std::nullopt) + " Start " + n.told +
-                               " again before anything else of it is done: " +
-                               (n.pendingCount > 0 ? "it looks in the store for that batch, and tells"
-                                                   : "it tells") +
-                               " what it does about the rest before it writes anything.",
-                           box::kNotice, title);
+    std::string unread;
+    const std::vector<RunNote> stopped = StoppedRuns(path, {}, &unread);
+    if (!unread.empty()) {
+        ui::MsgBox(UnreadText(unread), box::kNotice, title);
+        return;
+    }
+    for (const RunNote& n : stopped) {
+        bool ours = false;
+        for (const DoubtKind& kind : kinds) ours = ours || n.key.compare(0, kind.prefix.size(), kind.prefix) == 0;
+        if (!ours) continue;
+        ui::MsgBox(StoppedRunText(n, std::nullopt) + " Start " + n.told + " again before anything else of it is done: " +
+                       (n.pendingCount > 0 ? "it looks in the store for that batch, and tells" : "it tells") +
+                       " what it does about the rest before it writes anything.",
+                   box::kNotice, title);
+    }
 }
 
 std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {
@@ -601,17 +606,27 @@ std::optional<std::string> EndRunNote(const WorkInDoubt& doubt, const RunNote& n
     return ReplaceLine(doubt.keptIn, note.key, std::nullopt);
 }
 
-std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix) {
+std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix, std::string* unread) {
     std::vector<RunNote> out;
     if (path.empty()) return out;
     std::optional<std::string> bytes;
     try {
         int64_t conflicts = 0;
         bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
+        std::string resolved = path;
+        try {
+            resolved = files::ResolvePath(path);
+        } catch (const rt::RuntimeError&) {
+        }
+        if (unread) *unread = UnwholeWhy(path, files::Reason(e, resolved));
         return out;
     }
-    if (!bytes || Unwhole(*bytes)) return out;
+    if (!bytes) return out;
+    if (const std::optional<std::string> why = Unwhole(*bytes)) {
+        if (unread) *unread = UnwholeWhy(path, *why);
+        return out;
+    }
     for (const std::string& line : Lines(*bytes)) {
         const std::optional<WorkInDoubt> read = Parsed(line);
         if (!read || !IsRunNote(read->key) || read->key.compare(0, prefix.size(), prefix) != 0) continue;

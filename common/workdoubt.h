@@ -168,8 +168,9 @@ std::optional<std::string> KeepEndedRunNote(const WorkInDoubt& doubt, RunNote& n
 // Takes the note out of the station's file; the reason, naming the file, when it could not be.
 std::optional<std::string> EndRunNote(const WorkInDoubt& doubt, const RunNote& note);
 // The notes the station's file `path` keeps of runs whose keys start with `prefix` and whose processes no
-// longer run: runs that stopped part way. None when the file cannot be read whole (its doubts say so).
-std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix);
+// longer run: runs that stopped part way. None when the file cannot be read whole, and `unread`, when
+// given, gets why (naming the file: UnreadText tells it).
+std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix, std::string* unread = nullptr);
 // What the store holds of a run that stopped: "The Add Inventory run of 12-18-2026 at 06:10:04 stopped
 // part way, after 2 batches of 80 records in all (the last: the records 1041 to 1080); the store holds
 // them." A batch being committed as it stopped is told as `pendingSaved` says: saved (counted in),
