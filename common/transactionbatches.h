@@ -38,6 +38,19 @@
 // the run's own box (what the steps keep of the row under way is the failing row's), and a failure that
 // does not come again is no failure. Otherwise the batch is rolled back and the form's box tells it.
 //
+// A run given its doubt keeps a note of itself under way in the station's file (RunNote): before its first
+// batch, then ahead of each batch's commit (its records, the place after it and its proof) and after it
+// (the batches and records the store holds, the place to go on from). It goes once the run ends whole. A
+// run that ends part way after batches the store holds (a batch failed, a lock box cancelled, the person's
+// Stop: each told by its own box) keeps it as the note of a run that stopped. A note left so, or by a program
+// that ended between two batches, is found before the next run of that kind writes anything: the person is
+// told what the store holds of that run (StoppedRunText; a batch being saved as it stopped is looked for by
+// its proof). Steps that go on from a place ask whether to go on after what was done, or, given other rows
+// (another file, or the same changed since), whether to run those whole: No runs nothing now and keeps the
+// note. Steps that run again whole are told and run; others run nothing now, told, so that nothing is done
+// twice (`stopAdvice`, or `doubtAdvice`, says what to do). The note goes once acted on. A note that cannot
+// be written ends the run (before its first batch: nothing runs), told in a box naming the file.
+//
 // A run given its doubt (`doubt`, the station's KeptDoubt of that kind of run) keeps a batch whose commit
 // the store's server did not tell about (3720) there, as `doubtTold` and the batch's records, and ends
 // (notKnown). Before the next run of the same kind writes anything, the server is asked about that batch
@@ -45,14 +58,17 @@
 // nothing (earlierTold), so that a file run again never adds one batch twice unawares.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "common/transaction.h"
+#include "common/workdoubt.h"
 #include "platform/db/dao.h"
 #include "platform/files/filetable.h"
+#include "platform/files/handle.h"
 #include "platform/runtime/errors.h"
 
 namespace suite {
@@ -82,6 +98,27 @@ public:
     // Q2"), for a doubt; empty gives their places in the run ("the records 1 to 40").
     virtual std::string batchRecords() { return {}; }
 
+    // A run that stopped part way (below). Inside, after the batch's last step: where the run stands, as a
+    // run of the same rows goes on from there (goOnFrom); empty: these steps do not go on where another
+    // run stopped.
+    virtual std::string place() { return {}; }
+    // Nothing held, before the first batch: whether these rows are those of the earlier run at `place`
+    // (the same file, as it was), and, told so, the run put there.
+    virtual bool canGoOnFrom(const std::string& /*place*/) { return false; }
+    virtual void goOnFrom(const std::string& /*place*/) {}
+    // Inside, after the batch's last step: what tells later, nothing held, whether the store holds this
+    // batch (a row it wrote, with its value before and after), should the run stop as it commits; empty:
+    // nothing does. `holds` tells it: true, false, or not known (another station changed that row since).
+    virtual std::string proof() { return {}; }
+    virtual std::optional<bool> holds(const std::string& /*proof*/) { return std::nullopt; }
+    // Whether these rows run again whole after a run that stopped part way never does anything twice (the
+    // rows done are found done: gone, rounded, their value set again to the same), so that the run, told,
+    // runs again whole; false: a run that cannot go on from its place does nothing, told.
+    virtual bool runsAgainWhole() const { return false; }
+    // Nothing held, before the first batch and before the run's note is written: the run's own beginning
+    // (its log), `goingOn` the note of the earlier run it goes on from (none: it begins).
+    virtual void begin(const RunNote* /*goingOn*/) {}
+
 protected:
     ~BatchSteps() = default;
 };
@@ -102,6 +139,10 @@ struct BatchForm {
     WorkInDoubt* doubt = nullptr;
     std::string doubtTold;    // "the Add Inventory run"
     std::string doubtAdvice;  // what to do before running again
+    // The title of the boxes of a run that stopped part way (empty: the transaction's), and what the person
+    // does when its next run does nothing (empty: doubtAdvice).
+    std::string noteTitle;
+    std::string stopAdvice;
 };
 
 enum class BatchOutcome {
@@ -133,10 +174,30 @@ BatchForm CopyBatchForm(const std::string& title);
 // A release's usual work: the row begun or edited on `rs` and not saved, dropped; failures are ignored.
 void DropEditQuietly(db::Recordset& rs);
 
+namespace detail {
+// A hash of a file's first bytes (FNV-1a, 64 bits), and how far it has read.
+struct FileHash {
+    uint64_t value = 0xcbf29ce484222325ULL;
+    int64_t bytes = 0;
+};
+// `hash` taken on to the file's first `upTo` bytes (from the start again should it be past them).
+FileHash HashedTo(const files::FileHandle& file, FileHash hash, int64_t upTo);
+struct FilePlace {
+    files::FileTable::ReadPoint point;
+    int64_t size = 0;
+    uint64_t hash = 0;
+};
+std::string PlaceText(const files::FileTable::ReadPoint& point, int64_t size, uint64_t hash);
+std::optional<FilePlace> PlaceOf(const std::string& text);
+}  // namespace detail
+
 // The records of an open delimited file as the rows of a batch run, and the counts `Counts` the run
 // keeps: a batch run again (after Retry, or up to a failing record) reads again from its first record as
 // the first try did (a comma that ended the record before still pending), its counts as they were.
 // A record of no field would read nothing and never reach the end (the runs refuse it before).
+//
+// Its place (BatchSteps::place) is the file's read point with its size and a hash of its bytes before the
+// point: a run of the same file, as it was, goes on from there.
 template <class Counts>
 class FileBatch : public BatchSteps {
 public:
@@ -144,17 +205,35 @@ public:
         point_ = files_.GetReadPoint(fileNo_);
         saved_ = counts_;
         again_ = false;
+        markedHash_ = hash_;
     }
     bool first() override {
         if (again_) {
             files_.SetReadPoint(fileNo_, point_);
             counts_ = saved_;
         }
+        hash_ = markedHash_;
         again_ = true;
         return more();
     }
     bool next() override { return more(); }
     void undo() override { counts_ = saved_; }
+    std::string place() override {
+        const files::FileTable::ReadPoint at = files_.GetReadPoint(fileNo_);
+        hash_ = detail::HashedTo(files_.Handle(fileNo_), hash_, at.position - 1);
+        return detail::PlaceText(at, files_.Handle(fileNo_).size(), hash_.value);
+    }
+    bool canGoOnFrom(const std::string& place) override {
+        const std::optional<detail::FilePlace> p = detail::PlaceOf(place);
+        if (!p || p->size != files_.Handle(fileNo_).size()) return false;
+        return detail::HashedTo(files_.Handle(fileNo_), {}, p->point.position - 1).value == p->hash;
+    }
+    void goOnFrom(const std::string& place) override {
+        const std::optional<detail::FilePlace> p = detail::PlaceOf(place);
+        if (!p) return;
+        hash_ = detail::HashedTo(files_.Handle(fileNo_), {}, p->point.position - 1);
+        files_.SetReadPoint(fileNo_, p->point);
+    }
 
 protected:
     FileBatch(files::FileTable& files, int fileNo, int16_t fieldCount, Counts& counts)
@@ -172,6 +251,7 @@ private:
     Counts saved_{};
     files::FileTable::ReadPoint point_;
     bool again_ = false;
+    detail::FileHash hash_, markedHash_;
 };
 
 // The rows of a recordset from its current row on, as the rows of a batch run: a batch's first row found

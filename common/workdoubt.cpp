@@ -110,8 +110,16 @@ const std::string& ThisProcess() {
 
 // Whether the process that noted a commit ahead under `key` still runs (this one included): its commit's
 // answer may still come to it, and no other asks about it meanwhile.
-bool NotedByALivingProcess(const std::string& key) {
-    const size_t at = key.find(kAheadSeparator);
+bool WrittenByALivingProcess(const std::string& key, char separator);
+bool NotedByALivingProcess(const std::string& key) { return WrittenByALivingProcess(key, kAheadSeparator); }
+
+// A note of a run under way (RunNote), not a doubt: no server is asked about it.
+bool IsRunNote(const std::string& key) { return key.find(kRunNoteSeparator) != std::string::npos; }
+
+// Whether the process that wrote a note of work under way (its key: the work's, a separator, the process)
+// still runs.
+bool WrittenByALivingProcess(const std::string& key, char separator) {
+    const size_t at = key.find(separator);
     if (at == std::string::npos) return false;
     const std::string writer = key.substr(at + 1);
     const size_t pid = writer.find(':') + 1, end = writer.find(':', pid);
@@ -220,7 +228,7 @@ void Reconcile(SuiteState& st, const std::string& path, const std::string& bytes
     std::set<std::string> inFile;
     for (const std::string& line : Lines(bytes)) {
         std::optional<WorkInDoubt> read = Parsed(line);
-        if (!read || NotedByALivingProcess(read->key)) continue;
+        if (!read || NotedByALivingProcess(read->key) || IsRunNote(read->key)) continue;
         inFile.insert(read->key);
         WorkInDoubt& d = st.Doubts[read->key];
         if (d.open() && !d.kept) continue;
@@ -435,6 +443,25 @@ void SettleKept(SuiteState& st, const std::string& title, const std::vector<Doub
         else if (fate == db::CommitFate::NotSaved) text += " Enter it again if it is still to be made.";
         ui::MsgBox(text, box::kNotice, title);
     }
+    // The runs of the kinds that stopped part way: told what the store holds; the run itself, started
+    // again, looks at what is left and asks.
+    if (which) return;
+    const std::string path = KeptDoubt(st, kinds.front().prefix).keptIn;
+    std::string unread;
+    const std::vector<RunNote> stopped = StoppedRuns(path, {}, &unread);
+    if (!unread.empty()) {
+        ui::MsgBox(UnreadText(unread), box::kNotice, title);
+        return;
+    }
+    for (const RunNote& n : stopped) {
+        bool ours = false;
+        for (const DoubtKind& kind : kinds) ours = ours || n.key.compare(0, kind.prefix.size(), kind.prefix) == 0;
+        if (!ours) continue;
+        ui::MsgBox(StoppedRunText(n, std::nullopt) + " Start " + n.told + " again before anything else of it is done: " +
+                       (n.pendingCount > 0 ? "it looks in the store for that batch, and tells" : "it tells") +
+                       " what it does about the rest before it writes anything.",
+                   box::kNotice, title);
+    }
 }
 
 std::string SettledText(const WorkInDoubt& doubt, db::CommitFate fate) {
@@ -449,6 +476,185 @@ bool SavedBeforeIsThis(const WorkInDoubt& doubt, const std::string& what, const 
                          : " What was entered now was not recorded: enter it again if it is still to be recorded."),
                box::kNotice, title);
     return same;
+}
+
+namespace {
+
+// The mark of a note of a run under way in its line (a doubt's field of the commit's mark, which no doubt
+// leaves empty).
+constexpr const char* kRunMark = "run under way";
+
+// The run note's own fields, kept in its line's `what`: escaped, separated by tabs.
+std::string ProgressOf(const RunNote& n) {
+    const std::string items[] = {std::to_string(n.batches), std::to_string(n.records), n.lastBatch, n.place,
+                                 std::to_string(n.pendingCount), n.pendingRecords, n.pendingPlace, n.proof};
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : "\t") + Escaped(item);
+    return out;
+}
+
+std::optional<RunNote> RunNoteOf(const WorkInDoubt& line) {
+    std::vector<std::string> items;
+    size_t at = 0;
+    for (;;) {
+        const size_t tab = line.what.find('\t', at);
+        std::optional<std::string> item = Unescaped(line.what.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (!item) return std::nullopt;
+        items.push_back(std::move(*item));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+    }
+    if (items.size() != 8) return std::nullopt;
+    RunNote n;
+    try {
+        n.batches = std::stoll(items[0]);
+        n.records = std::stoll(items[1]);
+        n.pendingCount = std::stoll(items[4]);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    n.key = line.key;
+    n.told = line.told;
+    n.advice = line.advice;
+    n.began = line.commit.started;
+    n.lastBatch = items[2];
+    n.place = items[3];
+    n.pendingRecords = items[5];
+    n.pendingPlace = items[6];
+    n.proof = items[7];
+    return n;
+}
+
+// The station's file with the line of `key` replaced by `line` (none: taken out), the other lines as they
+// are. The reason, naming the file, when it could not be written.
+std::optional<std::string> ReplaceLine(const std::string& path, const std::string& key, const std::optional<std::string>& line,
+                                       const std::string& replacing = {}) {
+    try {
+        const bool there = files::FileExists(path);
+        if (!line && !there) return std::nullopt;
+        int64_t conflicts = 0;
+        files::RetryWhileInUse(conflicts, 1000, [&] {
+            files::UpdateFile(path, [&](const std::string& bytes) {
+                if (there || !bytes.empty())
+                    if (const std::optional<std::string> why = Unwhole(bytes)) throw NotWhole{*why};
+                std::string out;
+                for (const std::string& l : Lines(bytes)) {
+                    const std::optional<WorkInDoubt> read = Parsed(l);
+                    if (read && read->key != key && (replacing.empty() || read->key != replacing)) out += l + "\r\n";
+                }
+                if (line) out += *line;
+                return out.empty() ? std::string("\r\n") : out;
+            });
+        });
+    } catch (const NotWhole& damaged) {
+        return UnwholeWhy(path, damaged.why) + "; it is kept as it is";
+    } catch (const rt::RuntimeError& e) {
+        std::string shown = path;
+        try {
+            shown = files::ResolvePath(path);
+        } catch (const rt::RuntimeError&) {
+        }
+        return shown + ": " + files::Reason(e, shown);
+    }
+    return std::nullopt;
+}
+
+std::string Capital(std::string text) {
+    if (!text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string Batches(int64_t n) { return std::to_string(n) + (n == 1 ? " batch" : " batches"); }
+std::string Records(int64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
+}  // namespace
+
+std::optional<std::string> KeepRunNote(const WorkInDoubt& doubt, RunNote& note, const std::string& replacing) {
+    if (doubt.keptIn.empty() || ThisProcess().empty()) return std::nullopt;
+    note.key = doubt.key + kRunNoteSeparator + ThisProcess();
+    WorkInDoubt line;
+    line.key = note.key;
+    line.commit.mark = kRunMark;
+    line.commit.started = note.began;
+    line.what = ProgressOf(note);
+    line.told = note.told;
+    line.advice = note.advice;
+    return ReplaceLine(doubt.keptIn, note.key, LineOf(line), replacing);
+}
+
+std::optional<std::string> KeepEndedRunNote(const WorkInDoubt& doubt, RunNote& note) {
+    if (doubt.keptIn.empty() || note.key.empty()) return std::nullopt;
+    // Its key names no process that runs: "ended" before this one's name.
+    const std::string underWay = note.key;
+    note.key = doubt.key + kRunNoteSeparator + "ended " + ThisProcess();
+    WorkInDoubt line;
+    line.key = note.key;
+    line.commit.mark = kRunMark;
+    line.commit.started = note.began;
+    line.what = ProgressOf(note);
+    line.told = note.told;
+    line.advice = note.advice;
+    if (std::optional<std::string> failed = ReplaceLine(doubt.keptIn, note.key, LineOf(line), underWay)) {
+        note.key = underWay;
+        return failed;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> EndRunNote(const WorkInDoubt& doubt, const RunNote& note) {
+    if (doubt.keptIn.empty() || note.key.empty()) return std::nullopt;
+    return ReplaceLine(doubt.keptIn, note.key, std::nullopt);
+}
+
+std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix, std::string* unread) {
+    std::vector<RunNote> out;
+    if (path.empty()) return out;
+    std::optional<std::string> bytes;
+    try {
+        int64_t conflicts = 0;
+        bytes = files::RetryWhileInUse(conflicts, 1000, [&] { return ReadKept(path); });
+    } catch (const rt::RuntimeError& e) {
+        std::string resolved = path;
+        try {
+            resolved = files::ResolvePath(path);
+        } catch (const rt::RuntimeError&) {
+        }
+        if (unread) *unread = UnwholeWhy(path, files::Reason(e, resolved));
+        return out;
+    }
+    if (!bytes) return out;
+    if (const std::optional<std::string> why = Unwhole(*bytes)) {
+        if (unread) *unread = UnwholeWhy(path, *why);
+        return out;
+    }
+    for (const std::string& line : Lines(*bytes)) {
+        const std::optional<WorkInDoubt> read = Parsed(line);
+        if (!read || !IsRunNote(read->key) || read->key.compare(0, prefix.size(), prefix) != 0) continue;
+        if (WrittenByALivingProcess(read->key, kRunNoteSeparator)) continue;
+        if (std::optional<RunNote> n = RunNoteOf(*read)) out.push_back(std::move(*n));
+    }
+    return out;
+}
+
+std::string StoppedRunText(const RunNote& note, std::optional<bool> pendingSaved) {
+    RunNote n = note;
+    if (n.pendingCount > 0 && pendingSaved == true) {
+        ++n.batches;
+        n.records += n.pendingCount;
+        n.lastBatch = n.pendingRecords;
+    }
+    std::string text = Capital(n.told) + " of " + n.began + " stopped part way, ";
+    if (n.batches == 0) {
+        text += "before its first batch was saved: the store holds nothing of it";
+    } else {
+        text += "after " + Batches(n.batches) + " of " + Records(n.records) + " in all" +
+                (n.lastBatch.empty() ? std::string() : " (the last: " + n.lastBatch + ")") + ": the store holds " +
+                (n.records == 1 ? "it" : "them");
+    }
+    if (n.pendingCount > 0 && !pendingSaved)
+        text += ". Whether it holds the batch after " + std::string(n.batches == 0 ? "that" : "them") + " too (" +
+                n.pendingRecords + ") is not known: that batch was being saved as the run stopped";
+    return text + ".";
 }
 
 bool SettleBeforeBatches(WorkInDoubt& doubt, const std::string& title, const std::string& advice,

@@ -17,6 +17,7 @@
 //   if (outcome == suite::TransactionOutcome::SavedBefore && !suite::SavedBeforeIsThis(doubt, fingerprint, title)) ...
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -132,5 +133,48 @@ bool SavedBeforeIsThis(const WorkInDoubt& doubt, const std::string& what, const 
 // `fate`, when given, gets what the server said.
 bool SettleBeforeBatches(WorkInDoubt& doubt, const std::string& title, const std::string& advice,
                          db::CommitFate* fate = nullptr);
+
+// A run of many batches under way (RunBatches given its doubt), noted in the station's file beside its
+// doubt (the same file, its key the run's doubt key, kRunNoteSeparator and the process that runs it):
+// written before the first batch commits, brought up to date around each batch's commit, and taken out
+// once the run ends however it ends. A note left by a process that no longer runs is of a run that stopped
+// part way (the program killed, the power gone between two batches): the next run of that kind, and the
+// program's start-up (SettleKept), tell what the store holds of it.
+struct RunNote {
+    std::string key;     // its key in the station's file (empty: not kept there)
+    std::string told;    // "the Add Inventory run"
+    std::string advice;  // what the person does once told of a run that stopped
+    std::string began;   // "12-18-2026 at 06:10:04"
+    int64_t batches = 0, records = 0;  // the batches committed, and their records
+    std::string lastBatch;             // the last of them as a person finds it ("the records 1041 to 1080")
+    std::string place;                 // where a run of the same rows goes on from after them (empty: none)
+    // The batch being committed as the note was written (pendingCount 0: none): its records, their count,
+    // the place after it, and what tells whether the store holds it (BatchSteps::proof).
+    int64_t pendingCount = 0;
+    std::string pendingRecords, pendingPlace, proof;
+};
+
+constexpr char kRunNoteSeparator = '\x1e';
+
+// Writes the note as it stands to the station's file of `doubt` (its key made at the first write); nothing
+// when the doubt has no file, or this process cannot be named. The reason, naming the file, when it could
+// not be written; a file that cannot be read whole is never written over. The note kept under `replacing`
+// (an earlier run's that this one goes on from) goes in the same write.
+std::optional<std::string> KeepRunNote(const WorkInDoubt& doubt, RunNote& note, const std::string& replacing = {});
+// The note of a run that ended part way (failed, or stopped, after batches the store holds), kept for the
+// next run of that kind, in this program or another, as one of a run that stopped (StoppedRuns), in the
+// place of the note under way; the reason, naming the file, when it could not be written.
+std::optional<std::string> KeepEndedRunNote(const WorkInDoubt& doubt, RunNote& note);
+// Takes the note out of the station's file; the reason, naming the file, when it could not be.
+std::optional<std::string> EndRunNote(const WorkInDoubt& doubt, const RunNote& note);
+// The notes the station's file `path` keeps of runs whose keys start with `prefix` and whose processes no
+// longer run: runs that stopped part way. None when the file cannot be read whole, and `unread`, when
+// given, gets why (naming the file: UnreadText tells it).
+std::vector<RunNote> StoppedRuns(const std::string& path, const std::string& prefix, std::string* unread = nullptr);
+// What the store holds of a run that stopped: "The Add Inventory run of 12-18-2026 at 06:10:04 stopped
+// part way, after 2 batches of 80 records in all (the last: the records 1041 to 1080); the store holds
+// them." A batch being committed as it stopped is told as `pendingSaved` says: saved (counted in),
+// not saved (nothing of it), or not known.
+std::string StoppedRunText(const RunNote& note, std::optional<bool> pendingSaved);
 
 }  // namespace suite

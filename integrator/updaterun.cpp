@@ -1,5 +1,6 @@
 #include "integrator/updaterun.h"
 
+#include <map>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -146,12 +147,71 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
     public:
         Updating(files::FileTable& files, int fileNo, const UpdateRequest& request, UpdateKind kind, bool cost,
                  bool subtract, const char* field, UpdateOutcome& out, std::string& code, db::Recordset& rs,
-                 int& logNo, UpdateScreen& screen)
+                 int& logNo, UpdateScreen& screen, const std::string& log,
+                 std::optional<rt::RuntimeError>& headerFailure)
             : FileBatch(files, fileNo, request.fieldCount, out), request_(request), kind_(kind), cost_(cost),
-              subtract_(subtract), field_(field), out_(out), code_(code), rs_(rs), logNo_(logNo), screen_(screen) {}
+              subtract_(subtract), field_(field), out_(out), code_(code), rs_(rs), logNo_(logNo), screen_(screen),
+              log_(log), headerFailure_(headerFailure) {}
         bool first() override {
             pending_.clear();
+            moved_.clear();
             return FileBatch::first();
+        }
+        // The log begins anew, replacing the last run's whole only once its first line is written (a disk
+        // that cannot take it keeps the last log); a run that goes on where one stopped adds to that one's
+        // log instead, saying so. The records' lines are appended to it batch by batch, each batch's whole
+        // or not at all.
+        void begin(const suite::RunNote* goingOn) override {
+            try {
+                const rt::Date now = rt::Now();
+                const std::string stamp = "Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss");
+                if (goingOn) {
+                    files_.Open(log_, files::Mode::Append, logNo_, {.storeFile = true});
+                    files_.Print(logNo_, {stamp + "\r\nGoing on from the run of " + goingOn->began +
+                                          ", which stopped part way after " + std::to_string(goingOn->records) +
+                                          (goingOn->records == 1 ? " record" : " records") +
+                                          (goingOn->lastBatch.empty() ? std::string() : " (the last: " + goingOn->lastBatch + ")") +
+                                          ": its lines end above, and those of its records not listed there were "
+                                          "done all the same."});
+                    return;
+                }
+                files_.Open(log_, files::Mode::Output, logNo_, {.replaceWhole = true, .storeFile = true});
+                files_.Print(logNo_, {stamp});
+                files_.Close(logNo_);
+                files_.Open(log_, files::Mode::Append, logNo_, {.storeFile = true});
+            } catch (const rt::RuntimeError& e) {
+                if (files_.IsOpen(logNo_)) Quietly([&] { files_.Abandon(logNo_); });
+                logNo_ = 0;
+                headerFailure_ = e;
+                throw LogNotBegun{};
+            }
+        }
+        // An added quantity tells whether its batch was saved by a product it moved: its quantity before the
+        // batch and after. A value set (a price, a cost, a replaced quantity) is the same set again: its batch
+        // is done again, nothing twice.
+        std::string proof() override {
+            for (auto l = pending_.rbegin(); l != pending_.rend(); ++l) {
+                const auto it = moved_.find(l->code);
+                if (it != moved_.end() && it->second.first != it->second.second)
+                    return l->code + "\t" + std::to_string(it->second.first.raw()) + "\t" +
+                           std::to_string(it->second.second.raw());
+            }
+            return {};
+        }
+        std::optional<bool> holds(const std::string& proof) override {
+            const size_t a = proof.find('\t'), b = proof.rfind('\t');
+            if (a == std::string::npos || a == b) return false;  // the batch moved nothing: done again, nothing twice
+            try {
+                const Money before = Money::fromRaw(std::stoll(proof.substr(a + 1, b - a - 1)));
+                const Money after = Money::fromRaw(std::stoll(proof.substr(b + 1)));
+                rs_.Seek("=", {proof.substr(0, a)});
+                if (rs_.NoMatch()) return std::nullopt;
+                const Money now = rs_(field_).moneyOr(Money());
+                if (now == after) return true;
+                if (now == before) return false;
+            } catch (const std::exception&) {
+            }
+            return std::nullopt;  // changed since by another station, or not read: not known
         }
         void step() override {
             std::string item;
@@ -181,9 +241,13 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             std::string outcome;
             if (found && numeric) {
                 if (adds) {
+                    const Money before = rs_(field_).moneyOr(Money());
+                    const Money after = CheckedSum(before, amount, subtract_);
                     rs_.Edit();
-                    rs_.Fields(field_).setValue(CheckedSum(rs_(field_).moneyOr(Money()), amount, subtract_));
+                    rs_.Fields(field_).setValue(after);
                     rs_.Update();
+                    const auto [it, added] = moved_.try_emplace(code_, before, after);
+                    it->second.second = after;
                 }
                 ++out_.updated;
                 switch (kind_) {
@@ -264,8 +328,12 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
         db::Recordset& rs_;
         int& logNo_;
         UpdateScreen& screen_;
+        const std::string& log_;
+        std::optional<rt::RuntimeError>& headerFailure_;
         // The lines of the records saved since the last commit.
         std::vector<LogLine> pending_;
+        // The quantities the batch moved: each product's before its first record of the batch, and after.
+        std::map<std::string, std::pair<Money, Money>> moved_;
     };
 
     // A batch of the earlier run of this kind whose save was not known is asked about first; whatever
@@ -314,32 +382,21 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             d = ws.OpenDatabase(products, true);
             rs = d.OpenRecordset("product1", db::dbOpenTable);
 
-            // The log begins anew, replacing the last run's whole only once its first line is written (a
-            // disk that cannot take it keeps the last log); the records' lines are appended to it batch by
-            // batch, each batch's whole or not at all.
-            const std::string& log = logPath;
-            out.logPath = files::ResolvePath(log);
+            // The log is begun by the steps, once the run knows whether it goes on where one stopped.
+            out.logPath = files::ResolvePath(logPath);
             logNo = files.FreeFile();
-            try {
-                files.Open(log, files::Mode::Output, logNo, {.replaceWhole = true, .storeFile = true});
-                const rt::Date now = rt::Now();
-                files.Print(logNo, {"Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss")});
-                files.Close(logNo);
-                files.Open(log, files::Mode::Append, logNo, {.storeFile = true});
-            } catch (const rt::RuntimeError& e) {
-                if (files.IsOpen(logNo)) Quietly([&] { files.Abandon(logNo); });
-                logNo = 0;
-                headerFailure = e;
-                throw LogNotBegun{};
-            }
 
             rs.setIndex(request.matchSku ? "SKU" : "Product Code");
             if (request.skipFirstLine) (void)files.LineInput(fileNo);
-            Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen);
+            Updating steps(files, fileNo, request, kind, cost, subtract, field, out, code, rs, logNo, screen, logPath,
+                           headerFailure);
             suite::BatchForm form = RunBatchForm({d});
             form.doubt = &doubt;
             form.doubtTold = "the " + runName + " run";
             form.doubtAdvice = advice;
+            form.noteTitle = texts.messageTitle;
+            form.stopAdvice = "look in " + files::ResolvePath(logPath) +
+                              " for the records it did, then run again only those still to be done.";
             const suite::BatchResult result = suite::RunBatches(form, steps);
             // The rows saved before a failure stay, and so do their log lines.
             if (result.notKnown) {

@@ -235,6 +235,8 @@ ClearResult DeleteDatedRows(OfficeState& st, OfficeScreen& screen, const DatedRo
         bool next() override { return deleted_ > 0; }
         void release() override {}
         void undo() override {}
+        // The rows cleared are gone: a clearing run again goes on with those left.
+        bool runsAgainWhole() const override { return true; }
         bool between(bool more) override {
             if (events_.Due()) screen_.LetEventsRun();
             if (more) std::this_thread::sleep_for(kTurnForOthers);

@@ -125,6 +125,8 @@ bool Rounder(OfficeState& st, GridScreen& screen, int field, int places) {
             writer_.Update();
         }
         void release() override { suite::DropEditQuietly(writer_); }
+        // A value rounded already is left as it is: a rounding run again goes on with those left.
+        bool runsAgainWhole() const override { return true; }
         bool between(bool more) override {
             screen_.LetEventsRun();
             if (screen_.stopcalc() != 0) return false;

@@ -115,6 +115,8 @@ void OrderingClick::calculate() {
                               {db::Variant(q.quantity), rows_("Product Code")}, db::dbFailOnError);
         }
         void release() override {}
+        // Each product's Order Qty is worked out from its quantities and set: run again, the same is set.
+        bool runsAgainWhole() const override { return true; }
         bool between(bool more) override {
             // Nothing held: Escape, or a click on the grid answered Yes, stops here.
             screen_.LetEventsRun();

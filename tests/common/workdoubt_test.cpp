@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/suitestate.h"
 #include "common/transaction.h"
@@ -81,6 +84,47 @@ TEST_F(KeptDoubts, ASettledDoubtLeavesTheOthersAsTheyWere) {
     EXPECT_FALSE(suite::KeptDoubt(again, "period close").open());
     EXPECT_FALSE(suite::KeptDoubt(again, "drawer totals").open());
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+// The note of a batch run that stopped part way stands in the same file as a line of its own beside the
+// doubts (one kept in the file's older line of eight fields included): it is no doubt, settling a doubt
+// leaves it, and the start-up tells what the store holds of that run, a batch being saved as it stopped
+// told as such.
+TEST_F(KeptDoubts, ANoteOfARunThatStoppedStandsBesideTheDoubtsAndIsToldAtStartUp) {
+    const std::string note = "integrator Add Inventory%1Eended x:1:2\t\trun under way\t\t0\t03-15-2002 at 14:05:09\t"
+                             "2%09100%09the records 1041 to 1080%091 0 10 5%0940%09the records 1081 to 1120%092 0 10 6%09"
+                             "\tthe Add Inventory run\t\tlook.\r\n";
+    testsupport::WriteBytes(file, note + "drawer totals\ts\tm-3\t\t12\t\tpaid out 5\tthe paid out of 5.00\r\n");
+    suite::SuiteState st = Station();
+    EXPECT_FALSE(suite::KeptDoubt(st, "integrator Add Inventory").open());
+    suite::WorkInDoubt& d = suite::KeptDoubt(st, "drawer totals");
+    ASSERT_TRUE(d.open());
+    d.commit = {};
+    EXPECT_EQ(suite::KeepDoubt(d), std::nullopt);
+    EXPECT_EQ(testsupport::ReadBytes(file), note);
+
+    const std::vector<suite::RunNote> stopped = suite::StoppedRuns(file, "integrator Add Inventory");
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].place, "1 0 10 5");
+    EXPECT_EQ(stopped[0].pendingPlace, "2 0 10 6");
+    const std::string held = "The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after ";
+    for (const auto& [saved, text] : std::vector<std::pair<std::optional<bool>, std::string>>{
+             {true, held + "3 batches of 140 records in all (the last: the records 1081 to 1120): the store holds them."},
+             {false, held + "2 batches of 100 records in all (the last: the records 1041 to 1080): the store holds them."},
+             {std::nullopt, held + "2 batches of 100 records in all (the last: the records 1041 to 1080): the store holds "
+                                   "them. Whether it holds the batch after them too (the records 1081 to 1120) is not "
+                                   "known: that batch was being saved as the run stopped."}})
+        EXPECT_EQ(suite::StoppedRunText(stopped[0], saved), text);
+
+    prompts.ExpectBox(held + "2 batches of 100 records in all (the last: the records 1041 to 1080): the store holds them. "
+                             "Whether it holds the batch after them too (the records 1081 to 1120) is not known: that "
+                             "batch was being saved as the run stopped. Start the Add Inventory run again before "
+                             "anything else of it is done: it looks in the store for that batch, and tells what it does "
+                             "about the rest before it writes anything.")
+        .title("Office");
+    suite::SettleKept(st, "Office", {{"integrator Add Inventory", {}}, {"integrator ", {}}});
+    prompts.verify();
+    EXPECT_EQ(testsupport::ReadBytes(file), note);  // told, kept for the run itself
 }
 
 // A file that cannot be read whole (it lost its bytes, its last line was cut, it holds what no doubt is

@@ -19,6 +19,31 @@
 // Another program with the product database open (shared) until the test writes a line.
 POS_TEST_CHILD(open_products) { return testsupport::HoldDatabaseOpen(args.at(0)); }
 
+// An Add Inventory run in a program of its own (app folder, file), three records a batch: after each batch's
+// commit it says "batch" and waits for a line, so that the test ends it between two batches.
+POS_TEST_CHILD(add_inventory_ended) {
+    store::RegisterWithLayer();
+    rt::SetClock(rt::MakeDate(2002, 3, 15, 14, 5, 9));
+    int calls = 0;
+    rt::SetSteadyClock([&] { return 0.02 * ++calls; });
+    IntegratorState st;
+    integrator::SetDataPath(st, args.at(0));
+    integrator::UpdateRequest r;
+    suite::fieldcount(args.at(1), "Update", r.fieldCount, st.CountFailed);
+    r.positions = {1, 2};
+    files::FileTable t;
+    suite::OpenDelimited(t, args.at(1), 1);
+    struct Waiting : integrator::UpdateScreen {
+        void ShowCounts(int32_t, int32_t) override {}
+        void LetEventsRun() override {
+            testsupport::ChildSay("batch");
+            (void)testsupport::ChildHear();
+        }
+    } screen;
+    integrator::doupdate(st, integrator::UpdateKind::AddInventory, r, t, 1, screen);
+    return 0;
+}
+
 namespace {
 
 using integrator::UpdateKind;
@@ -471,6 +496,87 @@ TEST_F(Update, ABatchInDoubtIsToldAtTheNextStartUpAndNotedInItsLog) {
     EXPECT_EQ(field("Q1", "Inventory Qty"), "11");
 }
 
+// An Add Inventory run whose program ended between its first and second batch (3 of 7 records): the
+// integrator's next start tells what the store holds of it, and the run started again on the same file asks
+// and goes on after them, its log added to; every quantity moves once. On another file it adds nothing, told.
+class EndedRun : public Update {
+protected:
+    const std::string bytes = "Q1,5\r\nQ2,7\r\nQ3,2\r\nQ4,3\r\nQ1,1\r\nQ2,1\r\nQ3,1\r\n";
+    const std::string stopped = "The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after 1 batch of 3 "
+                                "records in all (the last: the records Q1 to Q3): the store holds them.";
+
+    void SetUp() override {
+        Update::SetUp();
+        for (const char* code : {"Q1", "Q2", "Q3", "Q4"}) product(code, "", "1", "1");
+        testsupport::Child run("add_inventory_ended", {app, file("update.txt", bytes)});
+        ASSERT_EQ(run.readLine(), "batch");
+        run.kill();
+        run.wait();
+        EXPECT_EQ(quantities(), (std::vector<std::string>{"6", "8", "3", "1"}));
+    }
+    std::vector<std::string> quantities() const {
+        std::vector<std::string> out;
+        for (Row& r : products()) out.push_back(r["Inventory Qty"]);
+        return out;
+    }
+};
+
+TEST_F(EndedRun, IsToldAtStartUpAndGoesOnAfterWhatTheStoreHolds) {
+    IntegratorState started;
+    integrator::SetDataPath(started, st.Station.AppPath);
+    prompts.ExpectBox(stopped + " Start the Add Inventory run again before anything else of it is done: it tells "
+                                "what it does about the rest before it writes anything.")
+        .title("Selvo 2000 Data Integrator")
+        .buttons(ui::vbOKOnly);
+    integrator::SettleRunsInDoubt(started);
+    prompts.verify();
+
+    prompts.ExpectBox(stopped + "\r\rGo on with the rest of it now?  Yes goes on after them; No runs nothing now.")
+        .title("Add Inventory Utility")
+        .buttons(ui::vbYesNo)
+        .answer(ui::vbYes);
+    const integrator::UpdateOutcome out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    prompts.verify();
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(out.updated, 4);
+    EXPECT_EQ(quantities(), (std::vector<std::string>{"7", "9", "4", "4"}));
+    EXPECT_EQ(logLines("Addlog.txt"),
+              (std::vector<std::string>{
+                  "Q1             - inventory quantity increased by  5",
+                  "Q2             - inventory quantity increased by  7",
+                  "Q3             - inventory quantity increased by  2",
+                  "Date/Time: 03-15-2002  14:05:09",
+                  "Going on from the run of 03-15-2002 at 14:05:09, which stopped part way after 3 records (the last: "
+                  "the records Q1 to Q3): its lines end above, and those of its records not listed there were done "
+                  "all the same.",
+                  "Q4             - inventory quantity increased by  3",
+                  "Q1             - inventory quantity increased by  1",
+                  "Q2             - inventory quantity increased by  1",
+                  "Q3             - inventory quantity increased by  1"}));
+
+    // Done, it is told no more: the next start says nothing, and a run adds the whole file.
+    integrator::SettleRunsInDoubt(started);
+    EXPECT_FALSE(run(UpdateKind::AddInventory, bytes, {1, 2}).failed);
+    EXPECT_EQ(quantities(), (std::vector<std::string>{"13", "17", "7", "7"}));
+}
+
+// On another file (the records still to be done), or the same changed since, nothing runs unless the
+// person says so: No keeps the note (asked again), Yes runs the file given whole.
+TEST_F(EndedRun, OnAnotherFileRunsItWholeOnlyWhenThePersonSaysSo) {
+    const std::string rest = "Q4,3\r\nQ1,1\r\n";
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        prompts.ExpectBox(stopped + "\r\rThe file given now is not the one it ran, as it was then.  Run this one "
+                                    "whole now?  Yes runs it whole; No runs nothing now. Look in " + data +
+                          "Addlog.txt for the records it did, then run again only those still to be done.")
+            .title("Add Inventory Utility")
+            .buttons(ui::vbYesNo)
+            .answer(answer);
+        EXPECT_EQ(run(UpdateKind::AddInventory, rest, {1, 2}).failed, answer == ui::vbNo);
+        prompts.verify();
+    }
+    EXPECT_EQ(quantities(), (std::vector<std::string>{"7", "8", "3", "4"}));
+}
+
 // A spreadsheet's formatted quantity column: "1,234" is the 1234 it shows (the import's number rule);
 // its empty lines are no records.
 TEST_F(Update, SpreadsheetQuantitiesWithThousandsSeparatorsAndEmptyLines) {
@@ -565,6 +671,8 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
     logWritesAllowed = 2;
     double now = 0;
     rt::SetSteadyClock([&] { return now += 1.0; });
+    const std::string stopped = "The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after 2 batches of "
+                                "2 records in all (the last: the record B2): the store holds them.";
     prompts.ExpectBox("The log of this run was not saved whole in " + path +
                       ": No space left on device.\r\rThe run stopped there.  The record B2 was done (the product database keeps it) "
                       "but is not in the log; the records before it are.")
@@ -579,10 +687,20 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
     EXPECT_EQ(field("C3", "Inventory Qty"), "1");  // not run
     EXPECT_EQ(log("Addlog.txt"), "Date/Time: 03-15-2002  14:05:09\r\nA1             - inventory quantity increased by  5\r\n");
 
-    // Room again: the same run logs every record.
-    out = run(UpdateKind::AddInventory, "C3,9\r\n", {1, 2});
+    // Room again: the same run goes on after B2, and logs every record it does after the lines there.
+    prompts.ExpectBox(stopped + "\r\rGo on with the rest of it now?  Yes goes on after them; No runs nothing now.")
+        .answer(ui::vbYes);
+    out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    prompts.verify();
     EXPECT_FALSE(out.failed);
-    EXPECT_EQ(logLines("Addlog.txt"), (std::vector<std::string>{"C3             - inventory quantity increased by  9"}));
+    EXPECT_EQ(field("A1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("B2", "Inventory Qty"), "8");
+    EXPECT_EQ(field("C3", "Inventory Qty"), "10");
+    EXPECT_EQ(log("Addlog.txt"), "Date/Time: 03-15-2002  14:05:09\r\nA1             - inventory quantity increased by  5\r\n"
+                                 "Date/Time: 03-15-2002  14:05:09\r\nGoing on from the run of 03-15-2002 at 14:05:09, "
+                                 "which stopped part way after 2 records (the last: the record B2): its lines end above, "
+                                 "and those of its records not listed there were done all the same.\r\n"
+                                 "C3             - inventory quantity increased by  9\r\n");
 }
 
 TEST_F(Update, AProductDatabaseOpenElsewhereFailsAtOnceAndKeepsTheLastLog) {

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -163,7 +165,11 @@ void Child::writeLine(const std::string& line) {
 }
 
 SteppedSteadyClock::SteppedSteadyClock(double step) {
-    rt::SetSteadyClock([this, step] { return now_ += step; });
+    // The step in whole units of 2^-30 s, and the time a whole count of them: every reading and every
+    // difference of two is exact, so that a run ends its batches at the same record whenever the clock is
+    // read (a sum of 0.001s drifts, and a batch of 50 records becomes one of 51 further on).
+    const auto units = static_cast<int64_t>(std::llround(std::ldexp(step, 30)));
+    rt::SetSteadyClock([this, units] { return std::ldexp(static_cast<double>(++ticks_ * units), -30); });
 }
 
 SteppedSteadyClock::~SteppedSteadyClock() { rt::ResetSteadyClock(); }

@@ -78,7 +78,7 @@ public:
     SteppedSteadyClock& operator=(const SteppedSteadyClock&) = delete;
 
 private:
-    double now_ = 0;
+    int64_t ticks_ = 0;
 };
 
 // Inside a child: one line to the parent (flushed at once), and one line from it.

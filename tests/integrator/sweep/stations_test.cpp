@@ -48,6 +48,23 @@ const sweep::Flow kAddInventory{
     .done = {"Records Updated."},
 };
 
+// Add Inventory over a count long enough for several batches: a station that ends between two of them is
+// started again, told what the store holds, and goes on after it, nothing added twice.
+std::string LongCount() {
+    const char* const codes[] = {"1001", "1002", "1003", "1004", "1005", "2001", "2002", "2003", "2004", "3001"};
+    std::string bytes;
+    for (int i = 0; i < 240; ++i) bytes += std::string(codes[i % 10]) + "," + std::to_string(i % 7 + 1) + "\r\n";
+    return bytes + "4444,3\r\n";
+}
+
+const sweep::Flow kAddInventoryInBatches{
+    .name = "AddInventoryInBatches",
+    .lay = LayWith("update.csv", LongCount()),
+    .run = [](sweep::Places& at, sweep::Person& p) { Update(at, p, "AddInv", [](Main& m) { m.menuInv_Click(2); }); },
+    .boxes = kUpdateBoxes,
+    .done = {"Records Updated."},
+};
+
 // Subtract Inventory: each product's stock moved down by the count's quantity.
 const sweep::Flow kSubtractInventory{
     .name = "SubtractInventory",
@@ -94,6 +111,6 @@ const sweep::Flow kImportProductsMerge{
                   "product1|Inventory Qty"},
 };
 
-SWEEP_STATIONS(kAddInventory, kSubtractInventory, kPriceUpdate, kImportProductsMerge);
+SWEEP_STATIONS(kAddInventory, kAddInventoryInBatches, kSubtractInventory, kPriceUpdate, kImportProductsMerge);
 
 }  // namespace integrator_stations
