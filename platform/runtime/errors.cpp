@@ -35,4 +35,6 @@ std::string WithNumber(const RuntimeError& e) {
     return text + " (error " + std::to_string(e.number()) + ")";
 }
 
+std::string OutOfMemoryText() { return WithNumber(RuntimeError(7)) + "."; }
+
 }  // namespace rt

@@ -30,6 +30,9 @@ private:
 // 75)".
 std::string WithNumber(const RuntimeError& e);
 
+// The box of memory run out (std::bad_alloc) wherever a program tells it: "Out of memory (error 7).".
+std::string OutOfMemoryText();
+
 // Error numbers the procedures test.
 namespace err {
 inline constexpr int kInvalidCall = 5;  // invalid procedure call or argument
