@@ -3,6 +3,11 @@
 // and can be told to fail one of them by throwing std::bad_alloc, as an allocation does when memory runs
 // out. Nothing fails until a test arms it, and only on the thread that armed it.
 //
+// Counted and failed are the allocations of the suite's own code (the standard library's included); the
+// ones Qt's libraries make inside themselves are not: Qt's item models are not made to survive one of
+// them failing (a QTableWidget's persistent indexes left half inserted crash the next removal of a row),
+// which no code above Qt can mend. Qt's own throw of memory run out (qBadAlloc) is tested directly.
+//
 //   testsupport::FailNthAllocation(1);     // the next allocation of this thread fails
 //   ui::Click(window.cmdOK);               // its work ends in the box "Out of memory (error 7)."
 //   EXPECT_TRUE(testsupport::AllocationFailed());
