@@ -25,16 +25,24 @@ QWidget* WorkWindow(QObject* receiver) {
     return QApplication::activeWindow();
 }
 
-// After the box: the pointer as it was before the work, and a dialog whose showing failed closed once
-// its own loop runs (closed before exec waits, it would be waited for with nothing on screen).
-void EndFailedWork(QObject* receiver, bool showing, int pointerBefore) {
-    if (pointerBefore == vbDefault && MousePointer() == vbHourglass) SetMousePointer(vbDefault);
-    if (!showing || !receiver || !receiver->isWidgetType()) return;
+constexpr char kOpeningFailed[] = "ui.openingFailed";
+
+// A dialog whose showing failed: nothing of it is seen (not even behind the box), and it is closed once its
+// own loop runs (closed before exec waits, it would be waited for with nothing on screen).
+void CloseFailedOpening(QObject* receiver) {
+    if (!receiver || !receiver->isWidgetType()) return;
     auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(receiver));
     if (!dialog || !dialog->isWindow()) return;
+    dialog->setProperty(kOpeningFailed, true);
+    dialog->setWindowOpacity(0.0);
     QMetaObject::invokeMethod(dialog, [guard = QPointer<QDialog>(dialog)] {
         if (guard && guard->isVisible()) guard->reject();
     }, Qt::QueuedConnection);
+}
+
+// After the box: the pointer as it was before the work.
+void EndFailedWork(int pointerBefore) {
+    if (pointerBefore == vbDefault && MousePointer() == vbHourglass) SetMousePointer(vbDefault);
 }
 
 }  // namespace
@@ -58,11 +66,15 @@ bool RunWork(QObject* receiver, const std::function<void()>& work) {
         work();
         return true;
     } catch (const std::bad_alloc&) {
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kOutOfMemory) throw;
     }
     TellOutOfMemory(guard.data());
-    EndFailedWork(guard.data(), false, pointer);
+    EndFailedWork(pointer);
     return false;
 }
+
+bool OpeningFailed(const QWidget& window) { return window.property(kOpeningFailed).toBool(); }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -74,9 +86,12 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         guard = receiver;
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != rt::err::kOutOfMemory) throw;
     }
+    if (showing) CloseFailedOpening(guard.data());
     TellOutOfMemory(guard.data());
-    EndFailedWork(guard.data(), showing, pointer);
+    EndFailedWork(pointer);
     return true;
 }
 

@@ -8,9 +8,11 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 
@@ -53,21 +55,32 @@ int RunModal(QDialog& dialog) {
     if (ModalDriver* driver = CurrentDriver()) {
         // The driver acts once the dialog's own loop runs: a window that lets events run while it is being
         // shown (its activation) would otherwise be closed before exec waits, and exec would wait for ever.
+        // Everything the driver's turn needs is made before the dialog shows: a turn put off (the loop not
+        // yet the dialog's) allocates nothing, and memory that runs out in the driver's own action still
+        // closes the dialog (exec never waits for a script that could not act).
         const int outside = QThread::currentThread()->loopLevel();
-        std::shared_ptr<std::function<void()>> act = std::make_shared<std::function<void()>>();
-        *act = [driver, guard, outside, weak = std::weak_ptr<std::function<void()>>(act)] {
-            if (!guard) return;
+        auto* turn = new QTimer(&dialog);
+        turn->setSingleShot(true);
+        turn->setInterval(0);
+        QObject::connect(turn, &QTimer::timeout, &dialog, [driver, guard, outside, turn] {
+            if (!guard || OpeningFailed(*guard)) return;
             if (QThread::currentThread()->loopLevel() <= outside) {
-                if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
+                turn->start();
                 return;
             }
-            driver->opened(*guard);
-        };
-        QTimer::singleShot(0, &dialog, [act] { (*act)(); });
+            turn->deleteLater();
+            try {
+                driver->opened(*guard);
+            } catch (const std::bad_alloc&) {
+                if (guard && guard->isVisible()) guard->reject();
+                throw;
+            }
+        });
+        turn->start();
     } else if (UnderTest()) {
         // A test that did not script this window: a failure, and the window closes at once.
         QTimer::singleShot(0, &dialog, [guard] {
-            if (!guard) return;
+            if (!guard || OpeningFailed(*guard)) return;
             ReportTestFailure("Modal window \"" + WindowName(*guard) + "\" opened with no modal script in place");
             guard->reject();
         });

@@ -48,14 +48,16 @@ public:
         }
     }
     // The work: the hourglass, a line made on the heap, the count. `fail` makes the line's allocation run
-    // out of memory: through operator new (std::bad_alloc), or as Qt's own checks throw it (qBadAlloc).
-    enum class Fail { None, New, Qt };
+    // out of memory: through operator new (std::bad_alloc), as Qt's own checks throw it (qBadAlloc), or as
+    // the file layer passes it on (the platform's error 7).
+    enum class Fail { None, New, Qt, Error7 };
     Fail fail = Fail::None;
     void work() {
         ui::SetMousePointer(ui::vbHourglass);
         const Fail f = std::exchange(fail, Fail::None);
         if (f == Fail::New) testsupport::FailNthAllocation(1);
         if (f == Fail::Qt) qBadAlloc();
+        if (f == Fail::Error7) throw rt::RuntimeError(rt::err::kOutOfMemory);
         lines.push_back(std::make_unique<std::string>(Text1->text().toStdString()));
         ++done;
         ui::SetMousePointer(ui::vbDefault);
@@ -99,8 +101,8 @@ TEST_F(OutOfMemory, EachDoorOfAWindowsWorkEndsThatWorkWithTheBoxAndTheNextWorkRu
          }},
     };
     for (const Door& door : doors) {
-        for (const Till::Fail fail : {Till::Fail::New, Till::Fail::Qt}) {
-            SCOPED_TRACE(std::string(door.name) + (fail == Till::Fail::New ? ", operator new" : ", qBadAlloc"));
+        for (const Till::Fail fail : {Till::Fail::New, Till::Fail::Qt, Till::Fail::Error7}) {
+            SCOPED_TRACE(std::string(door.name) + ", way " + std::to_string(static_cast<int>(fail)));
             const int before = till.done;
             prompts.ExpectBox("Out of memory (error 7).").title("Till 3").buttons(ui::vbOKOnly).answer(ui::vbOK);
             till.fail = fail;
@@ -133,8 +135,10 @@ public:
 TEST_F(OutOfMemory, ADialogWhoseShowingRanOutIsClosedAndOtherFailuresPassOn) {
     prompts.ExpectBox("Out of memory (error 7).").title("Sales by Day").answer(ui::vbOK);
     Report report(&till);
-    modals.Expect("Report", [](QDialog& d) { EXPECT_FALSE(d.isVisible()); });
+    // No script acts on it: it never came up.
     EXPECT_EQ(ui::RunModal(report), QDialog::Rejected);
+    EXPECT_TRUE(ui::OpeningFailed(report));
+    EXPECT_FALSE(report.isVisible());
     EXPECT_EQ(report.body, nullptr);
     prompts.verify();
 
