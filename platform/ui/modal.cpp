@@ -55,28 +55,24 @@ int RunModal(QDialog& dialog) {
     if (ModalDriver* driver = CurrentDriver()) {
         // The driver acts once the dialog's own loop runs: a window that lets events run while it is being
         // shown (its activation) would otherwise be closed before exec waits, and exec would wait for ever.
-        // Everything the driver's turn needs is made before the dialog shows: a turn put off (the loop not
-        // yet the dialog's) allocates nothing, and memory that runs out in the driver's own action still
-        // closes the dialog (exec never waits for a script that could not act).
+        // The driver acts once the dialog's own loop runs. Memory that runs out in the driver's turn closes
+        // the dialog (exec never waits for a script that could not act).
         const int outside = QThread::currentThread()->loopLevel();
-        auto* turn = new QTimer(&dialog);
-        turn->setSingleShot(true);
-        turn->setInterval(0);
-        QObject::connect(turn, &QTimer::timeout, &dialog, [driver, guard, outside, turn] {
+        std::shared_ptr<std::function<void()>> act = std::make_shared<std::function<void()>>();
+        *act = [driver, guard, outside, weak = std::weak_ptr<std::function<void()>>(act)] {
             if (!guard || OpeningFailed(*guard)) return;
-            if (QThread::currentThread()->loopLevel() <= outside) {
-                turn->start();
-                return;
-            }
-            turn->deleteLater();
             try {
+                if (QThread::currentThread()->loopLevel() <= outside) {
+                    if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
+                    return;
+                }
                 driver->opened(*guard);
             } catch (const std::bad_alloc&) {
                 if (guard && guard->isVisible()) guard->reject();
                 throw;
             }
-        });
-        turn->start();
+        };
+        QTimer::singleShot(0, &dialog, [act] { (*act)(); });
     } else if (UnderTest()) {
         // A test that did not script this window: a failure, and the window closes at once.
         QTimer::singleShot(0, &dialog, [guard] {
