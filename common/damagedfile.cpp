@@ -64,6 +64,7 @@ std::string UnusableFileText(const std::string& file, int error, const std::stri
 
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title) {
+    if (error == rt::err::kOutOfMemory) throw rt::RuntimeError(rt::err::kOutOfMemory);
     Show(UnusableFileText(file, error, problem, consequence), title);
 }
 

@@ -26,7 +26,9 @@ std::string NoAccessFileText(const std::string& file, const std::string& consequ
 // else the damaged file's report with `problem` (a name holding no plain file, a FIFO for one, included).
 std::string UnusableFileText(const std::string& file, int error, const std::string& problem,
                              const std::string& consequence);
-// That report in its box (exclamation icon, OK).
+// That report in its box (exclamation icon, OK). Memory that ran out while the file was read (error 7)
+// says nothing about the file: no box calls it damaged, and the error goes on to end the work (its box is
+// the program's "Out of memory (error 7).").
 void ReportUnusableFile(const std::string& file, int error, const std::string& problem,
                         const std::string& consequence, const std::string& title);
 

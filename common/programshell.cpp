@@ -20,7 +20,7 @@ std::string StartFailureReason(const std::exception& e) {
         while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
         return text + " (error " + std::to_string(error->number()) + ").";
     }
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory (error 7).";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return rt::OutOfMemoryText();
     return e.what();
 }
 

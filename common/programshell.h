@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qtprompts.h"
 
@@ -56,7 +57,7 @@ private:
     std::string programFolder_;
     std::string name_;
     int exitCode_ = 0;
-    QApplication app_;
+    ui::Application app_;  // the door of every window's work (memory run out becomes a box)
     ui::QtPromptService prompts_;
     ui::ScopedPromptService usePrompts_;
 };

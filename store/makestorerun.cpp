@@ -84,7 +84,7 @@ int RunMakestore(const std::vector<std::string>& args, std::ostream& out, std::o
             err << "The store was not moved: " << e.what() << "\n";
             return 3;
         } catch (const std::exception& e) {
-            err << "The store was not moved: " << e.what() << "\n";
+            err << "The store was not moved: " << rt::DescriptionOf(e) << "\n";
             return 3;
         }
     }
@@ -139,7 +139,7 @@ int RunMakestore(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "The store could not be laid: " << e.description() << " (error " << e.number() << ")\n";
         return 3;
     } catch (const std::exception& e) {
-        err << "The store could not be laid: " << e.what() << "\n";
+        err << "The store could not be laid: " << rt::DescriptionOf(e) << "\n";
         return 3;
     }
 }

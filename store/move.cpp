@@ -321,7 +321,7 @@ void RunBeforeSwitch() {
     } catch (const MoveFailed&) {
         throw;
     } catch (const std::exception& e) {
-        throw MoveFailed(e.what(), 0);
+        throw MoveFailed(rt::DescriptionOf(e), 0);
     }
 }
 

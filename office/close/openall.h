@@ -51,6 +51,21 @@ void OpenAll(OfficeState& st, int16_t mode, suite::PostingNotes* notes = nullptr
 // and the handles are left empty.
 void CloseOfficeDb(OfficeState& st);
 
+// OfficeDb let go when the scope ends, however it ends: a failure no box tells (memory run out) that
+// unwinds past the work never leaves the store's tables kept from the registers.
+//   OfficeDbHeld held(st);
+//   OpenAll(st, OpenMode::Sales);  ...  CloseOfficeDb(st);   // closing early does no harm
+class OfficeDbHeld {
+public:
+    explicit OfficeDbHeld(OfficeState& st) : st_(st) {}
+    ~OfficeDbHeld() { CloseOfficeDb(st_); }
+    OfficeDbHeld(const OfficeDbHeld&) = delete;
+    OfficeDbHeld& operator=(const OfficeDbHeld&) = delete;
+
+private:
+    OfficeState& st_;
+};
+
 // The box text of an error OpenAll does not retry.
 std::string OpenAllErrorText(const std::string& description, int number);
 

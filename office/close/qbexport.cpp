@@ -236,6 +236,13 @@ void QBCreate(OfficeState& st, const std::function<void()>& beforeMarking) {
                            " was not created; a file that stood there keeps what it had.",
                        ui::vbOKOnly + ui::vbInformation, suite::BoxTitle(st));
         return;
+    } catch (...) {
+        // A failure no box here tells (memory run out): nothing half written is put in place, and the
+        // tables go back to the registers before the failure is told.
+        if (n > 0 && file.IsOpen(n)) file.Abandon(n);
+        CloseOfficeDb(st);
+        ui::SetMousePointer(ui::vbDefault);
+        throw;
     }
     if (written)
         ui::MsgBox(st.FormArgs.QBFilePath + " has been created.", ui::vbOKOnly + ui::vbInformation, kQBFileTitle);

@@ -93,6 +93,7 @@ std::string PrintingErrorText(int number, const std::string& description) {
 
 bool LoadShownColumn(OfficeState& st) {
     st.FormArgs.ModeWord = 0;
+    OfficeDbHeld held(st);
     OpenAll(st, OpenMode::Sales);
     if (st.FormArgs.ModeWord != 0) {
         st.FormArgs.ModeWord = kCloseAtActivation;
@@ -135,8 +136,11 @@ void gettaxflags(OfficeState& st) {
         t.Open(st.Station.DataPath + std::string(suite::fn::Tax), files::Mode::Input, 1);
         suite::ReadTaxItems(t, 1, read, itemsRead);
         t.Close(1);
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& e) {
         t.CloseAll();
+        // A file that cannot be read gives all taxes off (TestTaxFile told it); memory run out is no
+        // answer about the file and ends the work with its box.
+        if (e.number() == rt::err::kOutOfMemory) throw;
     }
     if (itemsRead < 18) read.On1 = read.On2 = read.On3 = 0;
     st.TaxTable.On1 = read.On1;

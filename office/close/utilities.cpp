@@ -117,9 +117,12 @@ void ClearDated(OfficeState& st, OfficeScreen& screen, const DatedClearing& c) {
         return;
     StartClearing(screen);
     st.FormArgs.ModeWord = 0;
-    OpenAll(st, c.openMode);
-    const ClearResult cleared = st.FormArgs.ModeWord == 0 ? c.clear(st, screen) : ClearResult::Failed;
-    CloseOfficeDb(st);
+    ClearResult cleared = ClearResult::Failed;
+    {
+        OfficeDbHeld held(st);
+        OpenAll(st, c.openMode);
+        if (st.FormArgs.ModeWord == 0) cleared = c.clear(st, screen);
+    }
     if (cleared == ClearResult::Done) CompactCleared(st, st.Station.DataPath + std::string(c.database));
     EndClearing(screen);
     if (cleared == ClearResult::Failed) return NotCompleted(c.title);
@@ -169,9 +172,9 @@ void MatchProductRecords(OfficeState& st) {
                    "the Product1 database table.",
                    ui::vbOKCancel + ui::vbQuestion, suite::BoxTitle(st)) != ui::vbOK)
         return;
+    OfficeDbHeld held(st);
     OpenAll(st, OpenMode::ProductMatch);
     MatchProd1withProd2(st);
-    CloseOfficeDb(st);
 }
 
 // Item 18. The accounting program's own folder is a Windows path that no station here reaches: the

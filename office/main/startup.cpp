@@ -79,7 +79,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
     try {
         if (!GetSystemDefaults(st, 0)) return r;
     } catch (const std::exception& e) {
-        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        ui::MsgBox(rt::DescriptionOf(e) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
         return r;
     }
     // 13.
@@ -112,7 +112,7 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         if (st.Settings.AuthLevels[0] != 0 && !screen.LogIn()) return r;
         if (CheckAuthorization(st, AuthFunction::AccessOffice) != 0) return r;
     } catch (const std::exception& e) {
-        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        ui::MsgBox(rt::DescriptionOf(e) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
         return r;
     }
     // 22.
@@ -145,7 +145,7 @@ bool LockSystem(OfficeState& st, OfficeScreen& screen) {
         if (!screen.LogIn()) return false;
         return CheckAuthorization(st, AuthFunction::AccessOffice) == 0;
     } catch (const std::exception& e) {
-        ui::MsgBox(std::string(e.what()) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
+        ui::MsgBox(rt::DescriptionOf(e) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
         return false;
     }
 }

@@ -116,8 +116,18 @@ void passlist::Command1_Click(int index) {
     switch (index) {
         case 0:
             if (page_ == 0) takeregisterlevels(); else takeofficelevels();
-            st_.Settings.AuthLevels = levels_;
-            office::GetSystemDefaults(st_, 1);
+            {
+                // The office holds the levels it saved: a save that ends in a failure (memory run out)
+                // leaves them as the file still has them, and the window open for OK again.
+                const auto saved = st_.Settings.AuthLevels;
+                st_.Settings.AuthLevels = levels_;
+                try {
+                    office::GetSystemDefaults(st_, 1);
+                } catch (...) {
+                    st_.Settings.AuthLevels = saved;
+                    throw;
+                }
+            }
             accept();
             return;
         case 1:

@@ -99,6 +99,8 @@ void Printer::SendHeld() {
         backend_->SendHeld();
     } catch (const rt::RuntimeError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
     } catch (const std::exception& e) {
         throw rt::RuntimeError(kPrinterError, std::string("Printer error: ") + e.what());
     }

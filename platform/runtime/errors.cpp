@@ -1,5 +1,7 @@
 #include "platform/runtime/errors.h"
 
+#include <new>
+
 namespace rt {
 
 std::string RuntimeError::ErrorText(int number) {
@@ -34,5 +36,19 @@ std::string WithNumber(const RuntimeError& e) {
     while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
     return text + " (error " + std::to_string(e.number()) + ")";
 }
+
+int NumberOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const RuntimeError*>(&e)) return error->number();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return err::kOutOfMemory;
+    return 0;
+}
+
+std::string DescriptionOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const RuntimeError*>(&e)) return error->description();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return RuntimeError::ErrorText(err::kOutOfMemory);
+    return e.what();
+}
+
+std::string OutOfMemoryText() { return WithNumber(RuntimeError(err::kOutOfMemory)) + "."; }
 
 }  // namespace rt

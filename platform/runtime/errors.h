@@ -2,6 +2,7 @@
 // for it, as the message boxes show it.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -30,10 +31,20 @@ private:
 // 75)".
 std::string WithNumber(const RuntimeError& e);
 
+// The number and the text an exception is told with: a RuntimeError's own; 7 and "Out of memory" for
+// memory run out (std::bad_alloc, Qt's included), never the library's "std::bad_alloc"; else 0 and the
+// exception's own text.
+int NumberOf(const std::exception& e);
+std::string DescriptionOf(const std::exception& e);
+
+// The box of memory run out (std::bad_alloc) wherever a program tells it: "Out of memory (error 7).".
+std::string OutOfMemoryText();
+
 // Error numbers the procedures test.
 namespace err {
 inline constexpr int kInvalidCall = 5;  // invalid procedure call or argument
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kTypeMismatch = 13;
 inline constexpr int kBadFileNameOrNumber = 52;

@@ -13,6 +13,7 @@
 
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/errors.h"
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/modal.h"
 
@@ -440,7 +441,7 @@ bool TriggerAccelerator(QWidget* target, const QtKey& k) {
         if (std::find(running.begin(), running.end(), a) != running.end()) continue;
         running.push_back(a);
         QPointer<QAction> guard(a);
-        a->trigger();
+        RunWork(a, [a] { a->trigger(); });
         running.erase(std::find(running.begin(), running.end(), a));
         return true;
     }
@@ -628,7 +629,7 @@ void Click(QAbstractButton* button) {
         button->setFocus(Qt::MouseFocusReason);
         DoEvents();
     }
-    if (usable()) button->click();
+    if (usable()) RunWork(button, [button] { button->click(); });
 }
 
 void TabFocus(int mode) {

@@ -45,7 +45,8 @@ void TypeText(QWidget* target, const std::string& utf8);
 void SendKeys(const std::string& keys);
 
 // A click as a person makes it: a button that takes the focus on a click gets it first (so the leave
-// check of the control that had it runs), then its action runs, unless it is disabled or hidden.
+// check of the control that had it runs), then its action runs, unless it is disabled or hidden. The
+// action runs through the door of a window's work (application.h), as a click of the mouse does.
 void Click(QAbstractButton* button);
 
 // Moves the focus as Tab (mode 1) or Shift+Tab (mode 0) would, from the focused control; other modes do

@@ -8,9 +8,11 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
 
@@ -53,21 +55,28 @@ int RunModal(QDialog& dialog) {
     if (ModalDriver* driver = CurrentDriver()) {
         // The driver acts once the dialog's own loop runs: a window that lets events run while it is being
         // shown (its activation) would otherwise be closed before exec waits, and exec would wait for ever.
+        // The driver acts once the dialog's own loop runs. Memory that runs out in the driver's turn closes
+        // the dialog (exec never waits for a script that could not act).
         const int outside = QThread::currentThread()->loopLevel();
         std::shared_ptr<std::function<void()>> act = std::make_shared<std::function<void()>>();
         *act = [driver, guard, outside, weak = std::weak_ptr<std::function<void()>>(act)] {
-            if (!guard) return;
-            if (QThread::currentThread()->loopLevel() <= outside) {
-                if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
-                return;
+            if (!guard || OpeningFailed(*guard)) return;
+            try {
+                if (QThread::currentThread()->loopLevel() <= outside) {
+                    if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
+                    return;
+                }
+                driver->opened(*guard);
+            } catch (const std::bad_alloc&) {
+                if (guard && guard->isVisible()) guard->reject();
+                throw;
             }
-            driver->opened(*guard);
         };
         QTimer::singleShot(0, &dialog, [act] { (*act)(); });
     } else if (UnderTest()) {
         // A test that did not script this window: a failure, and the window closes at once.
         QTimer::singleShot(0, &dialog, [guard] {
-            if (!guard) return;
+            if (!guard || OpeningFailed(*guard)) return;
             ReportTestFailure("Modal window \"" + WindowName(*guard) + "\" opened with no modal script in place");
             guard->reject();
         });

@@ -724,7 +724,7 @@ void Transaction::PrintChargeSlip() {
             slip.Send();
         } catch (const std::exception& e) {
             // The failed job was aborted by the printer object; Retry prints every copy again.
-            if (ui::MsgBox(e.what(), ui::vbRetryCancel, "Printer Error") != ui::vbRetry) return;
+            if (ui::MsgBox(rt::DescriptionOf(e), ui::vbRetryCancel, "Printer Error") != ui::vbRetry) return;
             copies = st_.ChargeSettings.SlipCopies;
             continue;
         }

@@ -114,9 +114,9 @@ void RegClose::command1_Click(int index) {
         return;
     } catch (const std::exception& e) {
         ui::SetMousePointer(RegisterPointer(st_));
-        const auto* error = dynamic_cast<const rt::RuntimeError*>(&e);
-        ui::MsgBox("Closing the registers stopped with an error: " + std::string(e.what()) +
-                       (error ? " (Error " + std::to_string(error->number()) + ")" : std::string()) +
+        const int number = rt::NumberOf(e);
+        ui::MsgBox("Closing the registers stopped with an error: " + rt::DescriptionOf(e) +
+                       (number ? " (Error " + std::to_string(number) + ")" : std::string()) +
                        ".\n\nCheck the day's sales totals before you close the registers again.",
                    ui::vbOKOnly + ui::vbCritical, "Close Registers");
         Options = choices.options;

@@ -86,7 +86,7 @@ void Entry::run(const std::string& typed) {
             closingStep(false);
             return;
         } catch (const std::exception& e) {
-            ErrorBox(s, 0, e.what());
+            ErrorBox(s, static_cast<int16_t>(rt::NumberOf(e)), rt::DescriptionOf(e));
             closingStep(false);
             return;
         }
@@ -238,9 +238,7 @@ void Entry::enterProduct(const std::string& text) {
     } catch (const RegisterStop&) {
         throw;
     } catch (const std::exception& e) {
-        const rt::RuntimeError* re = dynamic_cast<const rt::RuntimeError*>(&e);
-        again = ErrorBoxOrRetry(s, static_cast<int16_t>(re ? re->number() : 0),
-                                re ? re->description() : std::string(e.what()));
+        again = ErrorBoxOrRetry(s, static_cast<int16_t>(rt::NumberOf(e)), rt::DescriptionOf(e));
         try {
             while (h.LineCount >= line) RemoveLine(s, screen, h.LineCount);
         } catch (const std::exception&) {

@@ -400,6 +400,7 @@ StartUpOutcome RegisterStartUp(RegisterState& s, SalesScreen& screen, const std:
         }
         return fail(stepFailed(rt::WithNumber(e)));
     } catch (const std::exception& e) {
-        return fail(stepFailed(e.what()));
+        return fail(stepFailed(rt::NumberOf(e) ? rt::WithNumber(rt::RuntimeError(rt::NumberOf(e), rt::DescriptionOf(e)))
+                                               : std::string(e.what())));
     }
 }

@@ -963,7 +963,7 @@ void Tender::record() {
         RollbackRecording(st_);
         d.PostFailed = 1;
         ui::Beep();
-        ui::MsgBox(e.what(), ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
+        ui::MsgBox(rt::DescriptionOf(e), ui::vbOKOnly + ui::vbInformation, RegisterTitle(st_));
     }
     if (!recorded) {
         d.PostFailed = 1;
