@@ -325,9 +325,15 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                 note.pendingRecords = records;
                 note.pendingPlace = steps.place();
                 note.proof = steps.proof();
-                // (Not written, the note after the commit takes its place: only a program ended between the
-                // two would leave the one before.)
-                if (underWay.doubt) (void)KeepRunNote(*form.doubt, note);
+                // Not written, the batch is not committed: a program ended after its commit would leave the
+                // note before it, and the next run would go on from there and do this batch again. It is
+                // rolled back, told after the store is let go, and the run ends there.
+                if (underWay.doubt)
+                    if (const std::optional<std::string> failed = KeptNote(*form.doubt, note)) {
+                        notes.Keep(PostingNotes::Box{NoteNotKeptText(note, *failed, "Run again only what is still to be done."),
+                                                     ui::vbOKOnly + ui::vbExclamation, noteTitle, false, false});
+                        return false;
+                    }
             }
             return true;
         };

@@ -703,6 +703,56 @@ TEST_F(Update, ALogTheDiskCannotTakeStopsTheRunAndIsNamed) {
                                  "C3             - inventory quantity increased by  9\r\n");
 }
 
+// The station's file of doubts fails its writes once the run's first batch is committed (its events run).
+const int* noteEvents = nullptr;
+int noteWritesFailing = 0;
+void NoteDiskFills(const std::string& path) {
+    if (path.find("doubts.tvy") == std::string::npos || *noteEvents == 0 || noteWritesFailing == 0) return;
+    --noteWritesFailing;
+    files::ThrowForErrno(ENOSPC, path.substr(0, path.find("doubts.tvy") + 10));  // the file, not its copy
+}
+
+// The note of a batch ahead of its commit cannot be written: the batch is not committed (a program ended
+// after it would leave the note of the batch before, and the next run would do it again). The run stops
+// told, its note of the batches done kept; the same file run again goes on after them, every record once.
+TEST_F(Update, ABatchWhoseNoteCannotBeWrittenIsNotCommitted) {
+    product("A1", "", "1", "1");
+    product("B2", "", "1", "1");
+    product("C3", "", "1", "1");
+    const std::string bytes = "A1,5\r\nB2,7\r\nC3,9\r\n";
+    const std::string doubts = app + "/posdata/doubts.tvy";
+    double now = 0;
+    rt::SetSteadyClock([&] { return now += 1.0; });  // one record a batch
+    noteEvents = &screen.events;
+    noteWritesFailing = 2;  // the note's write, and once more
+    files::SetWriteHook(&NoteDiskFills);
+    prompts.ExpectBox("The note of the Add Inventory run under way could not be kept in the station's folder (" + doubts +
+                      ": No space left on device), and the run does not go on without it. The Add Inventory "
+                      "run of 03-15-2002 at 14:05:09 stopped part way, after 1 batch of 1 record in all (the last: the "
+                      "record A1): the store holds it. Run again only what is still to be done.")
+        .title("Add Inventory Utility")
+        .icon(ui::Icon::Exclamation);
+    auto out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    files::SetWriteHook(nullptr);
+    prompts.verify();
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(field("A1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("B2", "Inventory Qty"), "1");  // its batch rolled back
+    EXPECT_EQ(field("C3", "Inventory Qty"), "1");
+
+    prompts.ExpectBox("The Add Inventory run of 03-15-2002 at 14:05:09 stopped part way, after 1 batch of 1 record "
+                      "in all (the last: the record A1): the store holds it.\r\rGo on with the rest of it now?  Yes "
+                      "goes on after it; No runs nothing now.")
+        .answer(ui::vbYes);
+    out = run(UpdateKind::AddInventory, bytes, {1, 2});
+    rt::ResetSteadyClock();
+    prompts.verify();
+    EXPECT_FALSE(out.failed);
+    EXPECT_EQ(field("A1", "Inventory Qty"), "6");
+    EXPECT_EQ(field("B2", "Inventory Qty"), "8");
+    EXPECT_EQ(field("C3", "Inventory Qty"), "10");
+}
+
 TEST_F(Update, AProductDatabaseOpenElsewhereFailsAtOnceAndKeepsTheLastLog) {
     product("A1", "", "1");
     testsupport::WriteBytes(data + "pricelog.txt", "the last run's log\r\n");
