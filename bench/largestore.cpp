@@ -19,6 +19,7 @@
 #include "common/ndatafile.h"
 #include "platform/db/create.h"
 #include "platform/db/dao.h"
+#include "platform/db/sql_text.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/runtime/errors.h"
 #include "store/catalogue.h"
@@ -325,8 +326,8 @@ public:
     virtual void endRow() = 0;
     // Ends the table: its indexes made again. The rows written.
     virtual int64_t end() = 0;
-    // Empties a table the empty store laid with rows (before begin).
-    virtual void clear(std::string_view database, const std::string& table) = 0;
+    // Empties the sales table, which the empty store lays with its rows (before begin).
+    virtual void clearSales() = 0;
     void yesNo(bool on) { integer(on ? -1 : 0); }
 };
 
@@ -368,7 +369,7 @@ public:
                                   reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
         sqlite3_finalize(q);
         for (const auto& ix : indexes_) exec("DROP INDEX " + Quoted(ix.first));
-        std::string sql = "INSERT INTO " + Quoted(table) + " (", marks;
+        std::string sql = "INSERT INTO " + db::SqlName(table) + " (", marks;
         for (size_t i = 0; i < columns.size(); ++i) {
             sql += (i ? ", " : "") + Quoted(columns[i]);
             marks += i ? ", ?" : "?";
@@ -406,7 +407,7 @@ public:
         exec("COMMIT");
         return rows_;
     }
-    void clear(std::string_view, const std::string& table) override { exec("DELETE FROM " + Quoted(table)); }
+    void clearSales() override { exec("DELETE FROM sales"); }
 
 private:
     void exec(const std::string& sql) {
@@ -526,8 +527,10 @@ public:
         run("ANALYZE " + qualified_);
         return rows_;
     }
-    void clear(std::string_view database, const std::string& table) override {
-        run("DELETE FROM " + Quoted(SchemaOf(database)) + "." + Quoted(table));
+    void clearSales() override {
+        run("SET search_path TO " + Quoted(SchemaOf(suite::fn::Sales)));
+        run("DELETE FROM sales");
+        run("RESET search_path");
     }
 
 private:
@@ -582,7 +585,7 @@ public:
         table(fn::Customer, "layaway", [&] { layaways(); });
         table(fn::Customer, "Rent", [&] { rentals(); });
         table(fn::PO, "PO", [&] { purchaseOrders(); });
-        w_.clear(fn::Sales, "sales");
+        w_.clearSales();
         table(fn::Sales, "sales", [&] { sales(); });
         table(fn::QBImport, "QBImport", [&] { qbImport(); });
     }
@@ -1225,7 +1228,7 @@ std::vector<std::string> Check(const std::string& dataFolder, const Size& size) 
             // The table opens as the programs open it, then its rows are counted.
             db::Recordset t = d.OpenRecordset(e.table, db::dbOpenTable);
             t.Close();
-            const int64_t n = one(d, "SELECT COUNT(*) AS n FROM [" + std::string(e.table) + "]", {}).toLong();
+            const int64_t n = one(d, "SELECT COUNT(*) AS n FROM " + db::SqlName(e.table), {}).toLong();
             if (n != e.rows)
                 wrong.push_back(std::string(e.table) + " holds " + std::to_string(n) + " rows, not " +
                                 std::to_string(e.rows));

@@ -90,17 +90,41 @@ std::string UpdateQueryBackupText() {
 }
 
 // Every read is TOP `count` of a keyed range on the name, in either direction.
-std::vector<ui::BoundRow> StoredQueryList::Read(const char* where, const std::string* name, bool backwards,
-                                                int count) {
+std::vector<ui::BoundRow> StoredQueryList::Read(Range range, const std::string* name, int count) {
+    const bool backwards = range == Range::Last || range == Range::Before;
     std::vector<ui::BoundRow> rows;
     db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(suite::DataFilePath(st_, suite::fn::POSQuery));
     try {
         std::vector<db::Variant> values{int16_t{table_}};
         if (name) values.emplace_back(*name);
-        db::Recordset rs = d.OpenRecordset("SELECT TOP " + db::SqlLiteral(db::Variant(count)) +
-                                               " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ?" + where +
-                                               " ORDER BY [Query Name]" + (backwards ? " DESC" : ""),
-                                           values, db::dbOpenSnapshot);
+        const db::Variant top(count);
+        std::string sql;
+        switch (range) {
+            case Range::First:
+                sql = "SELECT TOP " + db::SqlLiteral(top) +
+                      " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? ORDER BY [Query Name]";
+                break;
+            case Range::After:
+                sql = "SELECT TOP " + db::SqlLiteral(top) +
+                      " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? AND [Query Name] > ? "
+                      "ORDER BY [Query Name]";
+                break;
+            case Range::From:
+                sql = "SELECT TOP " + db::SqlLiteral(top) +
+                      " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? AND [Query Name] >= ? "
+                      "ORDER BY [Query Name]";
+                break;
+            case Range::Last:
+                sql = "SELECT TOP " + db::SqlLiteral(top) +
+                      " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? ORDER BY [Query Name] DESC";
+                break;
+            case Range::Before:
+                sql = "SELECT TOP " + db::SqlLiteral(top) +
+                      " [Query Name] FROM [POSQuery] WHERE [DBTable Ref] = ? AND [Query Name] < ? "
+                      "ORDER BY [Query Name] DESC";
+                break;
+        }
+        db::Recordset rs = d.OpenRecordset(sql, values, db::dbOpenSnapshot);
         for (; !rs.Eof() && static_cast<int>(rows.size()) < count; rs.MoveNext()) {
             const std::string n = rs("Query Name").toText();
             rows.push_back({n, n});
@@ -116,15 +140,15 @@ std::vector<ui::BoundRow> StoredQueryList::Read(const char* where, const std::st
 }
 
 std::vector<ui::BoundRow> StoredQueryList::Page(const ui::BoundRow* after, int count) {
-    return Read(after ? " AND [Query Name] > ?" : "", after ? &after->Key : nullptr, false, count);
+    return after ? Read(Range::After, &after->Key, count) : Read(Range::First, nullptr, count);
 }
 
 std::vector<ui::BoundRow> StoredQueryList::Before(const ui::BoundRow* before, int count) {
-    return Read(before ? " AND [Query Name] < ?" : "", before ? &before->Key : nullptr, true, count);
+    return before ? Read(Range::Before, &before->Key, count) : Read(Range::Last, nullptr, count);
 }
 
 std::vector<ui::BoundRow> StoredQueryList::From(const std::string& shown, int count) {
-    return Read(" AND [Query Name] >= ?", &shown, false, count);
+    return Read(Range::From, &shown, count);
 }
 
 bool ReadStoredClauses(OfficeState& st, const std::string& name, StoredClauses& out) {
