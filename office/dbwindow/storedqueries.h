@@ -45,7 +45,10 @@ public:
     std::vector<ui::BoundRow> From(const std::string& shown, int count) override;
 
 private:
-    std::vector<ui::BoundRow> Read(const char* where, const std::string* name, bool backwards, int count);
+    // The rows of a keyed range on the name: the first or last `count`, those after or before a name, or
+    // those from a typed text on.
+    enum class Range { First, After, From, Last, Before };
+    std::vector<ui::BoundRow> Read(Range range, const std::string* name, int count);
     OfficeState& st_;
     int16_t table_;
 };
