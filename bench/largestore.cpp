@@ -21,6 +21,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/sqlite_file.h"
+#include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
 #include "store/catalogue.h"
 #include "store/maker.h"
@@ -33,14 +34,12 @@ namespace {
 
 // ---- days ------------------------------------------------------------------------------------------
 
-// Days since 1970-01-01 of a civil date, and back (the proleptic Gregorian calendar).
+// Days since 1970-01-01 of a civil date, and back, through the runtime's calendar (whose day 25569 that
+// is).
+constexpr int64_t kUnixDay = 25569;
+
 int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return static_cast<int64_t>(rt::DateSerial(y, m, d).serial) - kUnixDay;
 }
 
 struct Civil {
@@ -48,15 +47,8 @@ struct Civil {
 };
 
 Civil CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
+    const rt::DateParts p = rt::SplitDate(rt::Date{static_cast<double>(z + kUnixDay)});
+    return {p.year, p.month, p.day};
 }
 
 int64_t FirstDayNumber() {
