@@ -127,6 +127,13 @@ bool AfterAStop(const BatchForm& form, BatchSteps& steps, std::optional<RunNote>
                               "done twice.",
                        box::kNotice, title);
             runs = true;
+        } else if (goingOn) {
+            // A second run of the kind that stopped, beside the one to go on from: neither is gone on with.
+            ui::MsgBox(told + " " + doubt.keptIn + " keeps it beside the run of " + goingOn->began +
+                           " that this one was to go on from. Nothing was run now, so that nothing of either is done "
+                           "twice." + advice,
+                       box::kNotice, title);
+            goingOn.reset();
         } else {
             ui::MsgBox(told + " Nothing was run now, so that nothing of it is done twice." + advice, box::kNotice,
                        title);
@@ -211,7 +218,6 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         return told;
     }
     if (goingOn) steps.goOnFrom(goingOn->place);
-    steps.begin(goingOn ? &*goingOn : nullptr);
     NoteUnderWay underWay;
     if (form.doubt) {
         RunNote& note = underWay.note;
@@ -231,6 +237,18 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
                        noteTitle);
             return {BatchOutcome::Failed, std::nullopt};
         }
+    }
+    // The run's beginning (a log begun, or taken on from the run it goes on from) only once its note is
+    // kept: a run refused for want of its note leaves nothing of itself. A beginning that fails leaves the
+    // run gone on from as it was, one that stopped part way.
+    try {
+        steps.begin(goingOn ? &*goingOn : nullptr);
+    } catch (...) {
+        if (underWay.doubt && underWay.note.batches > 0) {
+            (void)KeepEndedRunNote(*form.doubt, underWay.note);
+            underWay.doubt = nullptr;  // kept as it stands, ended or still under way: told at the next start
+        }
+        throw;
     }
     // The run ends: its note goes (and once more should the first try fail); one left is told, so that
     // the next start's word of a run stopped part way is not taken for the truth.

@@ -166,13 +166,15 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
                 const rt::Date now = rt::Now();
                 const std::string stamp = "Date/Time: " + rt::Format(now, "mm-dd-yyyy") + "  " + rt::Format(now, "hh:nn:ss");
                 if (goingOn) {
+                    // The words go in with the first batch's lines, in the same write: a run that goes on and
+                    // stops again before a batch is saved adds nothing to the log.
                     files_.Open(log_, files::Mode::Append, logNo_, {.storeFile = true});
-                    files_.Print(logNo_, {stamp + "\r\nGoing on from the run of " + goingOn->began +
-                                          ", which stopped part way after " + std::to_string(goingOn->records) +
-                                          (goingOn->records == 1 ? " record" : " records") +
-                                          (goingOn->lastBatch.empty() ? std::string() : " (the last: " + goingOn->lastBatch + ")") +
-                                          ": its lines end above, and those of its records not listed there were "
-                                          "done all the same."});
+                    goingOnHeader_ = stamp + "\r\nGoing on from the run of " + goingOn->began +
+                                     ", which stopped part way after " + std::to_string(goingOn->records) +
+                                     (goingOn->records == 1 ? " record" : " records") +
+                                     (goingOn->lastBatch.empty() ? std::string() : " (the last: " + goingOn->lastBatch + ")") +
+                                     ": its lines end above, and those of its records not listed there were "
+                                     "done all the same.";
                     return;
                 }
                 files_.Open(log_, files::Mode::Output, logNo_, {.replaceWhole = true, .storeFile = true});
@@ -299,7 +301,8 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             }
             const std::pair<std::string, std::string> records{pending_.front().code, pending_.back().code};
             std::vector<files::PrintItem> items;
-            items.reserve(pending_.size() * 4);
+            items.reserve(pending_.size() * 4 + 1);
+            if (!goingOnHeader_.empty()) items.emplace_back(goingOnHeader_);
             for (LogLine& l : pending_) {
                 if (!items.empty()) items.emplace_back(std::string("\r\n"));
                 items.emplace_back(std::move(l.code));
@@ -309,6 +312,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
             pending_.clear();
             try {
                 files_.Print(logNo_, items);
+                goingOnHeader_.clear();
             } catch (const rt::RuntimeError& e) {
                 logFailure = e;
                 unlogged = records;
@@ -327,6 +331,7 @@ UpdateOutcome doupdate(IntegratorState& st, UpdateKind kind, const UpdateRequest
         std::string& code_;
         db::Recordset& rs_;
         int& logNo_;
+        std::string goingOnHeader_;  // the log's words of the run gone on from, until the first lines go in
         UpdateScreen& screen_;
         const std::string& log_;
         std::optional<rt::RuntimeError>& headerFailure_;

@@ -70,7 +70,7 @@ const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
          "one cell of one grid row set to the value typed: done twice, the row holds the same value"},
         {"common/recordsetrows.cpp:262",
          "one grid row deleted by its bookmark: done twice, the second finds it gone (told), never another row"},
-        {"integrator/comparerun.cpp:213", "empties the run's own scratch table before the run fills it: done twice, as empty"},
+        {"integrator/comparerun.cpp:212", "empties the run's own scratch table before the run fills it: done twice, as empty"},
         {"integrator/qtyrun.cpp:70", "empties the run's own scratch table before the run fills it: done twice, as empty"},
         {"office/dbwindow/dbmenus.cpp:553",
          "one statement, whole by itself: every product's bar code labels set to 0, or the exported rows deleted; "
@@ -80,11 +80,11 @@ const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
          "in doubt and asked about before the next runs"},
         {"office/dbwindow/recordform.cpp:363",
          "one record's changed fields set to the values typed: done twice, the same record"},
-        {"office/dbwindow/storedqueries.cpp:70",
+        {"office/dbwindow/storedqueries.cpp:73",
          "one stored query written whole under its name (the table's key), sought first: done twice, the same row"},
-        {"office/purchasing/ordering.cpp:176",
+        {"office/purchasing/ordering.cpp:178",
          "one statement, whole by itself: every product's order quantity set to 0; done twice, the same"},
-        {"office/purchasing/pomenu.cpp:59",
+        {"office/purchasing/pomenu.cpp:62",
          "one statement, whole by itself, on one order's rows: each row's received quantity set to 0, or its cost "
          "times its quantity ordered; done twice, the same rows"},
         {"register/accounts/custrecord.cpp:305",

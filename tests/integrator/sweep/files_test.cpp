@@ -215,6 +215,45 @@ const sweep::Flow kDoubtEnded{
     .chosen = {"in/*"},
 };
 
+// An Add Inventory run that stopped part way after its first batch (the station's file keeps its note):
+// told at the start-up, and run again on the same file it goes on after that batch, adding to its log.
+const sweep::Flow kGoingOn{
+    .name = "GoingOn",
+    .lay =
+        [](sweep::Places& at) {
+            integrator_sweep::Lay(at);
+            Bring(at, "update.csv", "1001,6\r\n1002,12\r\n1001,1\r\n4444,3\r\n");
+            // The place after the first two records: their end (byte 18), no comma pending, the file's 33
+            // bytes and the hash of the 17 before it.
+            testsupport::WriteBytes(at.data / "doubts.tvy",
+                                    "integrator Add Inventory%1Eended x:1:2\t\trun under way\t\t0\t"
+                                    "12-12-2026 at 17:40:02\t1%092%09the records 1001 to 1002%09"
+                                    "18 0 33 5304967822875073595%090%09%09%09\tthe Add Inventory run\t\tlook in "
+                                    "the log.\r\n");
+            testsupport::WriteBytes(at.data / "Addlog.txt",
+                                    "Date/Time: 12-12-2026  17:40:02\r\n"
+                                    "1001           - inventory quantity increased by  6\r\n"
+                                    "1002           - inventory quantity increased by  12\r\n");
+        },
+    .run =
+        [](sweep::Places& at, sweep::Person& person) {
+            Mervane m(at, person);
+            if (!m.up()) return;
+            person.answer("Go on with the rest of it now?", ui::vbYes);
+            person.choose("", BroughtFile(at, "update.csv"));
+            person.window("AddInv", WorkUpdateWindow);
+            m.main->menuInv_Click(2);
+        },
+    .boxes = {"BACKUP", "stopped part way", "This update procedure will alter", "Records Updated."},
+    .done = {"Records Updated."},
+    .chosen = {"in/*"},
+    // A batch that fails keeps the run, gone on with, as one that stopped part way: its note in the
+    // station's file, told at the next start and asked about by the next run.
+    .allows = [](const std::string& what, const std::string& left, const std::string&) {
+        return what == "app/posdata/doubts.tvy" && left.rfind("integrator Add Inventory%1Eended ", 0) == 0;
+    },
+};
+
 // ------------------------------------------------------------------------------------- the comparison
 
 // The count compared with the products: the report made, and not looked at now.
@@ -316,7 +355,7 @@ const sweep::Flow kAsciiTest{
 };
 
 SWEEP_FILES(kImportProductsReplace, kImportProductsMerge, kImportCustomersReplace, kImportCustomersMerge, kPriceUpdate,
-            kCostUpdate, kReplaceInventory, kAddInventory, kSubtractInventory, kDoubtEnded, kCompare, kReportOptions,
-            kCreateQuantities, kCombineQuantities, kBackup, kExportAddresses, kAsciiTest);
+            kCostUpdate, kReplaceInventory, kAddInventory, kSubtractInventory, kDoubtEnded, kGoingOn, kCompare,
+            kReportOptions, kCreateQuantities, kCombineQuantities, kBackup, kExportAddresses, kAsciiTest);
 
 }  // namespace
