@@ -206,18 +206,9 @@ public:
     void menus(QWidget& w, const std::string& name, const std::string& skip = "Exit",
                const std::set<std::string>& only = {}) {
         QPointer<QWidget> window(&w);
-        std::vector<QPointer<QAction>> actions;
-        for (QAction* a : w.findChildren<QAction*>()) actions.emplace_back(a);
-        for (const QPointer<QAction>& a : actions) {
-            if (!window) break;
-            if (!a) continue;
-            const std::string text = a->text().toStdString();
-            const std::string drawnText = QString(a->text()).remove('&').toStdString();
-            if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
-            if (drawnText.find("Exit") != std::string::npos || drawnText.find(skip) != std::string::npos) continue;
-            if (!only.empty() && !only.count(drawnText)) continue;
-            door(name + " > " + drawnText, [&] { a->trigger(); }, window);
-        }
+        testsupport::ForEachMenuEntry(w, skip, only, [&](const std::string&, const std::string& drawn, QAction& a) {
+            door(name + " > " + drawn, [&] { a.trigger(); }, window);
+        });
     }
 
     // Each row on standard output as it is taken, one a line: program, door, window, ms, MB over idle when

@@ -245,8 +245,18 @@ BatchResult RunBatches(const BatchForm& form, BatchSteps& steps) {
         steps.begin(goingOn ? &*goingOn : nullptr);
     } catch (...) {
         if (underWay.doubt && underWay.note.batches > 0) {
-            (void)KeepEndedRunNote(*form.doubt, underWay.note);
-            underWay.doubt = nullptr;  // kept as it stands, ended or still under way: told at the next start
+            // Kept as it stands, ended or still under way: told at the next start either way; a note that
+            // stays "under way" is told so here, before the beginning's own failure.
+            std::optional<std::string> failed = KeepEndedRunNote(*form.doubt, underWay.note);
+            if (failed) failed = KeepEndedRunNote(*form.doubt, underWay.note);
+            underWay.doubt = nullptr;
+            if (failed) {
+                letGoForABox();
+                ui::MsgBox("The note of " + underWay.note.told + " could not be marked in the station's folder as "
+                           "one that stopped (" + *failed + "). The program tells of it at its next start as a run "
+                           "that stopped part way all the same.",
+                           ui::vbOKOnly + ui::vbExclamation, noteTitle);
+            }
         }
         throw;
     }

@@ -191,9 +191,12 @@ struct CaptionWalk {
 // window it opens looked at and closed. Names are compared as drawn ("E&xit" is Exit). An entry that
 // lets the window go ends the walk of it (the window and its entries are held by guards, never past
 // their deletion).
-inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const std::string& skip = "Exit") {
-    walker.entry = name;
-    Look(w, name, walker.cut, walker.seen);
+// Each enabled entry of a window's menus but Exit (and those `skip` names), in the order Qt holds them:
+// `each(text, drawn, entry)` is called with the entry's own text ("E&xit"), its text as drawn ("Exit") and
+// the entry, until the window is gone (the window and its entries are held by guards, never past their
+// deletion). Only those `only` names (as drawn) when it names any.
+template <class Each>
+void ForEachMenuEntry(QWidget& w, const std::string& skip, const std::set<std::string>& only, Each each) {
     QPointer<QWidget> window(&w);
     std::vector<QPointer<QAction>> actions;
     for (QAction* a : w.findChildren<QAction*>()) actions.emplace_back(a);
@@ -204,12 +207,22 @@ inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const
         const std::string drawn = QString(a->text()).remove('&').toStdString();
         if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
         if (drawn.find("Exit") != std::string::npos || drawn.find(skip) != std::string::npos) continue;
+        if (!only.empty() && !only.count(drawn)) continue;
+        each(text, drawn, *a);
+    }
+}
+
+inline void WalkMenus(Walker& walker, QWidget& w, const std::string& name, const std::string& skip = "Exit") {
+    walker.entry = name;
+    Look(w, name, walker.cut, walker.seen);
+    QPointer<QWidget> window(&w);
+    ForEachMenuEntry(w, skip, {}, [&](const std::string& text, const std::string&, QAction& a) {
         walker.entry = name + " > " + text;
-        LookAtNewWindows(walker, window, [&] { a->trigger(); });
+        LookAtNewWindows(walker, window, [&] { a.trigger(); });
         // What the entry let go goes now, as on the program's return to its event loop (a nested loop
         // would delete it under a later entry).
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    });
 }
 
 }  // namespace testsupport

@@ -244,18 +244,9 @@ public:
     void menus(QWidget& w, const std::string name, const std::string& skip = "Exit",
                const std::set<std::string>& only = {}) {
         QPointer<QWidget> window(&w);
-        std::vector<QPointer<QAction>> actions;
-        for (QAction* a : w.findChildren<QAction*>()) actions.emplace_back(a);
-        for (const QPointer<QAction>& a : actions) {
-            if (!window) break;
-            if (!a) continue;
-            const std::string text = a->text().toStdString();
-            const std::string drawn = QString(a->text()).remove('&').toStdString();
-            if (a->menu() || a->isSeparator() || text.empty() || !a->isEnabled()) continue;
-            if (drawn.find("Exit") != std::string::npos || drawn.find(skip) != std::string::npos) continue;
-            if (!only.empty() && !only.count(drawn)) continue;
-            step(name + " > " + text, [&] { a->trigger(); }, window);
-        }
+        ForEachMenuEntry(w, skip, only, [&](const std::string& text, const std::string&, QAction& a) {
+            step(name + " > " + text, [&] { a.trigger(); }, window);
+        });
     }
     sweep::Snapshot snapshot() const { return sweep::TakeSnapshot(root_, varying); }
     // The folders compared with `before` (a window the test opened and let go itself).
