@@ -6,6 +6,11 @@
 //     while another process records a sale every 200 ms (a transaction over the sales table and the
 //     receipts); total time, and the longest time one of those sales took from BeginTrans to its commit,
 //     which is the longest the clearing kept the store from it (goal: under 200 ms).
+//   BM_ZeroLifeTotals: "Zero Life Sales Totals" with 100,000 products and 10,000 customers carrying life
+//     totals, or with POS_SCALE_STORE=DIR on a copy of the large store of bench/largestore.h in DIR (it
+//     writes into it; the life totals are put back before each run): the time to its question
+//     ("to_question_ms"), the whole item to "Life Sales Totals Cleared." and the most memory it took over
+//     what the process held before ("peak_mb"; goal: within 150 MB).
 // The median per call is reported as the "median_ms" counter.
 // Run: build/bench/periodclose_bench
 #include <benchmark/benchmark.h>
@@ -126,6 +131,57 @@ void BM_MonthClose(benchmark::State& state) {
     benchstore::ReportMedian(state, ms);
 }
 BENCHMARK(BM_MonthClose)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void FillLifeTotals(sqlite3* h) {
+    Exec(h, "UPDATE product1 SET \"Life Sales\" = 12.5 + rowid % 100, \"Life Qty\" = 1 + rowid % 7");
+    Exec(h, "UPDATE customer SET \"Life Sales\" = 40 + rowid % 300");
+}
+
+void FillLife(sqlite3* h) {
+    FillTotals(h);
+    FillLifeTotals(h);
+}
+
+void BM_ZeroLifeTotals(benchmark::State& state) {
+    std::string data, root;
+    if (const char* copied = std::getenv("POS_SCALE_STORE")) {
+        store::RegisterWithLayer();
+        data = std::string(copied) + "/posdata";
+        root = copied;
+    } else {
+        static benchstore::DataFolderStore own("zerolife_bench", FillLife);
+        data = own.data;
+        root = own.dir + "/app";
+    }
+    OfficeState st = BenchState(data, root);
+    BenchScreen screen;
+    ui::ScopedPromptService scope(BenchPrompts());
+    std::vector<double> ms, toQuestion, peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchstore::FillStore(data + "/store.db", FillLifeTotals);
+        std::chrono::steady_clock::time_point t0;
+        BenchPrompts()
+            .ExpectBox("All life sales totals will be returned to zero.   Are you sure?")
+            .answer(ui::vbYes)
+            .meanwhile([&] { toQuestion.push_back(benchstore::MsSince(t0)); });
+        BenchPrompts().ExpectBox("Life Sales Totals Cleared.");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark from here
+        const long before = benchstore::ResidentKb();
+        state.ResumeTiming();
+        t0 = std::chrono::steady_clock::now();
+        office::utilarray_Click(st, screen, 3);
+        ms.push_back(benchstore::MsSince(t0));
+        peak.push_back((benchstore::PeakResidentKb() - before) / 1024.0);
+    }
+    BenchPrompts().verify();
+    benchstore::ReportMedian(state, ms);
+    std::sort(toQuestion.begin(), toQuestion.end());
+    std::sort(peak.begin(), peak.end());
+    if (!toQuestion.empty()) state.counters["to_question_ms"] = toQuestion[toQuestion.size() / 2];
+    if (!peak.empty()) state.counters["peak_mb"] = peak.back();
+}
+BENCHMARK(BM_ZeroLifeTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A year of receipts, about 2,740 a day, each of five short lines, up to the day before the cut-off.
 void FillReceipts(sqlite3* h) {

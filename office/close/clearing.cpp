@@ -1,6 +1,8 @@
 #include "office/close/clearing.h"
 
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include "common/boxstyles.h"
@@ -34,9 +36,11 @@ struct TotalsColumns {
     std::vector<std::string> columns;  // none: the mode zeroes nothing here
 };
 
-// The rows of `t` with a figure other than 0, `filter` (" AND ...", with its values) narrowing them.
-TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::string& filter,
-                       const std::vector<db::Variant>& values) {
+// Each row of `t` with a figure other than 0, `filter` (" AND ...", with its values) narrowing them, given
+// to `row` with its key and its figures in the columns' order; a row without a key is passed over.
+void ForEachFigureRow(db::Database& d, const TotalsColumns& t, const std::string& filter,
+                      const std::vector<db::Variant>& values,
+                      const std::function<void(std::string_view, const Money*)>& row) {
     std::string sql = "SELECT " + db::SqlName(t.key);
     std::string any;
     for (const std::string& c : t.columns) {
@@ -45,25 +49,37 @@ TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::strin
     }
     const std::string from = " FROM ", where = " WHERE ";
     sql += from + db::SqlName(t.table) + where + any + ")" + filter;
-    TotalsRead rows;
-    d.ForEachRow(sql, values, [&](const db::QueryRow& row) {
-        if (row[0].IsNull()) return;
-        std::vector<Money> figures;
-        for (size_t i = 0; i < t.columns.size(); ++i) figures.push_back(row[static_cast<int>(i) + 1].moneyOr(Money()));
-        rows.emplace(row[0].toText(), std::move(figures));
+    std::vector<Money> figures(t.columns.size());
+    std::string key;
+    d.ForEachRow(sql, values, [&](const db::QueryRow& r) {
+        if (r[0].IsNull()) return;
+        key = r[0].toText();
+        for (size_t i = 0; i < figures.size(); ++i) figures[i] = r[static_cast<int>(i) + 1].moneyOr(Money());
+        row(key, figures.data());
     });
+}
+
+// The rows of `t` with a figure other than 0 (as above), held compactly.
+TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::string& filter,
+                       const std::vector<db::Variant>& values) {
+    TotalsRead rows(t.columns.size());
+    ForEachFigureRow(d, t, filter, values, [&](std::string_view key, const Money* figures) { rows.add(key, figures); });
+    rows.seal();
     return rows;
 }
 
 // The statements that return the figures of `t` (narrowed by `filter`) to 0 but for what each row gained
 // or lost since `read`: the figures are read again here, inside the caller's transaction, and a row keeps
 // its figures now less those read (a row that was 0 at the read keeps all it has; one read but 0 now, the
-// figures read taken away). Every statement writes figures, not changes, so a step run again after a lock
-// changes nothing more. `zeroed` gets the rows the zeroing statement met.
+// figures read taken away). The rows now are met one at a time, not held: only what rows keep is (those a
+// register changed meanwhile). Every statement writes figures, not changes, so a step run again after a
+// lock changes nothing more. `zeroed` gets the rows the zeroing statement met.
 void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read, const std::string& filter,
                  const std::vector<db::Variant>& values, int64_t& zeroed) {
-    const TotalsRead now = ReadFigures(d, t, filter, values);
-    const TotalsRead kept = KeptSinceRead(now, read, t.columns.size());
+    KeptSince since(read, t.columns.size());
+    ForEachFigureRow(d, t, filter, values,
+                     [&](std::string_view key, const Money* figures) { since.now(key, figures); });
+    const FigureTable kept = since.take();
 
     std::string zero = "UPDATE " + db::SqlName(t.table) + " SET ";
     std::string set = zero;
@@ -75,17 +91,15 @@ void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read
     if (!filter.empty()) zero += where + filter.substr(std::string_view(" AND ").size());
     set += where + db::SqlName(t.key) + " = ?" + filter;
     // The zeroing first, then each row's figures kept.
-    std::vector<std::pair<const std::string*, std::vector<db::Variant>>> statements{{&zero, values}};
-    for (const auto& [key, figures] : kept) {
-        std::vector<db::Variant> v;
-        for (const Money& m : figures) v.emplace_back(m);
-        v.emplace_back(key);
+    d.Execute(zero, values, db::dbFailOnError);
+    zeroed = d.RecordsAffected();
+    std::vector<db::Variant> v;
+    for (size_t row = 0; row < kept.size(); ++row) {
+        v.clear();
+        for (size_t i = 0; i < kept.columns(); ++i) v.emplace_back(kept.figures(row)[i]);
+        v.emplace_back(std::string(kept.key(row)));
         v.insert(v.end(), values.begin(), values.end());
-        statements.emplace_back(&set, std::move(v));
-    }
-    for (size_t i = 0; i < statements.size(); ++i) {
-        d.Execute(*statements[i].first, statements[i].second, db::dbFailOnError);
-        if (i == 0) zeroed = d.RecordsAffected();
+        d.Execute(set, v, db::dbFailOnError);
     }
 }
 
@@ -279,7 +293,7 @@ bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read)
     const TotalsColumns t = tt.columns(mode);
     const std::string_view file = tt.file;
     const char* name = tt.name;
-    read.clear();
+    read.clear(t.columns.size());
     if (t.columns.empty()) return true;
     suite::DbStepRule rule = ClearingRule(st, name, nullptr);
     db::Database d;

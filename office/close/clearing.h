@@ -35,8 +35,9 @@ enum class ClearResult {
 };
 
 // The figures a clearing returns to 0, as read before the person was asked (ReadTotals): by each row's
-// key, its figures in the mode's column order, for the rows where one was not 0.
-using TotalsRead = FigureRows;
+// key, its figures in the mode's column order, for the rows where one was not 0 (a table of a million
+// products held compactly).
+using TotalsRead = FigureTable;
 
 // The period totals of every record, by mode: 0 the month close's, 1 the year close's, 2 the life totals
 // (employees: the pay period), 3 the consignment totals (products only); any other mode, and a mode a

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/db/create.h"
 #include "platform/db/db_errors.h"
@@ -306,6 +308,119 @@ void RestoreDatabase(std::string_view copy, std::string_view destination) {
     AsFileError([&] { CopyIn(copy, destination); });
 }
 
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+int64_t PragmaNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int64_t n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+// The pages the b-trees of `tables` (each table with its indexes) take in the store file, as dbstat sums
+// them (interior, leaf and overflow pages), read from the file's pointer maps: a file kept for incremental
+// vacuum (as the store makes its files) says of every page what it is and which page it hangs from, so
+// each page is followed up to its tree's root without reading any tree's pages (a few hundred pages for a
+// store of 1.4 GB, where dbstat reads them all). No figure (nullopt; dbstat counts then) for a file without
+// pointer maps, or one whose maps leave a page unaccounted for. Called inside a read transaction of `db`,
+// which keeps the file still.
+std::optional<int64_t> PagesByPointerMaps(sqlite3* db, const std::vector<std::string>& tables) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return std::nullopt;
+    const int64_t pageSize = PragmaNumber(db, "PRAGMA page_size");
+    const int64_t pageCount = PragmaNumber(db, "PRAGMA page_count");
+    if (pageSize < 512 || pageCount < 1 || pageCount > int64_t(UINT32_MAX)) return std::nullopt;
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
+    auto read = [&](int64_t n) {
+        return n >= 1 && n <= pageCount &&
+               file->pMethods->xRead(file, page.data(), static_cast<int>(pageSize), (n - 1) * pageSize) == SQLITE_OK;
+    };
+    if (!read(1) || BigEndian32(&page[52]) == 0) return std::nullopt;  // no pointer maps: not kept for vacuum
+    const int64_t usable = pageSize - page[20];
+    const int64_t perMap = usable / 5 + 1;                       // a map page and the pages it tells of
+    const int64_t lockBytePage = int64_t(0x40000000) / pageSize + 1;  // never used, in a file that reaches it
+
+    // What each page is: 1 a tree's root, 2 free, 3 a row's first overflow page, 4 a later one, 5 a tree's
+    // page below its root (0: a map page, the lock-byte page, page 1); and the page it hangs from.
+    enum : unsigned char { kRoot = 1, kFree = 2, kFirstOverflow = 3, kLaterOverflow = 4, kTreePage = 5 };
+    std::vector<unsigned char> kind(static_cast<size_t>(pageCount) + 1, 0);
+    std::vector<uint32_t> up(static_cast<size_t>(pageCount) + 1, 0);
+    int64_t maps = 0;
+    for (int64_t base = 2; base <= pageCount; base += perMap) {
+        const int64_t map = base == lockBytePage ? base + 1 : base;
+        if (map > pageCount) break;
+        if (!read(map)) return std::nullopt;
+        ++maps;
+        for (int64_t n = map + 1; n < base + perMap && n <= pageCount; ++n) {
+            const unsigned char* entry = &page[static_cast<size_t>(5 * (n - map - 1))];
+            if (n == lockBytePage) continue;
+            kind[static_cast<size_t>(n)] = entry[0];
+            up[static_cast<size_t>(n)] = BigEndian32(entry + 1);
+        }
+    }
+    // Each page's root, found by going up (and kept for the pages met on the way).
+    std::vector<uint32_t> root(static_cast<size_t>(pageCount) + 1, 0);
+    root[1] = 1;
+    std::vector<uint32_t> path;
+    std::vector<int64_t> count(static_cast<size_t>(pageCount) + 1, 0);  // by root: the tree's pages
+    int64_t accounted = 1 + maps + (pageCount >= lockBytePage ? 1 : 0);   // page 1, the maps, the lock byte's
+    for (int64_t n = 2; n <= pageCount; ++n) {
+        const unsigned char k = kind[static_cast<size_t>(n)];
+        if (k == 0) continue;
+        ++accounted;
+        if (k == kFree) continue;
+        path.clear();
+        uint32_t at = static_cast<uint32_t>(n);
+        while (root[at] == 0) {
+            const unsigned char ka = kind[at];
+            if (ka == kRoot) {
+                root[at] = at;
+                break;
+            }
+            if ((ka != kFirstOverflow && ka != kLaterOverflow && ka != kTreePage) || up[at] < 1 ||
+                up[at] > pageCount || path.size() > static_cast<size_t>(pageCount))
+                return std::nullopt;  // a map that does not hold together
+            path.push_back(at);
+            at = up[at];
+        }
+        for (const uint32_t p : path) root[p] = root[at];
+        ++count[root[at]];
+    }
+    ++count[1];  // the schema's root page itself
+    if (accounted != pageCount) return std::nullopt;  // a page the maps do not tell of
+    // The trees of the tables asked for, by their roots.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tbl_name, rootpage FROM sqlite_master WHERE rootpage > 0", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    bool whole = true;
+    int64_t ours = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const char* table = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int64_t r = sqlite3_column_int64(st, 1);
+        if (!table || r < 2 || r > pageCount || kind[static_cast<size_t>(r)] != kRoot) {
+            whole = false;
+            break;
+        }
+        if (std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return IEquals(t, table); }))
+            ours += count[static_cast<size_t>(r)];
+    }
+    sqlite3_finalize(st);
+    if (!whole) return std::nullopt;
+    return ours * pageSize;
+}
+
+}  // namespace
+
 int64_t FileLength(std::string_view path) {
     Target t = FileTarget(path);
     if (!t.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);
@@ -323,15 +438,26 @@ int64_t FileLength(std::string_view path) {
         throw rt::RuntimeError(rt::err::kPathFileAccess);
     }
     sqlite3_busy_timeout(db, int(StatementWait().count()));
+    std::vector<std::string> tables;
     std::string names;
-    for (const TableDef& tb : t.def->tables) names += (names.empty() ? "" : ", ") + Literal(tb.name);
-    std::string sql = "SELECT coalesce(sum(d.pgsize), 0) FROM dbstat AS d JOIN sqlite_master AS m ON d.name = m.name "
-                      "WHERE m.tbl_name COLLATE NOCASE IN (" + names + ")";
-    sqlite3_stmt* st = nullptr;
+    for (const TableDef& tb : t.def->tables) {
+        tables.push_back(tb.name);
+        names += (names.empty() ? "" : ", ") + Literal(tb.name);
+    }
     int64_t size = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        size = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    // One read transaction: the schema's first read takes the file's shared lock, and no commit moves a
+    // page until the count is done.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        PragmaNumber(db, "SELECT count(*) FROM sqlite_master") >= 0) {
+        if (const std::optional<int64_t> pages = PagesByPointerMaps(db, tables)) size = *pages;
+        else {
+            const std::string sql =
+                "SELECT coalesce(sum(d.pgsize), 0) FROM dbstat AS d JOIN sqlite_master AS m ON d.name = m.name "
+                "WHERE m.tbl_name COLLATE NOCASE IN (" + names + ")";
+            size = PragmaNumber(db, sql.c_str());
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     if (size < 0) throw rt::RuntimeError(rt::err::kPathFileAccess);
     return size;

@@ -118,7 +118,8 @@ private:
 // store file or a file of its own beside it: refused with 3204.
 void RestoreDatabase(std::string_view copy, std::string_view destination);
 
-// FileLen: a shared name gives the pages its tables and indexes take in the store.
+// FileLen: a shared name gives the pages its tables and indexes take in the store (read from the store
+// file's pointer maps: a few hundred pages read, not every page of its tables).
 int64_t FileLength(std::string_view path);
 
 bool FileExists(std::string_view path);

@@ -2,8 +2,11 @@
 // register records, the ends of the items whose steps failed, and the export's file name.
 #include "office/close/utilities.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
+#include "office/close/clearing.h"
 #include "office/close/periodclose.h"
 #include "office/main/menus.h"
 #include "platform/db/dbfiles.h"
@@ -367,6 +370,61 @@ TEST_F(UtilitiesTest, TheZeroingsKeepWhatARegisterAddedWhileTheQuestionWasOpen) 
     EXPECT_EQ(product("P1", "Life Qty"), Money::fromWhole(-1));
     EXPECT_EQ(product("P3", "Life Sales"), Money());
     EXPECT_EQ(field("customer.mdb", "customer", "Life Sales"), Money::fromWhole(10));
+}
+
+// A table of many products, read in an order that is not the keys': what the zeroing read before its
+// question is held in a few dozen bytes a row, and a product sold, one returned to 0, one deleted and one
+// added while the question is open come out as they do in a table of one row.
+TEST_F(UtilitiesTest, LifeTotalsOfManyProductsAreHeldCompactlyAndKeepWhatChangedMeanwhile) {
+    constexpr int kProducts = 12000;
+    {
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        db::Database d = database("products.mdb");
+        ws.BeginTrans();
+        for (int i = kProducts - 1; i >= 0; --i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "Q%05d", i);
+            d.Execute("INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES (?, ?, 1)",
+                      {db::Variant(std::string(code)), db::Variant(Money::fromCents(100 + i))}, db::dbFailOnError);
+        }
+        ws.CommitTrans();
+        d.Close();
+    }
+    office::TotalsRead before;
+    ASSERT_TRUE(office::ReadTotals(st, office::TotalsOf::Products, 2, before));
+    ASSERT_EQ(before.size(), kProducts + 1u);  // and P1
+    EXPECT_LT(before.bytes(), before.size() * 64);
+    const size_t q7 = before.find("Q00007");
+    ASSERT_NE(q7, office::TotalsRead::npos);
+    EXPECT_EQ(before.figures(q7)[0], Money::fromCents(107));
+    EXPECT_EQ(before.find("Q12000"), office::TotalsRead::npos);
+
+    prompts.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").answer(ui::vbYes).meanwhile([&] {
+        exec("products.mdb", "UPDATE [product1] SET [Life Sales] = [Life Sales] + 2.5, [Life Qty] = [Life Qty] + 1 "
+                             "WHERE [Product Code] = 'Q00007'");
+        exec("products.mdb", "UPDATE [product1] SET [Life Sales] = 0, [Life Qty] = 0 WHERE [Product Code] = 'Q11999'");
+        exec("products.mdb", "DELETE FROM [product1] WHERE [Product Code] = 'Q06000'");
+        exec("products.mdb", "INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES ('R1', 3, 2)");
+    });
+    prompts.ExpectBox("Life Sales Totals Cleared.").title("Zero Life Sales");
+    office::utilarray_Click(st, screen, 3);
+    prompts.verify();
+    auto life = [&](const char* code) {
+        db::Database d = database("products.mdb");
+        db::Recordset rs = d.OpenRecordset("SELECT [Life Sales], [Life Qty] FROM [product1] WHERE [Product Code] = ?",
+                                           {db::Variant(std::string(code))}, db::dbOpenSnapshot);
+        const std::pair<Money, Money> got{rs.Fields(0).Value().toMoney(), rs.Fields(1).Value().toMoney()};
+        rs.Close();
+        d.Close();
+        return got;
+    };
+    EXPECT_EQ(life("Q00007"), std::make_pair(Money::fromRaw(25000), Money::fromWhole(1)));
+    EXPECT_EQ(life("Q11999"), std::make_pair(Money::fromCents(-12099), Money::fromWhole(-1)));
+    EXPECT_EQ(life("R1"), std::make_pair(Money::fromWhole(3), Money::fromWhole(2)));
+    EXPECT_EQ(life("Q00008"), std::make_pair(Money(), Money()));
+    EXPECT_EQ(scalar("products.mdb", "SELECT Count(*) FROM [product1] WHERE [Life Sales] <> 0 OR [Life Qty] <> 0")
+                  .toInt64(),
+              3);
 }
 
 TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/db/dbfiles.h"
 #include "platform/files/create.h"
 #include "platform/files/seam.h"
@@ -177,6 +179,53 @@ TEST_F(StoreFiles, ACopyOntoTheStoreIsRefusedAndChangesNothing) {
     EXPECT_EQ(Rows(data + "Sales-copy.mdb", "sales"), 5);
     db::RestoreDatabase(data + "Sales-copy.mdb", data + "Sales.mdb");
     EXPECT_EQ(Rows(data + "Sales.mdb", "sales"), 5);
+}
+
+// A shared name's size is the pages its tables and their indexes take in the store, as SQLite's own count
+// of a tree's pages gives them (interior, leaf and overflow pages of notes longer than a page), after rows
+// deleted left free pages behind; in a store kept for vacuum (as every store is made) and in one that is not.
+TEST_F(StoreFiles, ASharedNamesSizeIsItsTablesPagesAsSqliteCountsThem) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the pages of the store file";
+    {
+        db::Database p = ws.OpenDatabase(data + "products.mdb");
+        db::Recordset rs = p.OpenRecordset("product1");
+        for (int i = 0; i < 400; ++i) dbtest::AddProduct(rs, "N" + std::to_string(i), "S", Money::fromWhole(i));
+        rs.Close();
+        p.Execute("UPDATE [product1] SET [Notes] = ? WHERE [Product Code] LIKE 'N1*'",
+                  {db::Variant(std::string(20000, 'n'))}, db::dbFailOnError);
+        p.Execute("DELETE FROM [product1] WHERE [Product Code] LIKE 'N3*'", db::dbFailOnError);
+        p.Close();
+    }
+    auto raw = [&](const std::string& sql) {
+        sqlite3* h = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((data + "store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        int64_t n = -1;
+        for (const char* at = sql.c_str(); *at;) {  // the statements in turn, the last one's first value kept
+            EXPECT_EQ(sqlite3_prepare_v2(h, at, -1, &st, &at), SQLITE_OK) << sqlite3_errmsg(h);
+            if (!st) break;
+            if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(h);
+        return n;
+    };
+    auto pagesOf = [&](const std::string& tables) {
+        return raw("SELECT sum(d.pgsize) FROM dbstat AS d JOIN sqlite_master AS m ON d.name = m.name "
+                   "WHERE m.tbl_name IN (" + tables + ")");
+    };
+    ASSERT_GT(raw("SELECT count(*) FROM dbstat WHERE pagetype = 'overflow'"), 0);
+    ASSERT_GT(raw("PRAGMA freelist_count"), 0);
+    ASSERT_EQ(raw("PRAGMA auto_vacuum"), 2);
+    for (const bool keptForVacuum : {true, false}) {
+        SCOPED_TRACE(keptForVacuum);
+        if (!keptForVacuum) {
+            ASSERT_EQ(raw("PRAGMA auto_vacuum = 0; VACUUM; PRAGMA auto_vacuum"), 0);
+        }
+        EXPECT_EQ(db::FileLength(data + "products.mdb"), pagesOf("'product1', 'product2'"));
+        EXPECT_EQ(db::FileLength(data + "customer.mdb"), pagesOf("'customer'"));
+        EXPECT_EQ(db::FileLength(data + "taction.mdb"), pagesOf("'Transaction Log'"));
+    }
 }
 
 TEST_F(StoreFiles, SharedNamesLookLikeFilesButCannotBeDeletedOrRenamed) {
