@@ -233,6 +233,9 @@ public:
     virtual std::shared_ptr<const FileCatalog> catalog(const std::string& schema) = 0;
     // How many rows a table-type recordset reads at once as it moves (each read is a round trip to a server).
     virtual int pageRows() const { return 1; }
+    // How the engine would walk the rows of a SELECT (one line a step of its plan), without running it;
+    // none where the engine does not say, or the text does not prepare.
+    virtual std::optional<std::string> planOf(const std::string& /*sql*/) { return std::nullopt; }
     // A number for the workspace transaction open here while it holds the store's write lock, so that no
     // other station can change a row until it ends; 0 when there is none (or the engine does not say).
     virtual uint64_t writingTransaction() const { return 0; }

@@ -289,6 +289,38 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
     return "SELECT rowid AS \"~rowid\"" + more + " " + tail;
 }
 
+// The row keys of a plain one-table SELECT without a sort, in the order the whole SELECT gives them: its
+// select list replaced by the row id (and `more` columns after it), where the engine walks the rows of that
+// text as it walks the whole SELECT's (its plan the same step for step, an index read whole or only for
+// its keys, or the table in the order of its row ids) and so gives them in the same order; none elsewhere.
+// A narrow list may let the engine walk another index than the whole SELECT does (one that holds every
+// column it names); the table walked in row id order is asked for by name then.
+std::optional<std::string> RowidsInItsOrder(Conn& conn, const std::string& sql, bool columnsUnderTheirNames,
+                                            const std::string& more) {
+    if (!columnsUnderTheirNames) return std::nullopt;
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return std::nullopt;
+    const std::string tail = sql.substr(from[0]);
+    if (!TopLevelWords(tail, "ORDER").empty()) return std::nullopt;
+    const auto walk = [&](const std::string& text) -> std::optional<std::string> {
+        std::optional<std::string> plan = conn.planOf(text);
+        if (!plan) return std::nullopt;
+        // A sort of its own reads every row before the first: not the same walk.
+        if (plan->find("TEMP B-TREE") != std::string::npos) return std::nullopt;
+        for (size_t at; (at = plan->find("COVERING ")) != std::string::npos;) plan->erase(at, 9);
+        return plan;
+    };
+    const std::optional<std::string> whole = walk(sql);
+    if (!whole) return std::nullopt;
+    const std::string keys = "SELECT rowid AS \"~rowid\"" + more + " " + tail;
+    if (walk(keys) == whole) return keys;
+    if (TopLevelWords(tail, "LIMIT").empty()) {
+        const std::string byRowid = keys + " ORDER BY rowid";
+        if (walk(byRowid) == whole) return byRowid;
+    }
+    return std::nullopt;
+}
+
 // The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
 // it grows), its values, and the text or bytes of each that does not fit in the value itself (with the
 // allocator's own bytes).
@@ -580,6 +612,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
         for (size_t j = 0; j < idColumns.size(); ++j)
             keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
+        if (!keySql) keySql = RowidsInItsOrder(*d.conn, sqliteSql, underTheirNames, keyColumns);
         int keyColumn = 0;
         if (!keySql) {
             keySql = WithRowid(sqliteSql, keyColumns);

@@ -67,6 +67,7 @@ public:
     }
 
     std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override;
+    std::optional<std::string> planOf(const std::string& sql) override;
     void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;
     void begin() override;
     void commit() override {

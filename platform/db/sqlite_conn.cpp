@@ -1032,6 +1032,26 @@ std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope)
     return std::make_unique<SqliteStmt>(this, std::move(sql), std::move(scope));
 }
 
+std::optional<std::string> SqliteConn::planOf(const std::string& sql) {
+    mayUse();
+    const std::string text = "EXPLAIN QUERY PLAN " + sql;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.c_str(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::string plan;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* detail = sqlite3_column_text(st, 3);
+        plan += detail ? reinterpret_cast<const char*>(detail) : "";
+        plan += '\n';
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return plan;
+}
+
 void SqliteConn::release(const std::string& schema) {
     for (auto& [p, f] : files_)
         if (f.schema == schema && f.users > 0) {
