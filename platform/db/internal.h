@@ -101,6 +101,10 @@ public:
     virtual void bindNull(int index) = 0;
     // Runs one step: true when a row is there. Errors throw with the layer's numbers.
     virtual bool step(LockUse use = LockUse::Read) = 0;
+    // While on, the caller steps this statement row after row with nothing else run on its connection
+    // between the steps (a read of every row's key): what the engine sets up for a step (a typed run's
+    // bounds) may stay from one step to the next. Off (and at the run's end) it is put back.
+    virtual void holdSteps(bool /*on*/) {}
     // Ends the run and clears the values bound; rewind() ends it and keeps them for the next run.
     virtual void reset() = 0;
     virtual void rewind() = 0;

@@ -334,6 +334,18 @@ int64_t RowBytes(const Stmt& st, int n) {
 
 // A typed query's row kept: its bytes counted, and every so many rows the run asked whether to stop
 // (rows a server sent at once are taken in here without another call to it).
+// A statement's steps held (Stmt::holdSteps) while a loop reads its rows one after the other.
+class StepsHeld {
+public:
+    explicit StepsHeld(Stmt& st) : st_(st) { st_.holdSteps(true); }
+    ~StepsHeld() { st_.holdSteps(false); }
+    StepsHeld(const StepsHeld&) = delete;
+    StepsHeld& operator=(const StepsHeld&) = delete;
+
+private:
+    Stmt& st_;
+};
+
 void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
     run.keep(bytes);
     if (rowsSoFar % 1024 == 0)
@@ -622,6 +634,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
             try {
                 Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Resetting keysDone(ks);
+                StepsHeld held(ks);
                 ks.bindAll(values);
                 keys.clear();
                 prints.clear();
@@ -659,6 +672,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     updatable = false;
     rows.reset();
     auto read = std::make_shared<SnapshotRows>();
+    StepsHeld held(st);
     while (d.step(st)) {
         // Measured before the values are read (reading a value as another type may convert it).
         // Counted before they are copied: a row of long values ends the run before its copy is made.
