@@ -321,6 +321,68 @@ std::optional<std::string> RowidsInItsOrder(Conn& conn, const std::string& sql, 
     return std::nullopt;
 }
 
+// The key read of a one-table SELECT sorted by the leading fields of an index (`keySql`, as RowidsOnly
+// made it), when the engine would walk the whole index and look up every row it names in the table (a
+// table's key beside each row id: as many reads scattered over the file as the table has rows): the same
+// read as one walk through the table and a sort of its keys, in the very order of the index's walk (by
+// every field of the index, then the row id, all one way); none where it is not so.
+std::optional<std::string> SortedInsteadOfLookedUp(Conn& conn, const FileTable& t, const std::string& keySql) {
+    const std::optional<std::string> plan = conn.planOf(keySql);
+    if (!plan || plan->compare(0, 5, "SCAN ") != 0 || plan->find('\n') != plan->size() - 1) return std::nullopt;
+    const std::string using_ = " USING INDEX ";
+    const size_t at = plan->find(using_);
+    if (at == std::string::npos) return std::nullopt;  // the table itself, or an index holding every column
+    const std::string indexName = plan->substr(at + using_.size(), plan->size() - 1 - at - using_.size());
+    const IndexDef* index = nullptr;
+    for (const IndexDef& ix : t.def.indexes)
+        if (IEquals(t.def.name + "." + ix.name, indexName)) index = &ix;
+    if (!index) return std::nullopt;
+    for (const IndexField& f : index->fields)
+        if (f.descending) return std::nullopt;
+    // The sort's terms: plain names of the index's leading fields, all one way.
+    const std::vector<size_t> order = TopLevelWords(keySql, "ORDER");
+    if (order.empty() || !TopLevelWords(keySql, "LIMIT").empty()) return std::nullopt;
+    const std::string terms = keySql.substr(keySql.find("BY", order.back()) + 2);
+    std::vector<std::string> names;
+    std::optional<bool> descending;
+    for (size_t start = 0; start <= terms.size();) {
+        size_t end = terms.find(',', start);
+        if (end == std::string::npos) end = terms.size();
+        std::string term = terms.substr(start, end - start);
+        start = end + 1;
+        while (!term.empty() && term.front() == ' ') term.erase(0, 1);
+        while (!term.empty() && term.back() == ' ') term.pop_back();
+        bool desc = false;
+        for (const char* way : {" ASC", " DESC"}) {
+            const size_t n = std::strlen(way);
+            if (term.size() > n && IEquals(std::string_view(term).substr(term.size() - n), way)) {
+                desc = way[1] == 'D';
+                term.resize(term.size() - n);
+                while (!term.empty() && term.back() == ' ') term.pop_back();
+            }
+        }
+        if (descending && *descending != desc) return std::nullopt;
+        descending = desc;
+        if (term.size() < 3 || !((term.front() == '[' && term.back() == ']') || (term.front() == '"' && term.back() == '"')))
+            return std::nullopt;
+        const std::string name = term.substr(1, term.size() - 2);
+        if (name.find_first_of("[]\"") != std::string::npos) return std::nullopt;
+        names.push_back(name);
+    }
+    if (names.empty() || names.size() > index->fields.size()) return std::nullopt;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!IEquals(names[i], index->fields[i].name)) return std::nullopt;
+    // "+" keeps a column's own collation (the index's) and lets no index serve the sort.
+    const std::string way = *descending ? " DESC" : "";
+    std::string sorted = keySql.substr(0, order.back()) + "ORDER BY ";
+    for (const IndexField& f : index->fields) sorted += "+" + Quote(f.name) + way + ", ";
+    sorted += "rowid" + way;
+    const std::optional<std::string> now = conn.planOf(sorted);
+    if (!now || now->find("USE TEMP B-TREE FOR ORDER BY") == std::string::npos || now->find("INDEX") != std::string::npos)
+        return std::nullopt;
+    return sorted;
+}
+
 // The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
 // it grows), its values, and the text or bytes of each that does not fit in the value itself (with the
 // allocator's own bytes).
@@ -624,7 +686,11 @@ void RecordsetImpl::openQuery(bool userTyped) {
         for (size_t j = 0; j < idColumns.size(); ++j)
             keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
-        if (!keySql) keySql = RowidsInItsOrder(*d.conn, sqliteSql, underTheirNames, keyColumns);
+        if (keySql) {
+            if (std::optional<std::string> sorted = SortedInsteadOfLookedUp(*d.conn, *t, *keySql)) keySql = sorted;
+        } else {
+            keySql = RowidsInItsOrder(*d.conn, sqliteSql, underTheirNames, keyColumns);
+        }
         int keyColumn = 0;
         if (!keySql) {
             keySql = WithRowid(sqliteSql, keyColumns);
