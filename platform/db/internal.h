@@ -101,6 +101,10 @@ public:
     virtual void bindNull(int index) = 0;
     // Runs one step: true when a row is there. Errors throw with the layer's numbers.
     virtual bool step(LockUse use = LockUse::Read) = 0;
+    // While on, the caller steps this statement row after row with nothing else run on its connection
+    // between the steps (a read of every row's key): what the engine sets up for a step (a typed run's
+    // bounds) may stay from one step to the next. Off (and at the run's end) it is put back.
+    virtual void holdSteps(bool /*on*/) {}
     // Ends the run and clears the values bound; rewind() ends it and keeps them for the next run.
     virtual void reset() = 0;
     virtual void rewind() = 0;
@@ -233,6 +237,9 @@ public:
     virtual std::shared_ptr<const FileCatalog> catalog(const std::string& schema) = 0;
     // How many rows a table-type recordset reads at once as it moves (each read is a round trip to a server).
     virtual int pageRows() const { return 1; }
+    // How the engine would walk the rows of a SELECT (one line a step of its plan), without running it;
+    // none where the engine does not say, or the text does not prepare.
+    virtual std::optional<std::string> planOf(const std::string& /*sql*/) { return std::nullopt; }
     // A number for the workspace transaction open here while it holds the store's write lock, so that no
     // other station can change a row until it ends; 0 when there is none (or the engine does not say).
     virtual uint64_t writingTransaction() const { return 0; }

@@ -289,6 +289,100 @@ std::optional<std::string> RowidsOnly(const std::string& sql, bool columnsUnderT
     return "SELECT rowid AS \"~rowid\"" + more + " " + tail;
 }
 
+// The row keys of a plain one-table SELECT without a sort, in the order the whole SELECT gives them: its
+// select list replaced by the row id (and `more` columns after it), where the engine walks the rows of that
+// text as it walks the whole SELECT's (its plan the same step for step, an index read whole or only for
+// its keys, or the table in the order of its row ids) and so gives them in the same order; none elsewhere.
+// A narrow list may let the engine walk another index than the whole SELECT does (one that holds every
+// column it names); the table walked in row id order is asked for by name then.
+std::optional<std::string> RowidsInItsOrder(Conn& conn, const std::string& sql, bool columnsUnderTheirNames,
+                                            const std::string& more) {
+    if (!columnsUnderTheirNames) return std::nullopt;
+    const std::vector<size_t> from = TopLevelWords(sql, "FROM");
+    if (from.empty()) return std::nullopt;
+    const std::string tail = sql.substr(from[0]);
+    if (!TopLevelWords(tail, "ORDER").empty()) return std::nullopt;
+    const auto walk = [&](const std::string& text) -> std::optional<std::string> {
+        std::optional<std::string> plan = conn.planOf(text);
+        if (!plan) return std::nullopt;
+        // A sort of its own reads every row before the first: not the same walk.
+        if (plan->find("TEMP B-TREE") != std::string::npos) return std::nullopt;
+        for (size_t at; (at = plan->find("COVERING ")) != std::string::npos;) plan->erase(at, 9);
+        return plan;
+    };
+    const std::optional<std::string> whole = walk(sql);
+    if (!whole) return std::nullopt;
+    const std::string keys = "SELECT rowid AS \"~rowid\"" + more + " " + tail;
+    if (walk(keys) == whole) return keys;
+    if (TopLevelWords(tail, "LIMIT").empty()) {
+        const std::string byRowid = keys + " ORDER BY rowid";
+        if (walk(byRowid) == whole) return byRowid;
+    }
+    return std::nullopt;
+}
+
+// The key read of a one-table SELECT sorted by the leading fields of an index (`keySql`, as RowidsOnly
+// made it), when the engine would walk the whole index and look up every row it names in the table (a
+// table's key beside each row id: as many reads scattered over the file as the table has rows): the same
+// read as one walk through the table and a sort of its keys, in the very order of the index's walk (by
+// every field of the index, then the row id, all one way); none where it is not so.
+std::optional<std::string> SortedInsteadOfLookedUp(Conn& conn, const FileTable& t, const std::string& keySql) {
+    const std::optional<std::string> plan = conn.planOf(keySql);
+    if (!plan || plan->compare(0, 5, "SCAN ") != 0 || plan->find('\n') != plan->size() - 1) return std::nullopt;
+    const std::string using_ = " USING INDEX ";
+    const size_t at = plan->find(using_);
+    if (at == std::string::npos) return std::nullopt;  // the table itself, or an index holding every column
+    const std::string indexName = plan->substr(at + using_.size(), plan->size() - 1 - at - using_.size());
+    const IndexDef* index = nullptr;
+    for (const IndexDef& ix : t.def.indexes)
+        if (IEquals(t.def.name + "." + ix.name, indexName)) index = &ix;
+    if (!index) return std::nullopt;
+    for (const IndexField& f : index->fields)
+        if (f.descending) return std::nullopt;
+    // The sort's terms: plain names of the index's leading fields, all one way.
+    const std::vector<size_t> order = TopLevelWords(keySql, "ORDER");
+    if (order.empty() || !TopLevelWords(keySql, "LIMIT").empty()) return std::nullopt;
+    const std::string terms = keySql.substr(keySql.find("BY", order.back()) + 2);
+    std::vector<std::string> names;
+    std::optional<bool> descending;
+    for (size_t start = 0; start <= terms.size();) {
+        size_t end = terms.find(',', start);
+        if (end == std::string::npos) end = terms.size();
+        std::string term = terms.substr(start, end - start);
+        start = end + 1;
+        while (!term.empty() && term.front() == ' ') term.erase(0, 1);
+        while (!term.empty() && term.back() == ' ') term.pop_back();
+        bool desc = false;
+        for (const char* way : {" ASC", " DESC"}) {
+            const size_t n = std::strlen(way);
+            if (term.size() > n && IEquals(std::string_view(term).substr(term.size() - n), way)) {
+                desc = way[1] == 'D';
+                term.resize(term.size() - n);
+                while (!term.empty() && term.back() == ' ') term.pop_back();
+            }
+        }
+        if (descending && *descending != desc) return std::nullopt;
+        descending = desc;
+        if (term.size() < 3 || !((term.front() == '[' && term.back() == ']') || (term.front() == '"' && term.back() == '"')))
+            return std::nullopt;
+        const std::string name = term.substr(1, term.size() - 2);
+        if (name.find_first_of("[]\"") != std::string::npos) return std::nullopt;
+        names.push_back(name);
+    }
+    if (names.empty() || names.size() > index->fields.size()) return std::nullopt;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!IEquals(names[i], index->fields[i].name)) return std::nullopt;
+    // "+" keeps a column's own collation (the index's) and lets no index serve the sort.
+    const std::string way = *descending ? " DESC" : "";
+    std::string sorted = keySql.substr(0, order.back()) + "ORDER BY ";
+    for (const IndexField& f : index->fields) sorted += "+" + Quote(f.name) + way + ", ";
+    sorted += "rowid" + way;
+    const std::optional<std::string> now = conn.planOf(sorted);
+    if (!now || now->find("USE TEMP B-TREE FOR ORDER BY") == std::string::npos || now->find("INDEX") != std::string::npos)
+        return std::nullopt;
+    return sorted;
+}
+
 // The memory a row read into a snapshot takes, about: its place in the list of rows (which doubles as
 // it grows), its values, and the text or bytes of each that does not fit in the value itself (with the
 // allocator's own bytes).
@@ -302,6 +396,18 @@ int64_t RowBytes(const Stmt& st, int n) {
 
 // A typed query's row kept: its bytes counted, and every so many rows the run asked whether to stop
 // (rows a server sent at once are taken in here without another call to it).
+// A statement's steps held (Stmt::holdSteps) while a loop reads its rows one after the other.
+class StepsHeld {
+public:
+    explicit StepsHeld(Stmt& st) : st_(st) { st_.holdSteps(true); }
+    ~StepsHeld() { st_.holdSteps(false); }
+    StepsHeld(const StepsHeld&) = delete;
+    StepsHeld& operator=(const StepsHeld&) = delete;
+
+private:
+    Stmt& st_;
+};
+
 void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
     run.keep(bytes);
     if (rowsSoFar % 1024 == 0)
@@ -580,6 +686,11 @@ void RecordsetImpl::openQuery(bool userTyped) {
         for (size_t j = 0; j < idColumns.size(); ++j)
             keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
+        if (keySql) {
+            if (std::optional<std::string> sorted = SortedInsteadOfLookedUp(*d.conn, *t, *keySql)) keySql = sorted;
+        } else {
+            keySql = RowidsInItsOrder(*d.conn, sqliteSql, underTheirNames, keyColumns);
+        }
         int keyColumn = 0;
         if (!keySql) {
             keySql = WithRowid(sqliteSql, keyColumns);
@@ -589,6 +700,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
             try {
                 Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Resetting keysDone(ks);
+                StepsHeld held(ks);
                 ks.bindAll(values);
                 keys.clear();
                 prints.clear();
@@ -626,6 +738,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     updatable = false;
     rows.reset();
     auto read = std::make_shared<SnapshotRows>();
+    StepsHeld held(st);
     while (d.step(st)) {
         // Measured before the values are read (reading a value as another type may convert it).
         // Counted before they are copied: a row of long values ends the run before its copy is made.

@@ -20,6 +20,7 @@
 namespace db::detail {
 
 class SqliteConn;
+class HeldBounds;
 
 class SqliteStmt final : public Stmt {
 public:
@@ -31,6 +32,7 @@ public:
     void bindText(int index, std::string_view value) override;
     void bindNull(int index) override;
     bool step(LockUse use = LockUse::Read) override;
+    void holdSteps(bool on) override;
     void reset() override;
     void rewind() override;
     int columnCount() const override;
@@ -52,6 +54,9 @@ private:
     bool stoppableStep(LockUse use);
     SqliteConn* conn_;
     sqlite3_stmt* st_ = nullptr;
+    // The bounds of a typed step kept over the steps that follow it (holdSteps).
+    bool holding_ = false;
+    std::unique_ptr<HeldBounds> held_;
 };
 
 // One SQLite connection: the file it was opened on is its main schema; other files of the workspace are
@@ -67,6 +72,7 @@ public:
     }
 
     std::unique_ptr<Stmt> prepareStatement(std::string sql, Scope scope) override;
+    std::optional<std::string> planOf(const std::string& sql) override;
     void exec(const std::string& sql, LockUse use = LockUse::Write, std::chrono::milliseconds bound = {}) override;
     void begin() override;
     void commit() override {

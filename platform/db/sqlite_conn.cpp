@@ -240,7 +240,10 @@ SqliteStmt::SqliteStmt(SqliteConn* conn, std::string sql, Scope scope)
     }
 }
 
-SqliteStmt::~SqliteStmt() { sqlite3_finalize(st_); }
+SqliteStmt::~SqliteStmt() {
+    held_.reset();
+    sqlite3_finalize(st_);
+}
 
 void SqliteStmt::bind(int index, const Variant& value, std::optional<FieldType> as) {
     try {
@@ -255,8 +258,6 @@ void SqliteStmt::bindText(int index, std::string_view value) {
     sqlite3_bind_text(st_, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
 }
 void SqliteStmt::bindNull(int index) { sqlite3_bind_null(st_, index); }
-
-namespace {
 
 // A typed statement's step under its run's bounds (typed_run.h): SQLite's progress handler ends it past
 // the run's time or at the stop check's word, the functions it calls meter their own long work and the
@@ -310,8 +311,6 @@ private:
     int length_ = 0;
     sqlite3_int64 softHeap_ = 0, hardHeap_ = 0;
 };
-
-}  // namespace
 
 bool SqliteStmt::step(LockUse use) {
     conn_->mayUse();
@@ -380,6 +379,26 @@ bool SqliteStmt::stoppableStep(LockUse use) {
     ThrowSqlite(conn_, rc, &scope_, use, sql_);
 }
 
+// The bounds of a typed step kept over the steps after it while its statement's steps are held
+// (holdSteps), made again every kSteps steps: the heap the engine may take shrinks as the run keeps rows.
+class HeldBounds {
+public:
+    HeldBounds(SqliteConn* conn, TypedRun* run) : run_(run), bounds_(conn, run) {}
+    // Whether these serve one more step of `run`.
+    bool serve(TypedRun* run) { return run == run_ && ++steps_ < kSteps; }
+
+private:
+    static constexpr int kSteps = 1024;
+    TypedRun* run_;
+    TypedStep bounds_;
+    int steps_ = 0;
+};
+
+void SqliteStmt::holdSteps(bool on) {
+    holding_ = on;
+    if (!on) held_.reset();
+}
+
 bool SqliteStmt::typedStep(LockUse use) {
     int rc = SQLITE_INTERRUPT;
     int stopped = 0;
@@ -388,7 +407,16 @@ bool SqliteStmt::typedStep(LockUse use) {
         std::optional<TypedRun> own;
         if (!TypedRun::Current()) own.emplace();
         TypedRun* run = TypedRun::Current();
-        TypedStep bounds(conn_, run);
+        std::optional<TypedStep> bounds;
+        if (holding_ && !own) {
+            if (!held_ || !held_->serve(run)) {
+                held_.reset();  // what it put back first
+                held_ = std::make_unique<HeldBounds>(conn_, run);
+            }
+        } else {
+            held_.reset();
+            bounds.emplace(conn_, run);
+        }
         // Asked before the step as well (when its turn has come): a stop already asked for (Esc, the time
         // gone) ends a step too short to reach the progress handler.
         stopped = run->stop();
@@ -396,6 +424,7 @@ bool SqliteStmt::typedStep(LockUse use) {
             rc = sqlite3_step(st_);
             stopped = run->stopped();
         }
+        if (rc != SQLITE_ROW) held_.reset();
     }
     conn_->scope = nullptr;
     if (rc == SQLITE_ROW) return true;
@@ -1030,6 +1059,26 @@ void SqliteConn::dropTable(const std::string& schema, const std::string& table) 
 std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope) {
     mayUse();
     return std::make_unique<SqliteStmt>(this, std::move(sql), std::move(scope));
+}
+
+std::optional<std::string> SqliteConn::planOf(const std::string& sql) {
+    mayUse();
+    const std::string text = "EXPLAIN QUERY PLAN " + sql;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.c_str(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::string plan;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* detail = sqlite3_column_text(st, 3);
+        plan += detail ? reinterpret_cast<const char*>(detail) : "";
+        plan += '\n';
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return plan;
 }
 
 void SqliteConn::release(const std::string& schema) {

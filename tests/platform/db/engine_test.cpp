@@ -479,6 +479,42 @@ TEST_F(Products, ARecordWhoseKeyTheDynasetChangedStaysItsRecord) {
     EXPECT_EQ(c("SKU").toText(), "S9");
 }
 
+// A query of one table gives its rows in the order the whole statement walks them (the table's own
+// order, an index that holds every column it names, or the index of its sort with rows of one value in
+// the order of the index's further fields and then as they were added), whichever way its keys are read.
+TEST_F(Products, AQueryOfOneTableKeepsTheOrderOfItsWholeStatement) {
+    struct Case {
+        const char* sql;
+        const char* codes;
+        bool fileOnly;  // an index walked for its columns: a server walks the table
+    };
+    const Case cases[] = {
+        {"SELECT [Product Code], [SKU], [Standard Price] FROM [product1]", "B200 a100 C300 d400 E500", false},
+        {"SELECT * FROM [product1] WHERE [Standard Price] > 1", "B200 a100 C300", false},
+        {"SELECT [Product Code], [SKU] FROM [product1] WHERE [SKU] = 'S2'", "B200 C300 d400", false},
+        {"SELECT TOP 3 [Product Code], [Description One] FROM [product1]", "B200 a100 C300", false},
+        // The code alone is held by both the code's index and the shelf's: the file walks the shelf's.
+        {"SELECT [Product Code] FROM [product1]", "E500 a100 C300 B200 d400", true},
+        {"SELECT [Product Code], [Standard Price] FROM [product1] ORDER BY [SKU]", "E500 a100 B200 C300 d400", true},
+        {"SELECT [Product Code], [Notes] FROM [product1] WHERE [Tax Code] IS NULL OR [Weight] IS NULL ORDER BY [SKU] DESC",
+         "d400 C300 B200 a100 E500", true},
+        {"SELECT [Product Code], [Standard Price] FROM [product1] ORDER BY [Shelf]", "E500 a100 C300 B200 d400", true},
+        {"SELECT [Product Code], [Standard Price] FROM [product1] ORDER BY [Shelf] DESC, [Product Code] DESC",
+         "d400 B200 C300 a100 E500", true},
+    };
+    for (const Case& c : cases) {
+        if (c.fileOnly && testsupport::OnServerStore()) continue;
+        for (int type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
+            db::Recordset q = d.OpenRecordset(c.sql, type);
+            std::string codes;
+            for (; !q.Eof(); q.MoveNext()) codes += (codes.empty() ? "" : " ") + q("Product Code").toText();
+            EXPECT_EQ(codes, c.codes) << c.sql;
+            q.MoveLast();
+            EXPECT_EQ(q.AbsolutePosition() + 1, q.RecordCount()) << c.sql;
+        }
+    }
+}
+
 TEST_F(Products, ForEachRowHandsOverEachRowOnceTypedAsItsFieldAndStopsWhereItsCallerThrows) {
     std::vector<std::string> codes;
     Money sum;
