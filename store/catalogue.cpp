@@ -134,7 +134,9 @@ TableDef Product1() {
         Money("Consignment Qty"),
         Money("Consignment Sales"),
     };
-    t.indexes = {Primary("Product Code"), Index("SKU"), Index("Description One"), Index("Open Indexed")};
+    // Consignment: a consignor's settlement reads the products of its department that sold on consignment.
+    t.indexes = {Primary("Product Code"), Index("SKU"), Index("Description One"), Index("Open Indexed"),
+                 Index("Consignment", {"Department", "Consignment Sales"})};
     return t;
 }
 

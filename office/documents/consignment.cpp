@@ -54,16 +54,15 @@ ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& pro
         outcome = Outcome::Shown;
         // The consignors in the table's own order (its row keys'); the first row with the code is the one
         // shown. Each is read by its key or the code's index: no read of the whole table.
-        db::Recordset all =
+        db::Recordset key =
             NextCode.empty()
-                ? subjectsDb_.OpenRecordset("SELECT TOP 1 rowid, * FROM [consign] WHERE [Consignor Code] IS NULL "
+                ? subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] WHERE [Consignor Code] IS NULL "
                                             "OR [Consignor Code] = '' ORDER BY rowid",
                                             db::dbOpenSnapshot)
-                : subjectsDb_.OpenRecordset(
-                      "SELECT TOP 1 rowid, * FROM [consign] WHERE [Consignor Code] = ? ORDER BY rowid", {NextCode},
-                      db::dbOpenSnapshot);
-        if (all.Eof()) {
-            all.Close();
+                : subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] WHERE [Consignor Code] = ? ORDER BY rowid",
+                                            {NextCode}, db::dbOpenSnapshot);
+        if (key.Eof()) {
+            key.Close();
             db::Recordset first =
                 subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] ORDER BY rowid", db::dbOpenSnapshot);
             if (first.Eof()) {
@@ -75,7 +74,10 @@ ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& pro
             outcome = Outcome::NotFound;
             return;
         }
-        shownRow_ = all.Fields(0).Value().toInt64();
+        shownRow_ = key.Fields(0).Value().toInt64();
+        key.Close();
+        db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign] WHERE rowid = ?", {db::Variant(shownRow_)},
+                                                      db::dbOpenSnapshot);
         if (PrintMode == 0) {
             auto text = [&](const char* field) { return suite::NullToText(all(field)); };
             auto money = [&](const char* field) { return suite::NullToZero(all(field)).toMoney(); };

@@ -1,7 +1,7 @@
-// A store laid as an older program laid it: without the indexes on the transaction log's numbers and the
-// rented list's sorts, and with one index no catalogue has (on History's "Transaction"), as a store a
-// newer program laid would hold it for an older one. The layer is given the older layout only while the
-// store is laid; the catalogue's own is registered again after.
+// A store laid as an older program laid it: without the indexes on the transaction log's numbers, the
+// rented list's sorts and the products' consignment sales, and with one index no catalogue has (on
+// History's "Transaction"), as a store a newer program laid would hold it for an older one. The layer is
+// given the older layout only while the store is laid; the catalogue's own is registered again after.
 //
 //   testsupport::LayOlderStore(dataFolder);   // store.db, or on the server a storeserver.ini names
 #pragma once
@@ -36,6 +36,7 @@ inline void LayOlderStore(const std::string& dataFolder) {
         for (db::TableDef& t : d.tables) {
             if (t.name == "Transaction Log") drop(t, {"Transaction Number"});
             if (t.name == "Rent") drop(t, {"Description", "Name", "Due"});
+            if (t.name == "product1") drop(t, {"Consignment"});
             if (t.name == "History") t.indexes.push_back(db::IndexDef{"Transaction", {{"Transaction", false}}, false, false});
         }
     }
@@ -60,7 +61,7 @@ inline void ExpectOlderStoreBroughtUpToDate(const std::string& dataFolder) {
             d.Execute("INSERT INTO [Transaction Log] ([Transaction Number], [Computer Name]) VALUES (?, 'S1')", {n});
         d.Close();
     }
-    EXPECT_EQ(store::add_missing_indexes(dataFolder), 4);
+    EXPECT_EQ(store::add_missing_indexes(dataFolder), 5);
     EXPECT_EQ(store::add_missing_indexes(dataFolder), 0);
 
     // A station that opens the store afterwards reads the definitions as they are now.
@@ -97,6 +98,9 @@ inline void ExpectOlderStoreBroughtUpToDate(const std::string& dataFolder) {
     }
     EXPECT_NE(store::FindIndex(rent, "Description"), nullptr);
     c.Close();
+    db::Database p = ws.OpenDatabase(dataFolder + "/" + std::string(suite::fn::Products));
+    EXPECT_NE(store::FindIndex(p.TableDef("product1"), "Consignment"), nullptr);
+    p.Close();
     db::Database h = ws.OpenDatabase(dataFolder + "/" + std::string(suite::fn::History));
     EXPECT_NE(store::FindIndex(h.TableDef("History"), "Transaction"), nullptr);  // kept, and harmless
     EXPECT_EQ(h.OpenRecordset("SELECT COUNT(*) AS n FROM [History]", db::dbOpenSnapshot)("n").toLong(), 0);
