@@ -245,9 +245,11 @@ TableDef Rent() {
         Date("Date Due"),
         Text("Reserve For"),
     };
-    // Description, Name and Due: the rented list's sorts, read in their order a page at a time.
-    t.indexes = {Primary("Product Code"), Index("Customer Code"), Index("Description"),
-                 Index("Name", {"Last Name", "First Name"}), Index("Due", {"Date Due", "Time Due"})};
+    // Description, Name and Due: the rented list's sorts, read in their order. Each ends with the key, so
+    // that the list's keys in that order come from the index alone (not row by row from the table).
+    t.indexes = {Primary("Product Code"), Index("Customer Code"), Index("Description", {"Description", "Product Code"}),
+                 Index("Name", {"Last Name", "First Name", "Product Code"}),
+                 Index("Due", {"Date Due", "Time Due", "Product Code"})};
     return t;
 }
 

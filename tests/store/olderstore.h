@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/filenames.h"
@@ -88,15 +88,17 @@ inline void ExpectOlderStoreBroughtUpToDate(const std::string& dataFolder) {
 
     db::Database c = ws.OpenDatabase(dataFolder + "/" + std::string(suite::fn::Customer));
     const db::TableDef rent = c.TableDef("Rent");
-    for (const auto& [name, first, second] : {std::tuple{"Name", "Last Name", "First Name"},
-                                             std::tuple{"Due", "Date Due", "Time Due"}}) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> sorts = {
+        {"Description", {"Description", "Product Code"}},
+        {"Name", {"Last Name", "First Name", "Product Code"}},
+        {"Due", {"Date Due", "Time Due", "Product Code"}}};
+    for (const auto& [name, fields] : sorts) {
         const db::IndexDef* i = store::FindIndex(rent, name);
         ASSERT_NE(i, nullptr) << name;
-        ASSERT_EQ(i->fields.size(), 2u) << name;
-        EXPECT_EQ(i->fields[0].name, first);
-        EXPECT_EQ(i->fields[1].name, second);
+        std::vector<std::string> held;
+        for (const db::IndexField& f : i->fields) held.push_back(f.name);
+        EXPECT_EQ(held, fields) << name;
     }
-    EXPECT_NE(store::FindIndex(rent, "Description"), nullptr);
     c.Close();
     db::Database p = ws.OpenDatabase(dataFolder + "/" + std::string(suite::fn::Products));
     EXPECT_NE(store::FindIndex(p.TableDef("product1"), "Consignment"), nullptr);
