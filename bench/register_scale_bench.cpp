@@ -16,9 +16,14 @@
 //   BM_AccountWindow/<build>/<view>: the layaway window of a customer with five layaways (view 0), the
 //     rented list of a customer with five rentals (view 3) and the rented list of every rental sorted by
 //     description (view 4), until its first rows show.
+//   BM_VoidLookUps: the look-ups by number a void of a past transaction makes in the transaction log
+//     (whether the sale was returned, as the void takes it over; whether it was voided or returned
+//     meanwhile, as the void is recorded), for a number of the busy day.
 // Each case reports its median as the "median_ms" counter.
 // Run: TMPDIR=/some/disk/folder build/bench/register_scale_bench, or on a copy of the large store of
-// bench/largestore.h: POS_SCALE_STORE=/folder/of/the/copy build/bench/register_scale_bench
+// bench/largestore.h: POS_SCALE_STORE=/folder/of/the/copy build/bench/register_scale_bench. With
+// POS_SCALE_ADD_INDEXES=1 that copy first gets the indexes its layout lacks, as the back office's start
+// makes them (store::add_missing_indexes; the time it took is printed).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -54,6 +59,8 @@
 #include "register/core/state.h"
 #include "register/sales/cr.h"
 #include "register/tender/tender.h"
+#include "register/tender/translog.h"
+#include "store/maker.h"
 
 namespace {
 
@@ -227,6 +234,12 @@ struct LargeStore {
             sqlite3_finalize(q);
             sqlite3_close(h);
             store::RegisterWithLayer();
+            if (const char* add = std::getenv("POS_SCALE_ADD_INDEXES"); add && std::string(add) == "1") {
+                const auto t0 = std::chrono::steady_clock::now();
+                const int made = store::add_missing_indexes(data);
+                std::fprintf(stderr, "register_scale_bench: %d indexes made in %.1f s\n", made,
+                             benchstore::MsSince(t0) / 1000);
+            }
             return;
         }
         folder.emplace("register_scale_bench");
@@ -468,6 +481,26 @@ BENCHMARK(BM_AccountWindow)
     ->ArgsProduct({{0, 1}, {0, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+void BM_VoidLookUps(benchmark::State& state) {
+    Register& r = TheRegister(RegisterBuild::Touch);
+    // A number of the busy day (bench/largestore.h), or of the last day laid here.
+    char last[16];
+    std::snprintf(last, sizeof last, "%06d", kTransactions % 1000000);
+    const std::string number = std::getenv("POS_SCALE_STORE") ? "500000" : last;
+    std::vector<double> ms;
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        found += ReturnsLogged(r.st, number).size();
+        found += VoidLogged(r.st, number) ? 1 : 0;
+        found += ReturnsLogged(r.st, number).size();
+        ms.push_back(benchstore::MsSince(t0));
+    }
+    state.counters["found"] = static_cast<double>(found);
+    benchstore::ReportMedian(state, ms);
+}
+BENCHMARK(BM_VoidLookUps)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

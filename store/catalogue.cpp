@@ -68,6 +68,12 @@ FieldDef Key(FieldDef f) {
 
 IndexDef Primary(const std::string& field) { return IndexDef{field, {{field, false}}, true, true}; }
 IndexDef Index(const std::string& field) { return IndexDef{field, {{field, false}}, false, false}; }
+// An index on several fields, by its own name.
+IndexDef Index(const std::string& name, std::initializer_list<const char*> fields) {
+    IndexDef i{name, {}, false, false};
+    for (const char* f : fields) i.fields.push_back({f, false});
+    return i;
+}
 
 DatabaseDef Shared(std::string_view file, std::vector<TableDef> tables) {
     return DatabaseDef{std::string(file), true, Place::DataFolder, std::move(tables)};
@@ -128,7 +134,9 @@ TableDef Product1() {
         Money("Consignment Qty"),
         Money("Consignment Sales"),
     };
-    t.indexes = {Primary("Product Code"), Index("SKU"), Index("Description One"), Index("Open Indexed")};
+    // Consignment: a consignor's settlement reads the products of its department that sold on consignment.
+    t.indexes = {Primary("Product Code"), Index("SKU"), Index("Description One"), Index("Open Indexed"),
+                 Index("Consignment", {"Department", "Consignment Sales"})};
     return t;
 }
 
@@ -237,7 +245,11 @@ TableDef Rent() {
         Date("Date Due"),
         Text("Reserve For"),
     };
-    t.indexes = {Primary("Product Code"), Index("Customer Code")};
+    // Description, Name and Due: the rented list's sorts, read in their order. Each ends with the key, so
+    // that the list's keys in that order come from the index alone (not row by row from the table).
+    t.indexes = {Primary("Product Code"), Index("Customer Code"), Index("Description", {"Description", "Product Code"}),
+                 Index("Name", {"Last Name", "First Name", "Product Code"}),
+                 Index("Due", {"Date Due", "Time Due", "Product Code"})};
     return t;
 }
 
@@ -456,7 +468,8 @@ TableDef TransactionLog() {
         Text("Cashier ID"),
         Text("Computer Name"),
     };
-    t.indexes = {Index("Transaction Date")};
+    // Transaction Number: a void, a return or a reprint finds the transaction by its number.
+    t.indexes = {Index("Transaction Date"), Index("Transaction Number")};
     return t;
 }
 

@@ -247,6 +247,35 @@ bool holds_store(const std::string& dataFolder) {
     return fs::is_directory(folder, ec) && db::HoldsStore(folder.string());
 }
 
+int add_missing_indexes(const std::string& dataFolder) {
+    const std::string folder =
+        !dataFolder.empty() && (dataFolder.back() == '/' || dataFolder.back() == '\\') ? dataFolder : dataFolder + "/";
+    int made = 0;
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    for (const db::DatabaseDef& def : Catalogue()) {
+        if (!def.shared) continue;
+        db::Database d = ws.OpenDatabase(folder + def.fileName);
+        try {
+            for (const db::TableDef& want : def.tables) {
+                db::TableDef held;
+                try {
+                    held = d.TableDef(want.name);
+                } catch (const rt::RuntimeError& e) {
+                    if (e.number() == 3265) continue;  // a table the store lacks is no index's to mend
+                    throw;
+                }
+                for (const db::IndexDef& index : want.indexes)
+                    if (!FindIndex(held, index.name) && d.AddIndex(want.name, index)) ++made;
+            }
+        } catch (...) {
+            d.Close();
+            throw;
+        }
+        d.Close();
+    }
+    return made;
+}
+
 namespace {
 
 // A data or station folder users other than the store's can write would hand them the store as it is

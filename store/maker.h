@@ -58,6 +58,12 @@ void make_data_folder(const std::string& dataFolder, Contents contents = Content
 void make_server_data_folder(const std::string& dataFolder, const std::string& conninfo,
                              Contents contents = Contents::Empty, const FinishStore& finish = {});
 
+// A store made before some of the catalogue's indexes gets them: each index of the catalogue that a
+// table of the store lacks is made (Database::AddIndex), once; a store that has them all is only read.
+// Indexes the store holds beyond the catalogue are kept. Returns the number made; throws the layer's
+// error (a table missing, the store locked by another station beyond the wait) with what was made kept.
+int add_missing_indexes(const std::string& dataFolder);
+
 // Lays the program folder of a register station that reaches the data over the network: its POSDATA
 // folder with the product-key database (rows 1 to 603), and "Backup", "reports" and "images". A
 // product-key database that is already there is kept. Returns false when it was already there.

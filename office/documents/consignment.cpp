@@ -1,6 +1,7 @@
 #include "office/documents/consignment.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/dbretry.h"
 #include "common/fieldhelpers.h"
@@ -51,23 +52,32 @@ ConsignmentDocument::Outcome ConsignmentDocument::Read(std::vector<Product>& pro
     const bool ran = rule.Step([&] {
         products.clear();
         outcome = Outcome::Shown;
-        // The consignors in the table's own order; the first row with the code is the one shown.
-        db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
-        if (all.Eof()) {
-            outcome = Outcome::TableEmpty;
-            return;
-        }
-        const std::string wanted = rt::UCase(NextCode);
-        int index = 0;
-        for (; !all.Eof(); all.MoveNext(), ++index)
-            if (rt::UCase(suite::NullToText(all("Consignor Code"))) == wanted) break;
-        if (all.Eof()) {
+        // The consignors in the table's own order (its row keys'); the first row with the code is the one
+        // shown. Each is read by its key or the code's index: no read of the whole table.
+        db::Recordset key =
+            NextCode.empty()
+                ? subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] WHERE [Consignor Code] IS NULL "
+                                            "OR [Consignor Code] = '' ORDER BY rowid",
+                                            db::dbOpenSnapshot)
+                : subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] WHERE [Consignor Code] = ? ORDER BY rowid",
+                                            {NextCode}, db::dbOpenSnapshot);
+        if (key.Eof()) {
+            key.Close();
+            db::Recordset first =
+                subjectsDb_.OpenRecordset("SELECT TOP 1 rowid FROM [consign] ORDER BY rowid", db::dbOpenSnapshot);
+            if (first.Eof()) {
+                outcome = Outcome::TableEmpty;
+                return;
+            }
             // Next and Previous move on from the first consignor.
-            position_ = 0;
+            shownRow_ = first.Fields(0).Value().toInt64();
             outcome = Outcome::NotFound;
             return;
         }
-        position_ = index;
+        shownRow_ = key.Fields(0).Value().toInt64();
+        key.Close();
+        db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign] WHERE rowid = ?", {db::Variant(shownRow_)},
+                                                      db::dbOpenSnapshot);
         if (PrintMode == 0) {
             auto text = [&](const char* field) { return suite::NullToText(all(field)); };
             auto money = [&](const char* field) { return suite::NullToZero(all(field)).toMoney(); };
@@ -263,24 +273,27 @@ void ConsignmentDocument::PrintSettlement() {
 }
 
 void ConsignmentDocument::Move(int step) {
-    std::vector<std::string> codes;
+    // The consignor next to the one shown in the table's order: one row read by its key.
+    std::optional<std::string> code;
     suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
     if (!rule.Step([&] {
-            db::Recordset all = subjectsDb_.OpenRecordset("SELECT * FROM [consign]", db::dbOpenSnapshot);
-            for (; !all.Eof(); all.MoveNext()) codes.push_back(suite::NullToText(all("Consignor Code")));
+            code.reset();
+            db::Recordset next =
+                step > 0 ? subjectsDb_.OpenRecordset(
+                               "SELECT TOP 1 [Consignor Code] FROM [consign] WHERE rowid > ? ORDER BY rowid",
+                               {db::Variant(shownRow_)}, db::dbOpenSnapshot)
+                         : subjectsDb_.OpenRecordset(
+                               "SELECT TOP 1 [Consignor Code] FROM [consign] WHERE rowid < ? ORDER BY rowid DESC",
+                               {db::Variant(shownRow_)}, db::dbOpenSnapshot);
+            if (!next.Eof()) code = suite::NullToText(next("Consignor Code"));
         }))
         return;
-    const int next = position_ + step;
-    if (next >= static_cast<int>(codes.size())) {
-        ui::MsgBox("Bottom of File", ui::vbOKOnly + ui::vbInformation, "Bottom of File");
+    if (!code) {
+        if (step > 0) ui::MsgBox("Bottom of File", ui::vbOKOnly + ui::vbInformation, "Bottom of File");
+        else ui::MsgBox("Top of File", ui::vbOKOnly + ui::vbInformation, "Top of File");
         return;
     }
-    if (next < 0) {
-        ui::MsgBox("Top of File", ui::vbOKOnly + ui::vbInformation, "Top of File");
-        return;
-    }
-    NextCode = codes[static_cast<size_t>(next)];
-    position_ = next;
+    NextCode = *code;
     PrintMode = 0;
     SumAR();
 }

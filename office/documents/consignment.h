@@ -2,7 +2,7 @@
 // products with consignment sales above 0 (products whose "Department" is the consignor code), their total,
 // the percentage fee and the flat fee by the consignor's terms, and the net owed to the consignor ("TOTAL
 // TO CONSIGNOR:") or by the consignor ("PLEASE PAY:"). Next and Previous step through the consignors in
-// the table's order.
+// the table's order (its rows' keys), one row read at a time.
 //
 //   office::ConsignmentDocument doc(st, screen, printer);
 //   doc.Open("SMITH");           // Form_Load with the code the Utilities menu asked for
@@ -69,7 +69,7 @@ private:
     void Move(int step);
     void NotFoundBox() const;
 
-    int position_ = 0;       // the consignor shown, in table order
+    int64_t shownRow_ = 0;   // the row key of the consignor shown (the table's order is its keys')
     bool notFound_ = false;  // NextCode is not in the table
 };
 

@@ -28,6 +28,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
+#include "store/maker.h"
 #include "store/passwords.h"
 
 namespace office {
@@ -115,6 +116,10 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         ui::MsgBox(rt::DescriptionOf(e) + "\n\n" + kEnds, ui::vbOKOnly + ui::vbCritical, suite::BoxTitle(st));
         return r;
     }
+    // A store made before indexes its tables now carry gets them, once (a large transaction log takes
+    // some seconds); a store that has them is only read. One that cannot be made now (another station
+    // holds the store) is made at a later start.
+    Skip([&] { store::add_missing_indexes(st.Station.DataPath); });
     // 22.
     Skip([&] {
         screen.LetEventsRun();

@@ -214,6 +214,27 @@ std::vector<WriteFix> WriteFixes(const TableDef& t, std::string_view row) {
     return out;
 }
 
+void CreateIndex(sqlite3* db, const std::string& schema, const TableDef& t, const IndexDef& ix, int ord) {
+    const std::string s = Quote(schema) + ".";
+    // An index on the AutoNumber key alone is the table's own order.
+    bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {
+                          return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
+                      });
+    std::string sqlName = rowidOrder ? std::string() : t.name + "." + ix.name;
+    if (!rowidOrder) {
+        std::string cols;
+        for (size_t i = 0; i < ix.fields.size(); ++i)
+            cols += (i ? ", " : "") + Quote(ix.fields[i].name) + (ix.fields[i].descending ? " DESC" : "");
+        RawExec(db, std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + s +
+                        Quote(sqlName) + " ON " + Quote(t.name) + " (" + cols + ")");
+    }
+    std::string fields;
+    for (auto& f : ix.fields) fields += std::string(f.descending ? "D" : "A") + f.name + "\n";
+    RawExec(db, "INSERT INTO " + s + Quote(kIndexesMeta) + " VALUES (" + Literal(t.name) + ", " + std::to_string(ord) +
+                    ", " + Literal(ix.name) + ", " + Literal(sqlName) + ", " + (ix.unique ? "1" : "0") + ", " +
+                    (ix.primary ? "1" : "0") + ", " + Literal(fields) + ")");
+}
+
 void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,
                  const std::function<void()>& fill) {
     std::string s = Quote(schema) + ".";
@@ -281,25 +302,7 @@ void CreateTable(sqlite3* db, const std::string& schema, const std::string& data
                         " WHEN " + when + " BEGIN " + body + "END");
     }
     int ord = 0;
-    for (const IndexDef& ix : t.indexes) {
-        // An index on the AutoNumber key alone is the table's own order.
-        bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {
-                              return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
-                          });
-        std::string sqlName = rowidOrder ? std::string() : t.name + "." + ix.name;
-        if (!rowidOrder) {
-            std::string cols;
-            for (size_t i = 0; i < ix.fields.size(); ++i)
-                cols += (i ? ", " : "") + Quote(ix.fields[i].name) + (ix.fields[i].descending ? " DESC" : "");
-            RawExec(db, std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + s +
-                            Quote(sqlName) + " ON " + qt + " (" + cols + ")");
-        }
-        std::string fields;
-        for (auto& f : ix.fields) fields += std::string(f.descending ? "D" : "A") + f.name + "\n";
-        RawExec(db, "INSERT INTO " + s + Quote(kIndexesMeta) + " VALUES (" + Literal(t.name) + ", " + std::to_string(ord++) +
-                        ", " + Literal(ix.name) + ", " + Literal(sqlName) + ", " + (ix.unique ? "1" : "0") + ", " +
-                        (ix.primary ? "1" : "0") + ", " + Literal(fields) + ")");
-    }
+    for (const IndexDef& ix : t.indexes) CreateIndex(db, schema, t, ix, ord++);
     RawExec(db, "INSERT INTO " + s + Quote(kTablesMeta) + " VALUES (" + Literal(t.name) + ", " + Literal(database) + ", " +
                     std::to_string(order) + ")");
     ord = 0;

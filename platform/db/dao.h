@@ -386,6 +386,11 @@ public:
     // indexes). TableDef(name) gives 3265 for a table it does not hold.
     std::vector<db::TableDef> TableDefs() const;
     db::TableDef TableDef(std::string_view name) const;
+    // An index the table lacks made with its definition (a store made before the index was part of its
+    // layout), in a short transaction of its own under the store's writer lock, as if the table had been
+    // made with it: true when made, false when the table holds an index of that name already (nothing is
+    // done). 3078 for a table it does not hold, 3003 inside a transaction of the workspace's.
+    bool AddIndex(std::string_view table, const db::IndexDef& index);
 
     // An exclusive open let go for a while and taken back: meanwhile the database stays open here (its
     // recordsets, a TableReplacement's copy) but only shared, so that another program may open it, and no

@@ -456,6 +456,33 @@ db::TableDef Database::TableDef(std::string_view name) const {
     return t->def;
 }
 
+bool Database::AddIndex(std::string_view table, const db::IndexDef& index) {
+    DatabaseImpl& d = impl();
+    const FileTable* t = d.findTable(table);
+    if (!t) Fail(err::kUnknownTable, std::string(table));
+    if (d.readOnly) Fail(err::kReadOnly);
+    Conn& c = *d.conn;
+    if (c.inTransaction()) Fail(err::kTooManyTransactions);
+    const std::string name = t->def.name;
+    bool made = false;
+    try {
+        c.begin();
+        SyncTransactionCount(c);
+        made = c.addIndex(d.schema, name, index);
+        c.commit();
+    } catch (...) {
+        try {
+            if (c.inTransaction()) c.rollback();
+        } catch (const rt::RuntimeError&) {
+        }
+        SyncTransactionCount(c);
+        throw;
+    }
+    SyncTransactionCount(c);
+    if (made) d.readCatalog();
+    return made;
+}
+
 namespace {
 
 bool StartsWithWord(std::string_view sql, std::string_view word) {

@@ -279,6 +279,9 @@ public:
     // full table at once drops none): a table cleared in steps loses its indexes first, so that deleting
     // its rows does not keep them up row by row;
     virtual bool dropAnIndex(const std::string& /*schema*/, const std::string& /*table*/) { return false; }
+    // An index a table lacks made with its definition, inside a transaction of the caller's: false (and
+    // nothing done) when the table holds an index of that name already.
+    virtual bool addIndex(const std::string& schema, const std::string& table, const IndexDef& index) = 0;
     // up to `rows` rows of a table deleted (the count deleted), or 0 once what is left is to be dropped
     // whole in one step (an engine that drops a full table at once deletes none);
     virtual int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) = 0;

@@ -589,6 +589,7 @@ public:
     void makeTableCopy(const std::string& schema, const std::string& table, const std::string& copy) override;
     void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                          const std::string& old) override;
+    bool addIndex(const std::string& schema, const std::string& table, const IndexDef& index) override;
     // A table's files go at once when it is dropped: nothing to delete first.
     int64_t deleteSomeRows(const std::string&, const std::string&, int64_t) override { return 0; }
     void dropTable(const std::string& schema, const std::string& table) override;
@@ -2645,6 +2646,31 @@ std::string PgType(const FieldDef& f) {
     return "public.citext";
 }
 
+// One index of table `t` (the `order`th of its schema) made with its definition, at place `ord` among the
+// table's indexes.
+void CreatePgIndex(PgConn& c, const std::string& schema, const TableDef& t, const IndexDef& ix, int order, int ord,
+                   const std::string& indexSuffix = {}) {
+    const bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {
+                                return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
+                            });
+    const std::string sqlName =
+        rowidOrder ? std::string() : "i" + std::to_string(order) + "_" + std::to_string(ord) + indexSuffix;
+    if (!rowidOrder) {
+        std::string cols;
+        for (size_t i = 0; i < ix.fields.size(); ++i)
+            cols += (i ? ", " : "") + Quote(ix.fields[i].name) +
+                    (ix.fields[i].descending ? " DESC NULLS LAST" : " NULLS FIRST");
+        c.run(std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + Quote(sqlName) +
+                  " ON " + Quote(schema) + "." + Quote(t.name) + " (" + cols + ")",
+              {}, LockUse::Write);
+    }
+    std::string fields;
+    for (auto& f : ix.fields) fields += std::string(f.descending ? "D" : "A") + f.name + "\n";
+    c.run("INSERT INTO pos_meta.indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+          {schema, t.name, std::to_string(ord), ix.name, sqlName, ix.unique ? "t" : "f", ix.primary ? "t" : "f", fields},
+          LockUse::Write);
+}
+
 // `indexSuffix` follows the names of its indexes (a copy's, beside the table's own).
 void CreatePgTable(PgConn& c, const std::string& schema, const std::string& database, const TableDef& t, int order,
                    const std::string& indexSuffix = {}) {
@@ -2685,28 +2711,7 @@ void CreatePgTable(PgConn& c, const std::string& schema, const std::string& data
               {}, LockUse::Write);
     }
     int ord = 0;
-    for (const IndexDef& ix : t.indexes) {
-        const bool rowidOrder = ix.fields.size() == 1 && std::any_of(t.fields.begin(), t.fields.end(), [&](const FieldDef& f) {
-                                    return f.autoIncrement && IEquals(f.name, ix.fields[0].name);
-                                });
-        const std::string sqlName =
-            rowidOrder ? std::string() : "i" + std::to_string(order) + "_" + std::to_string(ord) + indexSuffix;
-        if (!rowidOrder) {
-            std::string cols;
-            for (size_t i = 0; i < ix.fields.size(); ++i)
-                cols += (i ? ", " : "") + Quote(ix.fields[i].name) +
-                        (ix.fields[i].descending ? " DESC NULLS LAST" : " NULLS FIRST");
-            c.run(std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + Quote(sqlName) +
-                      " ON " + qt + " (" + cols + ")",
-                  {}, LockUse::Write);
-        }
-        std::string fields;
-        for (auto& f : ix.fields) fields += std::string(f.descending ? "D" : "A") + f.name + "\n";
-        c.run("INSERT INTO pos_meta.indexes VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-              {schema, t.name, std::to_string(ord++), ix.name, sqlName, ix.unique ? "t" : "f", ix.primary ? "t" : "f",
-               fields},
-              LockUse::Write);
-    }
+    for (const IndexDef& ix : t.indexes) CreatePgIndex(c, schema, t, ix, order, ord++, indexSuffix);
     c.run("INSERT INTO pos_meta.tables VALUES ($1, $2, $3, $4)", {schema, t.name, database, std::to_string(order)},
           LockUse::Write);
     ord = 0;
@@ -2744,6 +2749,25 @@ void PgConn::makeTableCopy(const std::string& schema, const std::string& table, 
             run("SELECT setval(pg_get_serial_sequence($1, $3), nextval(pg_get_serial_sequence($2, $3)), false)",
                 {Quote(schema) + "." + Quote(copy), Quote(schema) + "." + Quote(table), f.name}, LockUse::Write);
     catalogs_.erase(schema);
+}
+
+bool PgConn::addIndex(const std::string& schema, const std::string& table, const IndexDef& index) {
+    std::shared_ptr<const FileCatalog> cat = catalog(schema);
+    auto it = cat->find(table);
+    if (it == cat->end()) Fail(err::kUnknownTable, table);
+    const TableDef def = it->second.def;
+    // Read as the server holds it now, under the store's writer lock: another station may have made it
+    // since this connection read its definitions.
+    PgResult held = run("SELECT 1 FROM pos_meta.indexes WHERE sch = $1 AND tbl = $2 AND lower(name) = lower($3)",
+                        {schema, def.name, index.name});
+    if (PQntuples(held.get()) > 0) return false;
+    PgResult order = run("SELECT ord FROM pos_meta.tables WHERE sch = $1 AND tbl = $2", {schema, def.name});
+    PgResult ord = run("SELECT coalesce(max(ord) + 1, 0) FROM pos_meta.indexes WHERE sch = $1 AND tbl = $2",
+                       {schema, def.name});
+    CreatePgIndex(*this, schema, def, index, PQntuples(order.get()) ? std::atoi(PQgetvalue(order.get(), 0, 0)) : 0,
+                  std::atoi(PQgetvalue(ord.get(), 0, 0)));
+    catalogs_.erase(schema);
+    return true;
 }
 
 void PgConn::switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,

@@ -671,6 +671,9 @@ void RecordsetImpl::openQuery(bool userTyped) {
                         fi.table = t->def.name;
                     }
             }
+            // A column that is none of the table's fields (its row key asked for as a column) is read as
+            // the statement gives it, not again by key.
+            if (fi.column.empty()) single = false;
         }
         fields.push_back(std::move(fi));
     }

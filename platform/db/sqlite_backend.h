@@ -121,6 +121,7 @@ public:
     void switchTableCopy(const std::string& schema, const std::string& table, const std::string& copy,
                          const std::string& old) override;
     bool dropAnIndex(const std::string& schema, const std::string& table) override;
+    bool addIndex(const std::string& schema, const std::string& table, const IndexDef& index) override;
     int64_t deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) override;
     void dropTable(const std::string& schema, const std::string& table) override;
     void addInBulk(const std::string& schema, const std::string& table) override;
@@ -219,6 +220,8 @@ std::vector<WriteFix> WriteFixes(const TableDef& t, std::string_view row);
 // runs after the table exists and before its indexes and triggers, to copy rows in quickly.
 void CreateTable(sqlite3* db, const std::string& schema, const std::string& database, const TableDef& t, int order,
                  const std::function<void()>& fill = {});
+// Creates one index of table `t` and writes its definition at place `ord` among the table's indexes.
+void CreateIndex(sqlite3* db, const std::string& schema, const TableDef& t, const IndexDef& ix, int ord);
 // Reads the tables of a schema with their definitions; tables made by SQL without definitions get
 // theirs from SQLite's declared types.
 FileCatalog LoadCatalog(sqlite3* db, const std::string& schema);

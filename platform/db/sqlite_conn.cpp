@@ -1024,6 +1024,26 @@ bool SqliteConn::dropAnIndex(const std::string& schema, const std::string& table
     return true;
 }
 
+bool SqliteConn::addIndex(const std::string& schema, const std::string& table, const IndexDef& index) {
+    std::shared_ptr<const FileCatalog> cat = catalog(schema);
+    auto it = cat->find(table);
+    if (it == cat->end()) Fail(err::kUnknownTable, table);
+    for (const IndexDef& held : it->second.def.indexes)
+        if (IEquals(held.name, index.name)) return false;
+    const std::vector<std::string> ord = runBound(
+        "SELECT coalesce(max(ord) + 1, 0) FROM " + Quote(schema) + "." + Quote(kIndexesMeta) + " WHERE tbl = ?1", {table});
+    Scope* saved = scope;
+    scope = nullptr;
+    try {
+        CreateIndex(db_, schema, it->second.def, index, ord.empty() ? 0 : std::atoi(ord[0].c_str()));
+    } catch (...) {
+        scope = saved;
+        throw;
+    }
+    scope = saved;
+    return true;
+}
+
 int64_t SqliteConn::deleteSomeRows(const std::string& schema, const std::string& table, int64_t rows) {
     const std::string t = Quote(schema) + "." + Quote(table);
     FreeingFast fast(*this, schema);

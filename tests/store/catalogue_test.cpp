@@ -229,6 +229,7 @@ const IndexCase kIndexes[] = {
     {"info", "Heading Code", false},         {"vendor", "Vendor Code", false},
     {"consign", "Consignor Code", false},    {"Programmable Key Matrix", "Number", true},
     {"working", "Item Number", false},      {"serialno", "Serial Number", false},
+    {"Transaction Log", "Transaction Number", false},
 };
 
 TEST(Catalogue, CarriesTheIndexesTheProgramsSeekOn) {

@@ -23,6 +23,7 @@
 #include "store/samplepictures.h"
 #include "store/sample.h"
 #include "tests/store/longest.h"
+#include "tests/store/olderstore.h"
 #include "tests/support/store_template.h"
 #include "tests/support/support.h"
 
@@ -373,6 +374,14 @@ void FillKey(db::Recordset& rs, const std::string& table, const std::string& fie
             rs.Fields(key->name).setValue(Variant(1000 + n));
         }
     }
+}
+
+TEST(Maker, AStoreMadeBeforeTheNewerIndexesGetsThemOnceAndKeepsItsOwn) {
+    testsupport::TempDir root;
+    const std::string data = root / "posdata";
+    fs::create_directory(data);
+    testsupport::LayOlderStore(data);
+    testsupport::ExpectOlderStoreBroughtUpToDate(data);
 }
 
 TEST(Maker, LongestValuesWriteIntoTheirFields) {

@@ -16,6 +16,7 @@
 #include "platform/runtime/errors.h"
 #include "store/maker.h"
 #include "store/serverstore.h"
+#include "tests/store/olderstore.h"
 #include "tests/store/serverdb.h"
 #include "tests/support/support.h"
 
@@ -164,6 +165,20 @@ TEST_F(ServerStore, LaidIntoAnEmptyDatabaseAndNamedByTheServerFileLast) {
     db::Workspace ws;
     db::Database d = ws.OpenDatabase(dir.str() + "/" + std::string(suite::fn::Products));
     EXPECT_EQ(d.OpenRecordset("SELECT count(*) AS n FROM [product1]", db::dbOpenSnapshot)("n").toLong(), 1);
+}
+
+TEST_F(ServerStore, AStoreMadeBeforeTheNewerIndexesGetsThemOnceAndKeepsItsOwn) {
+    testsupport::EmptyServerDatabase server;
+    testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.path() / "storeserver.ini", "host=" + server.Host() + "\r\nport=" + server.Port() +
+                                                                "\r\ndbname=" + server.name() + "\r\nuser=" +
+                                                                server.User() + "\r\n");
+    testsupport::LayOlderStore(dir.str());
+    testsupport::ExpectOlderStoreBroughtUpToDate(dir.str());
+    // The server's own index, as the planner sees it.
+    EXPECT_EQ(server.Value("SELECT count(*) FROM pg_indexes WHERE schemaname = 'taction' AND tablename = "
+                           "'Transaction Log' AND indexdef LIKE '%\"Transaction Number\"%'"),
+              "1");
 }
 
 TEST_F(ServerStore, ADatabaseHoldingAStoreIsRefusedAndKeptWhole) {

@@ -146,6 +146,30 @@ TEST_F(ConsignmentTest, AnUnknownCodeShowsOnlyTheNotFoundTextUntilNext) {
     doc.Command1_Click(2);
 }
 
+TEST_F(ConsignmentTest, NextAndPreviousStepInTheTablesOrderOverRowsDeletedAndAddedMeanwhile) {
+    for (const char* code : {"CCC", "AAA", "BBB", "DDD"}) consignor(code, 10);
+    doc.Open("aaa");
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "aaa");
+    exec("consign.mdb", "DELETE FROM [consign] WHERE [Consignor Code] = ?", {"BBB"});
+    doc.Command1_Click(1);
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "DDD");
+    doc.Command1_Click(2);
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "AAA");
+    doc.Command1_Click(2);
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "CCC");
+    prompts.ExpectBox("Top of File").title("Top of File").icon(ui::Icon::Information);
+    doc.Command1_Click(2);
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "CCC");
+    consignor("EEE", 10);
+    for (const char* code : {"AAA", "DDD", "EEE"}) {
+        doc.Command1_Click(1);
+        EXPECT_EQ(screen.boxes[office::kSubjectBox], code);
+    }
+    prompts.ExpectBox("Bottom of File").title("Bottom of File").icon(ui::Icon::Information);
+    doc.Command1_Click(1);
+    EXPECT_EQ(screen.boxes[office::kSubjectBox], "EEE");
+}
+
 TEST_F(ConsignmentTest, AnEmptyConsignorTableLeavesOnlyExit) {
     prompts.ExpectBox("No Consignors in the Consign Database Table, select OK then Exit.").title("Empty Database");
     doc.Open("SMITH");

@@ -211,6 +211,55 @@ TEST_F(Products, MovesFollowTheIndexAndBookmarksSurvive) {
     EXPECT_EQ(rs("Product Code").toText(), "a100");
 }
 
+// An index a store made before it was part of the table's layout: made once with its definition, sought
+// on as the table's own, and refused where it cannot be made.
+TEST_F(Products, AnIndexAddedToAMadeTableIsMadeOnceAndSoughtOn) {
+    rs.Close();
+    d.Execute("UPDATE [product1] SET [Description One] = 'Item ' & [Product Code]");
+    const db::IndexDef description{"Description", {{"Description One", false}}, false, false};
+    EXPECT_TRUE(d.AddIndex("PRODUCT1", description));
+    EXPECT_FALSE(d.AddIndex("product1", db::IndexDef{"DESCRIPTION", {{"SKU", false}}, false, false}));
+    const db::TableDef t = d.TableDef("product1");
+    ASSERT_EQ(t.indexes.size(), 4u);
+    EXPECT_EQ(t.indexes[3].name, "Description");
+    ASSERT_EQ(t.indexes[3].fields.size(), 1u);
+    EXPECT_EQ(t.indexes[3].fields[0].name, "Description One");
+    rs = d.OpenRecordset("product1", db::dbOpenTable);
+    rs.setIndex("Description");
+    rs.Seek(">=", {"item c"});
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs("Product Code").toText(), "C300");
+    rs.MovePrevious();
+    EXPECT_EQ(rs("Product Code").toText(), "B200");
+    rs.Close();
+    // Another station's open afterwards reads it too.
+    db::Workspace other;
+    db::Database o = other.OpenDatabase(data + "products.mdb");
+    EXPECT_EQ(o.TableDef("product1").indexes.size(), 4u);
+    o.Close();
+
+    EXPECT_EQ(ErrorOf([&] { d.AddIndex("no such table", description); }), 3078);
+    ws.BeginTrans();
+    EXPECT_EQ(ErrorOf([&] { d.AddIndex("product1", db::IndexDef{"Price", {{"Standard Price", false}}, false, false}); }),
+              3003);
+    ws.Rollback();
+    EXPECT_EQ(d.TableDef("product1").indexes.size(), 4u);
+}
+
+// A row key asked for as a column of its own reads as the key, and finds its row again.
+TEST_F(Products, ARowKeyAskedForAsAColumnReadsAsTheKey) {
+    db::Recordset key =
+        d.OpenRecordset("SELECT TOP 1 rowid FROM [product1] WHERE [Product Code] = ? ORDER BY rowid", {"c300"},
+                        db::dbOpenSnapshot);
+    ASSERT_FALSE(key.Eof());
+    const int64_t k = key.Fields(0).Value().toInt64();
+    EXPECT_EQ(k, 3);
+    db::Recordset row = d.OpenRecordset("SELECT [Product Code] FROM [product1] WHERE rowid > ? ORDER BY rowid",
+                                        {db::Variant(static_cast<long long>(k))}, db::dbOpenSnapshot);
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row("Product Code").toText(), "d400");
+}
+
 TEST_F(Products, EditBufferUpdateCancelAndDelete) {
     rs.setIndex("Product Code");
     rs.Seek("=", {"C300"});
