@@ -129,6 +129,9 @@ public:
     std::string preview;
     int page = 0;
     bool hasNext = false;
+    void Prepare(std::function<bool(const std::function<bool()>&)> tally, std::function<void()> show) override {
+        if (tally([] { return false; })) show();
+    }
     void SetPreview(const std::string& text) override { preview = text; }
     int PreviewPageLines() const override { return paged_ ? kPageLines : 0; }
     void SetPreviewPage(const std::string& text, int p, bool next) override {

@@ -220,9 +220,13 @@ private:
     std::shared_ptr<const Balances> balances_;
 };
 
-std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty) {
+std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty,
+                                                                          const std::function<bool()>& stop) {
+    if (stop()) return nullptr;
     suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
     auto balances = std::make_shared<Balances>();
+    struct Stopped {};
+    bool stopped = false;
     const bool read = rule.Step([&] {
         receiveEmpty = false;
         *balances = Balances();
@@ -234,12 +238,24 @@ std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool
             return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
         };
         std::vector<Balances::Owed>& owed = balances->owed;
-        d.ForEachRow(
-            "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
-            "GROUP BY [Customer Code]",
-            {}, [&](const db::QueryRow& r) {
-                owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
-            });
+        // A slice of accounts at a time, `stop` asked between them.
+        int sliced = 0;
+        try {
+            d.ForEachRow(
+                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+                "GROUP BY [Customer Code]",
+                {}, [&](const db::QueryRow& r) {
+                    if (++sliced == kSummarySlice) {
+                        sliced = 0;
+                        if (stop()) throw Stopped{};
+                    }
+                    owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
+                });
+        } catch (const Stopped&) {
+            stopped = true;
+            d.Close();
+            return;
+        }
         receiveEmpty = owed.empty();
         d.Close();
         // Codes that differ in case only are one account; a balanced account is not listed.
@@ -253,7 +269,7 @@ std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool
         owed.resize(kept);
         owed.shrink_to_fit();
     });
-    if (!read) return nullptr;
+    if (!read || stopped) return nullptr;
     return balances;
 }
 
@@ -281,28 +297,24 @@ bool PageShowReport::ShowPreviewPage(int page) {
 void PageShowReport::SumARInner() {
     if (PrintMode == 0) {
         pages_.reset();
+        prepared_.reset();
         screen_.SetPreview("");
+        // The first page waits for every account's balance: read once the window is drawn.
+        screen_.Prepare(
+            [this](const std::function<bool()>& stop) {
+                prepared_ = ReadSummary(preparedEmpty_, stop);
+                return prepared_ != nullptr;
+            },
+            [this] { Guarded(&PageShowReport::ShowSummary); });
+        return;
     }
     bool receiveEmpty = false;
-    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty);
+    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty, [] { return false; });
     if (!balances) return;
     if (receiveEmpty) {
         screen_.SetPreview("No A/R Transactions");
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
-        return;
-    }
-    if (PrintMode == 0) {
-        auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
-        if (const int lines = screen_.PreviewPageLines(); lines > 0) {
-            // A page at a time: the report's lines are made as each page is shown.
-            pages_.emplace(preview, lines);
-            ShowPreviewPage(1);
-            return;
-        }
-        suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
-        std::string text;
-        if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
         return;
     }
     // Printed as the lines are read: the printer takes each as it comes.
@@ -330,6 +342,27 @@ void PageShowReport::SumARInner() {
     PrintAt(printer_, 86, moneytext(total));
     printer_.Print();
     printer_.EndDoc();
+}
+
+void PageShowReport::ShowSummary() {
+    const std::shared_ptr<const Balances> balances = std::move(prepared_);
+    if (!balances) return;
+    if (preparedEmpty_) {
+        screen_.SetPreview("No A/R Transactions");
+        ui::SetMousePointer(ui::vbDefault);
+        ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
+        return;
+    }
+    auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
+    if (const int lines = screen_.PreviewPageLines(); lines > 0) {
+        // A page at a time: the report's lines are made as each page is shown.
+        pages_.emplace(preview, lines);
+        ShowPreviewPage(1);
+        return;
+    }
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    std::string text;
+    if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
 }
 
 void PageShowReport::SumCommissions() { Guarded(&PageShowReport::SumCommissionsInner); }

@@ -9,6 +9,9 @@ public:
     std::string preview, caption, label;
     int checked = 0;
     bool sortHidden = false, closed = false;
+    void Prepare(std::function<bool(const std::function<bool()>&)> tally, std::function<void()> show) override {
+        if (tally([] { return false; })) show();
+    }
     void SetPreview(const std::string& text) override { preview = text; }
     void SetTitles(const std::string& c, const std::string& l) override { caption = c, label = l; }
     void CheckSort(int index) override { checked = index; }
