@@ -79,7 +79,7 @@ public:
     // The two reports, previewed (PrintMode 0) or printed (1); the printed one ends its job.
     void SumAR();
     void SumCommissions();
-    // Shows page `page` of the summary's preview on a screen that pages it (the Previous and Next page
+    // Shows page `page` of the preview on a screen that pages it (the Previous and Next page
     // buttons); a page past the last is not shown. False when nothing was shown.
     bool ShowPreviewPage(int page);
     int PreviewPage() const { return pages_ ? pages_->Shown() : 0; }
@@ -105,6 +105,7 @@ private:
     static void ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
                             const std::function<bool(const SummaryLine&)>& take);
     class SummaryPreview;
+    class CommissionPreview;
     // Nothing when it ended after an error or when `stop` said so.
     std::shared_ptr<const Balances> ReadSummary(bool& receiveEmpty, const std::function<bool()>& stop);
     void SumARInner();
