@@ -19,6 +19,9 @@
 //   each from its opening to the window drawn ("drawn_ms": its first paint, the title and the
 //   "Preparing the report…" panel) and to its report shown ("median_ms", the tally done in slices with
 //   the window's events running between them).
+//   BM_StatementsPdf/N: the A/R window's "Print Statements" over the first N customers of that store (one
+//     copy each, into a PDF file), each customer's statement read, shown and printed as its own job;
+//     "per_1000_ms" the time of 1,000 statements, "whole_store_s" that time for its 500,000 customers.
 // Each reports the median time of a call ("median_ms") and the most the process's resident memory rose
 // over what it was before the call ("peak_mb_over_idle", the kernel's high-water mark reset first).
 // Run: taskset -c 5 build/bench/reports_scale_bench
@@ -43,6 +46,7 @@
 #include "office/close/mgtreports.h"
 #include "office/documents/arreports.h"
 #include "office/documents/pageshow.h"
+#include "office/documents/statement.h"
 #include "platform/ui/preparing.h"
 #include "platform/print/printer.h"
 #include "platform/print/qtbackend.h"
@@ -342,6 +346,63 @@ void BM_ReportWindow(benchmark::State& state) {
     state.counters["peak_mb_over_idle"] = peakKb / 1024.0;
 }
 BENCHMARK(BM_ReportWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class StatementScreen : public office::DocumentScreen {
+public:
+    std::string boxes[17];
+    void SetPreview(const std::string&) override {}
+    std::string BoxText(int i) const override { return boxes[i]; }
+    void SetBoxText(int i, const std::string& text) override { boxes[i] = text; }
+    void SetHeadingLabel(const std::string&) override {}
+    void SetButtonsEnabled(bool, bool) override {}
+    void LetEventsRun() override { QCoreApplication::processEvents(); }
+    void CloseWindow() override {}
+    void ShowCopiesFrame(bool) override {}
+    std::string CopiesText() const override { return "1"; }
+    void SetCopiesText(const std::string&) override {}
+};
+
+void BM_StatementsPdf(benchmark::State& state) {
+    const char* folder = std::getenv("POS_SCALE_STORE");
+    if (!folder || !*folder) {
+        state.SkipWithError("POS_SCALE_STORE names no copy of the large store");
+        return;
+    }
+    store::RegisterWithLayer();
+    OfficeState st;
+    st.Station.AppPath = folder;
+    st.Station.DataPath = std::string(folder) + "/posdata/";
+    st.Station.RootPath = folder;
+    st.Station.MoneyFormat = "########0.00";
+    st.StationSettings.RetryCount = 3;
+    const int n = static_cast<int>(state.range(0));
+    const std::string pdf = std::string(folder) + "/statements.pdf";
+    prn::Printer printer(prn::QtBackend::ForPdf(pdf));
+    ui::ScriptedPrompts prompts(Abort);
+    ui::ScopedPromptService scope(prompts);
+    std::vector<double> ms;
+    long peakKb = 0;
+    for (auto _ : state) {
+        prompts.ExpectBox("Print Job Completed. Press OK, to Exit.");
+        StatementScreen screen;
+        office::StatementDocument doc(st, screen, printer);
+        ResetPeak();
+        const long idle = benchstore::ResidentKb();
+        const auto t0 = std::chrono::steady_clock::now();
+        doc.Open({true, benchstore::Numbered("C", 0), benchstore::Numbered("C", static_cast<unsigned>(n - 1))});
+        doc.Command2_Click(0);
+        ms.push_back(benchstore::MsSince(t0));
+        peakKb = std::max(peakKb, benchstore::PeakResidentKb() - idle);
+        doc.Close();
+        prompts.verify();
+    }
+    benchstore::ReportMedian(state, ms);
+    const double perThousand = state.counters["median_ms"] * 1000.0 / n;
+    state.counters["per_1000_ms"] = perThousand;
+    state.counters["whole_store_s"] = perThousand * 500 / 1000.0;
+    state.counters["peak_mb_over_idle"] = peakKb / 1024.0;
+}
+BENCHMARK(BM_StatementsPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
