@@ -86,7 +86,7 @@ void Preparing::Start(std::function<bool(const StopCheck&)> work, std::function<
 }
 
 void Preparing::post() {
-    if (posted_) return;
+    if (posted_ || working_) return;  // a paint between two slices starts nothing
     posted_ = true;
     // Guarded by the panel: a window closed meanwhile takes the call with it.
     QMetaObject::invokeMethod(Panel, [this] { run(); }, Qt::QueuedConnection);
@@ -94,7 +94,8 @@ void Preparing::post() {
 
 void Preparing::run() {
     posted_ = false;
-    if (!running_ || !window_.isVisible()) return;  // its next paint posts it again
+    if (working_ || !running_ || !window_.isVisible()) return;  // its next paint posts it again
+    working_ = true;
     bool stopped = false;
     bool ok = false;
     {
@@ -102,6 +103,7 @@ void Preparing::run() {
         struct End {
             Preparing& p;
             ~End() {
+                p.working_ = false;
                 p.running_ = false;
                 Under().erase(&p.window_);
                 p.Panel->hide();

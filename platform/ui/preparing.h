@@ -50,6 +50,7 @@ private:
     PaintWatch* paintWatch_ = nullptr;
     bool running_ = false;
     bool posted_ = false;
+    bool working_ = false;  // the work under way (its slices let paints through)
     std::function<bool(const StopCheck&)> work_;
     std::function<void()> then_;
 };
