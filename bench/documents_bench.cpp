@@ -132,6 +132,9 @@ public:
 class NoReportScreen : public office::ReportScreen {
 public:
     std::string preview;
+    void Prepare(std::function<bool(const std::function<bool()>&)> tally, std::function<void()> show) override {
+        if (tally([] { return false; })) show();
+    }
     void SetPreview(const std::string& text) override { preview = text; }
     void SetTitles(const std::string&, const std::string&) override {}
     void CheckSort(int) override {}

@@ -74,7 +74,8 @@ void BM_Tally(benchmark::State& state) {
     const long peak = benchstore::PeakResidentKb();
     benchstore::TimeEachCall(state, [&] {
         office::MgtTallies t;
-        if (!office::Tally(o.st, office::MgtMode::SalesCostProfit, t)) state.SkipWithError("Tally failed");
+        if (!office::Tally(o.st, office::MgtMode::SalesCostProfit, t, [] { return false; }))
+            state.SkipWithError("Tally failed");
         benchmark::DoNotOptimize(t);
     });
     state.counters["peak_rss_growth_kb"] = static_cast<double>(benchstore::PeakResidentKb() - peak);
@@ -107,7 +108,8 @@ void BM_SalesScreenReport(benchmark::State& state) {
     Office o(Store());
     benchstore::TimeEachCall(state, [&] {
         office::MgtTallies t;
-        if (!office::Tally(o.st, office::MgtMode::SalesCostProfit, t)) state.SkipWithError("Tally failed");
+        if (!office::Tally(o.st, office::MgtMode::SalesCostProfit, t, [] { return false; }))
+            state.SkipWithError("Tally failed");
         const office::MgtScreen screen = office::ShowSales(o.st, t);
         benchmark::DoNotOptimize(screen.detail.size());
     });

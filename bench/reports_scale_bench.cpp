@@ -11,22 +11,43 @@
 //     forward from the store as the label window prints them.
 //   BM_AddressLabelsPdfThroughRows: the same through a snapshot of the selection's rows (as the window
 //     printed them before: every row read is kept by the snapshot).
+// With POS_SCALE_STORE naming a copy of the large store of bench/largestore.h (the program folder; its
+// data folder `posdata` inside), the report windows whose first page needs every row, opened on it:
+//   BM_ReportWindow/0: Reports > Sales/Cost/Profit Report (the tally over 1,000,000 products)
+//   BM_ReportWindow/1: Reports > Inventory Value Report
+//   BM_ReportWindow/2: the A/R summary's preview (the balances of 2,000,000 account rows)
+//   each from its opening to the window drawn ("drawn_ms": its first paint, the title and the
+//   "Preparing the report…" panel) and to its report shown ("median_ms", the tally done in slices with
+//   the window's events running between them).
+//   BM_StatementsPdf/N: the A/R window's "Print Statements" over the first N customers of that store (one
+//     copy each, into a PDF file), each customer's statement read, shown and printed as its own job;
+//     "per_1000_ms" the time of 1,000 statements, "whole_store_s" that time for its 500,000 customers.
 // Each reports the median time of a call ("median_ms") and the most the process's resident memory rose
 // over what it was before the call ("peak_mb_over_idle", the kernel's high-water mark reset first).
 // Run: taskset -c 5 build/bench/reports_scale_bench
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QEvent>
+#include <QPointer>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/bench_store.h"
 #include "bench/qt_main.h"
 #include "office/documents/addresslabels.h"
+#include "office/close/mgntrpts.h"
+#include "office/close/mgtreports.h"
 #include "office/documents/arreports.h"
+#include "office/documents/pageshow.h"
+#include "office/documents/statement.h"
+#include "platform/ui/preparing.h"
 #include "platform/print/printer.h"
 #include "platform/print/qtbackend.h"
 #include "platform/ui/prompt_script.h"
@@ -129,6 +150,9 @@ public:
     std::string preview;
     int page = 0;
     bool hasNext = false;
+    void Prepare(std::function<bool(const std::function<bool()>&)> tally, std::function<void()> show) override {
+        if (tally([] { return false; })) show();
+    }
     void SetPreview(const std::string& text) override { preview = text; }
     int PreviewPageLines() const override { return paged_ ? kPageLines : 0; }
     void SetPreviewPage(const std::string& text, int p, bool next) override {
@@ -251,6 +275,134 @@ void BM_AddressLabelsPdf(benchmark::State& state) { AddressLabels(state, false);
 void BM_AddressLabelsPdfThroughRows(benchmark::State& state) { AddressLabels(state, true); }
 BENCHMARK(BM_AddressLabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddressLabelsPdfThroughRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first moment a window (or a widget of it) began to paint since it was made.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(const QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    std::optional<std::chrono::steady_clock::time_point> at;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!at && e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_)
+            at = std::chrono::steady_clock::now();
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+};
+
+void BM_ReportWindow(benchmark::State& state) {
+    const char* folder = std::getenv("POS_SCALE_STORE");
+    if (!folder || !*folder) {
+        state.SkipWithError("POS_SCALE_STORE names no copy of the large store");
+        return;
+    }
+    store::RegisterWithLayer();
+    OfficeState st;
+    st.Station.AppPath = folder;
+    st.Station.DataPath = std::string(folder) + "/posdata/";
+    st.Station.RootPath = folder;
+    st.Station.MoneyFormat = "$########0.00";
+    st.Station.QuantityFormat = "########0.00 ";
+    st.StationSettings.RetryCount = 3;
+    ui::ScriptedPrompts prompts(Abort);
+    ui::ScopedPromptService scope(prompts);
+    prn::Printer printer(prn::QtBackend::ForPdf(std::string(folder) + "/report.pdf"));
+    const int which = static_cast<int>(state.range(0));
+    std::vector<double> drawn, shown;
+    long peakKb = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const long idle = benchstore::ResidentKb();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::unique_ptr<QDialog> window;
+        if (which < 2) {
+            st.FormArgs.ModeWord = static_cast<int16_t>(which);
+            auto w = std::make_unique<mgntrpts>(st, printer);
+            w->Form_Load();
+            window = std::move(w);
+        } else {
+            st.FormArgs.ModeWord = office::ReportKind::Summary;
+            auto w = std::make_unique<PageShow>(st, printer, office::ReportKind::Summary);
+            w->Form_Load();
+            window = std::move(w);
+        }
+        FirstPaint paint(*window);
+        window->show();
+        if (!ui::testing::FinishPreparing(*window)) {
+            // More turns than a test gives: the work runs in slices of its own.
+            while (ui::IsPreparing(*window)) QCoreApplication::processEvents();
+        }
+        shown.push_back(benchstore::MsSince(t0));
+        drawn.push_back(paint.at ? std::chrono::duration<double, std::milli>(*paint.at - t0).count() : -1);
+        peakKb = std::max(peakKb, benchstore::PeakResidentKb() - idle);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    state.counters["drawn_ms"] = drawn[drawn.size() / 2];
+    benchstore::ReportMedian(state, shown);
+    state.counters["peak_mb_over_idle"] = peakKb / 1024.0;
+}
+BENCHMARK(BM_ReportWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class StatementScreen : public office::DocumentScreen {
+public:
+    std::string boxes[17];
+    void SetPreview(const std::string&) override {}
+    std::string BoxText(int i) const override { return boxes[i]; }
+    void SetBoxText(int i, const std::string& text) override { boxes[i] = text; }
+    void SetHeadingLabel(const std::string&) override {}
+    void SetButtonsEnabled(bool, bool) override {}
+    void LetEventsRun() override { QCoreApplication::processEvents(); }
+    void CloseWindow() override {}
+    void ShowCopiesFrame(bool) override {}
+    std::string CopiesText() const override { return "1"; }
+    void SetCopiesText(const std::string&) override {}
+};
+
+void BM_StatementsPdf(benchmark::State& state) {
+    const char* folder = std::getenv("POS_SCALE_STORE");
+    if (!folder || !*folder) {
+        state.SkipWithError("POS_SCALE_STORE names no copy of the large store");
+        return;
+    }
+    store::RegisterWithLayer();
+    OfficeState st;
+    st.Station.AppPath = folder;
+    st.Station.DataPath = std::string(folder) + "/posdata/";
+    st.Station.RootPath = folder;
+    st.Station.MoneyFormat = "########0.00";
+    st.StationSettings.RetryCount = 3;
+    const int n = static_cast<int>(state.range(0));
+    const std::string pdf = std::string(folder) + "/statements.pdf";
+    prn::Printer printer(prn::QtBackend::ForPdf(pdf));
+    ui::ScriptedPrompts prompts(Abort);
+    ui::ScopedPromptService scope(prompts);
+    std::vector<double> ms;
+    long peakKb = 0;
+    for (auto _ : state) {
+        prompts.ExpectBox("Print Job Completed. Press OK, to Exit.");
+        StatementScreen screen;
+        office::StatementDocument doc(st, screen, printer);
+        ResetPeak();
+        const long idle = benchstore::ResidentKb();
+        const auto t0 = std::chrono::steady_clock::now();
+        doc.Open({true, benchstore::Numbered("C", 0), benchstore::Numbered("C", static_cast<unsigned>(n - 1))});
+        doc.Command2_Click(0);
+        ms.push_back(benchstore::MsSince(t0));
+        peakKb = std::max(peakKb, benchstore::PeakResidentKb() - idle);
+        doc.Close();
+        prompts.verify();
+    }
+    benchstore::ReportMedian(state, ms);
+    const double perThousand = state.counters["median_ms"] * 1000.0 / n;
+    state.counters["per_1000_ms"] = perThousand;
+    state.counters["whole_store_s"] = perThousand * 500 / 1000.0;
+    state.counters["peak_mb_over_idle"] = peakKb / 1024.0;
+}
+BENCHMARK(BM_StatementsPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

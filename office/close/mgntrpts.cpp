@@ -45,18 +45,8 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
     Text1->setFont(small);
     Text1->hide();
 
-    Frame1 = new QFrame(Surface);
-    Frame1->setGeometry(ui::tw(2580), ui::tw(960), ui::tw(3552), ui::tw(1176));
-    Frame1->setFrameShape(QFrame::Box);
-    Label27 = new QLabel("Reading Data...", Frame1);
-    Label27->setGeometry(0, ui::tw(360), ui::tw(3552), ui::tw(480));
-    Label27->setAlignment(Qt::AlignCenter);
-    QFont reading("MS Sans Serif");
-    reading.setStyleHint(QFont::SansSerif);
-    reading.setPointSizeF(12);
-    Label27->setFont(reading);
-    Label27->setStyleSheet("color: rgb(255,255,255);");
-    Frame1->hide();
+    preparing_ = std::make_unique<ui::Preparing>(*this);
+    Preparing = preparing_.get();
 
     const char* captions[] = {"Print Day", "Print Month", "Print Year", "Close"};
     const int lefts[] = {1260, 2880, 4500, 6120};
@@ -73,27 +63,24 @@ mgntrpts::mgntrpts(OfficeState& st, prn::Printer& printer, QWidget* parent)
 void mgntrpts::Form_Load() { ui::CenterFullScreen(*this); }
 
 void mgntrpts::Form_Activate() {
-    // The figures are added up once per opening.
+    // The figures are added up once per opening, after the window is drawn.
     if (tallied_) return;
     tallied_ = true;
-    ui::SetMousePointer(ui::vbHourglass);
-    ui::DoEvents();
-    Frame1->show();
-    ui::DoEvents();
-    Tally();
-    ui::SetMousePointer(ui::vbDefault);
+    Label1->setText(st_.FormArgs.ModeWord == office::MgtMode::SalesCostProfit ? "Sales, Cost, and Profit Report"
+                                                                                : "Inventory Value Report");
+    preparing_->Start([this](const ui::StopCheck& stop) { return Tally(stop); }, [this] { ShowReport(); });
 }
 
-bool mgntrpts::Tally() {
-    const bool ok = office::Tally(st_, st_.FormArgs.ModeWord, tallies_);
-    Frame1->hide();
-    if (!ok) return false;
-    ui::DoEvents();
+bool mgntrpts::Tally(const ui::StopCheck& stop) {
+    ui::Hourglass busy;
+    return office::Tally(st_, st_.FormArgs.ModeWord, tallies_, stop);
+}
+
+void mgntrpts::ShowReport() {
     if (st_.FormArgs.ModeWord == office::MgtMode::SalesCostProfit)
         ShowSales();
     else
         ShowInventory();
-    return true;
 }
 
 void mgntrpts::showReport(const office::MgtScreen& screen) {

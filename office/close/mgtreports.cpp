@@ -182,8 +182,9 @@ int DepartmentOf(const std::string& department) {
     return n >= 1 && n <= 99 ? n : 0;
 }
 
-bool Tally(OfficeState& st, int16_t mode, MgtTallies& t) {
+bool Tally(OfficeState& st, int16_t mode, MgtTallies& t, const std::function<bool()>& stop) {
     t = {};
+    if (stop()) return false;
     suite::DbStepRule rule(st, OfficeRetryLimits(st), "  (Tally)", "In Sub Tally.  ERROR: ");
     db::Database d;
     db::Recordset none;  // the read keeps no recordset open
@@ -197,19 +198,33 @@ bool Tally(OfficeState& st, int16_t mode, MgtTallies& t) {
         }))
         return failed();
     const bool noAverageCost = st.Settings.cell(SysDefCell::NoAverageCost) != 0;
+    const auto tallyOne = [&](const db::QueryRow& r) {
+        const ProductFigures p = ReadProduct(r);
+        const bool counted =
+            p.typeCode != 3 && p.typeCode != 4 && (mode != MgtMode::InventoryValue || p.typeCode == 0);
+        if (!counted) return;
+        const MgtFigures f = FiguresOf(p, noAverageCost);
+        if (p.department) t.DeptTally[static_cast<size_t>(p.department)] += f;
+        t.AllTally += f;
+    };
     // The records as they stand; no lock is taken. A retried read adds up again from the first record.
+    struct Stopped {};
+    bool stopped = false;
     if (!rule.Step([&] {
             t = {};
-            d.ForEachRow(kTallySql, {}, [&](const db::QueryRow& r) {
-                const ProductFigures p = ReadProduct(r);
-                const bool counted = p.typeCode != 3 && p.typeCode != 4 &&
-                                     (mode != MgtMode::InventoryValue || p.typeCode == 0);
-                if (!counted) return;
-                const MgtFigures f = FiguresOf(p, noAverageCost);
-                if (p.department) t.DeptTally[static_cast<size_t>(p.department)] += f;
-                t.AllTally += f;
-            });
-        }))
+            int sliced = 0;
+            try {
+                d.ForEachRow(kTallySql, {}, [&](const db::QueryRow& r) {
+                    if (++sliced == kTallySlice) {
+                        sliced = 0;
+                        if (stop()) throw Stopped{};
+                    }
+                    tallyOne(r);
+                });
+            } catch (const Stopped&) {
+                stopped = true;
+            }
+        }) || stopped)
         return failed();
     for (int dept = 1; dept <= 99; ++dept) t.DeptTallySum += t.DeptTally[static_cast<size_t>(dept)];
     suite::CloseQuietly(none, d);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ int DepartmentOf(const std::string& department);
 // skipped, and in the inventory mode every type but 0. A lock another station holds offers Retry and
 // Cancel ("  (Tally)"); another error shows its box ("In Sub Tally.  ERROR: "). False after Cancel or an
 // error: the table is closed and no report is to be drawn. An empty table gives all zeros.
-bool Tally(OfficeState& st, int16_t mode, MgtTallies& t);
+// `stop` is asked before the first record and after every kTallySlice records (the window's events run
+// there); true ends the pass at once: false, the figures all zeros, no box.
+inline constexpr int kTallySlice = 4096;
+bool Tally(OfficeState& st, int16_t mode, MgtTallies& t, const std::function<bool()>& stop);
 
 // A screen report: the title (Label1), the summary lines, the detail box's text (CR LF lines).
 struct MgtScreen {

@@ -220,9 +220,13 @@ private:
     std::shared_ptr<const Balances> balances_;
 };
 
-std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty) {
+std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool& receiveEmpty,
+                                                                          const std::function<bool()>& stop) {
+    if (stop()) return nullptr;
     suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
     auto balances = std::make_shared<Balances>();
+    struct Stopped {};
+    bool stopped = false;
     const bool read = rule.Step([&] {
         receiveEmpty = false;
         *balances = Balances();
@@ -234,12 +238,24 @@ std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool
             return Money::fromRaw(static_cast<int64_t>(std::llround(v.doubleOr(0))));
         };
         std::vector<Balances::Owed>& owed = balances->owed;
-        d.ForEachRow(
-            "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
-            "GROUP BY [Customer Code]",
-            {}, [&](const db::QueryRow& r) {
-                owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
-            });
+        // A slice of accounts at a time, `stop` asked between them.
+        int sliced = 0;
+        try {
+            d.ForEachRow(
+                "SELECT [Customer Code], Sum(Round([Payment] * 10000)), Sum(Round([Charge] * 10000)) FROM [receive] "
+                "GROUP BY [Customer Code]",
+                {}, [&](const db::QueryRow& r) {
+                    if (++sliced == kSummarySlice) {
+                        sliced = 0;
+                        if (stop()) throw Stopped{};
+                    }
+                    owed.push_back({rt::UCase(r[0].textOr("")), tenThousandths(r[2]) - tenThousandths(r[1])});
+                });
+        } catch (const Stopped&) {
+            stopped = true;
+            d.Close();
+            return;
+        }
         receiveEmpty = owed.empty();
         d.Close();
         // Codes that differ in case only are one account; a balanced account is not listed.
@@ -253,7 +269,7 @@ std::shared_ptr<const PageShowReport::Balances> PageShowReport::ReadSummary(bool
         owed.resize(kept);
         owed.shrink_to_fit();
     });
-    if (!read) return nullptr;
+    if (!read || stopped) return nullptr;
     return balances;
 }
 
@@ -281,28 +297,24 @@ bool PageShowReport::ShowPreviewPage(int page) {
 void PageShowReport::SumARInner() {
     if (PrintMode == 0) {
         pages_.reset();
+        prepared_.reset();
         screen_.SetPreview("");
+        // The first page waits for every account's balance: read once the window is drawn.
+        screen_.Prepare(
+            [this](const std::function<bool()>& stop) {
+                prepared_ = ReadSummary(preparedEmpty_, stop);
+                return prepared_ != nullptr;
+            },
+            [this] { Guarded(&PageShowReport::ShowSummary); });
+        return;
     }
     bool receiveEmpty = false;
-    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty);
+    const std::shared_ptr<const Balances> balances = ReadSummary(receiveEmpty, [] { return false; });
     if (!balances) return;
     if (receiveEmpty) {
         screen_.SetPreview("No A/R Transactions");
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
-        return;
-    }
-    if (PrintMode == 0) {
-        auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
-        if (const int lines = screen_.PreviewPageLines(); lines > 0) {
-            // A page at a time: the report's lines are made as each page is shown.
-            pages_.emplace(preview, lines);
-            ShowPreviewPage(1);
-            return;
-        }
-        suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
-        std::string text;
-        if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
         return;
     }
     // Printed as the lines are read: the printer takes each as it comes.
@@ -332,85 +344,160 @@ void PageShowReport::SumARInner() {
     printer_.EndDoc();
 }
 
+void PageShowReport::ShowSummary() {
+    const std::shared_ptr<const Balances> balances = std::move(prepared_);
+    if (!balances) return;
+    if (preparedEmpty_) {
+        screen_.SetPreview("No A/R Transactions");
+        ui::SetMousePointer(ui::vbDefault);
+        ui::MsgBox("No A/R Transactions, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
+        return;
+    }
+    auto preview = std::make_shared<SummaryPreview>(st_, SortOrder, balances);
+    if (const int lines = screen_.PreviewPageLines(); lines > 0) {
+        // A page at a time: the report's lines are made as each page is shown.
+        pages_.emplace(preview, lines);
+        ShowPreviewPage(1);
+        return;
+    }
+    suite::DbStepRule rule(st_, OfficeRetryLimits(st_), "  (SumAR)", "In Sub SumAR.  ERROR: ");
+    std::string text;
+    if (rule.Step([&] { text = prn::WholeText(*preview); })) screen_.SetPreview(text);
+}
+
 void PageShowReport::SumCommissions() { Guarded(&PageShowReport::SumCommissionsInner); }
 
+namespace {
+
+// One employee's block of the commission report, as read from its row.
+struct CommissionBlock {
+    std::string id, nameSsn;
+    double rates[3] = {0, 0, 0};
+    Money amounts[3];
+    Money commissions[3];
+    Money total;
+};
+
+// Hands each employee's block, in last-name order, to `take` as the rows are read forward (none kept);
+// false from `take` stops. False when the table could not be read to its end (the report stops quietly
+// there: what was read is reported).
+bool ForEachCommission(const OfficeState& st, const std::function<bool(const CommissionBlock&)>& take) {
+    struct Stop {};
+    static const char* const kRates[] = {"Product Com Percent", "Service Com Percent", "Rental Com Percent"};
+    static const char* const kAmounts[] = {"Period Com Products", "Period Com Services", "Period Com Rents"};
+    try {
+        db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st.Station.DataPath + "employee.mdb");
+        CommissionBlock e;
+        try {
+            d.ForEachRow("SELECT * FROM [employee] ORDER BY [Last Name]", {}, [&](const db::QueryRow& r) {
+                e.id = suite::NullToText(r("Employee ID"));
+                e.nameSsn = ReportName(suite::NullToText(r("Last Name")), suite::NullToText(r("First Name"))) +
+                            "  " + suite::NullToText(r("SSN"));
+                e.total = Money();
+                for (int k = 0; k < 3; ++k) {
+                    e.rates[k] = r(kRates[k]).doubleOr(0);
+                    e.amounts[k] = r(kAmounts[k]).moneyOr(Money());
+                    e.commissions[k] = CommissionOf(e.amounts[k], e.rates[k]);
+                    e.total += e.commissions[k];
+                }
+                if (!take(e)) throw Stop{};
+            });
+        } catch (const Stop&) {
+        }
+        d.Close();
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
+const char* const kCommissionLabels[] = {"Sales Commissions   ", "Service Commissions ", "Rental Commissions  "};
+
+}  // namespace
+
+// The commission report's preview: the heads, a block per employee, then the grand total (left out when
+// the table could not be read to its end).
+class PageShowReport::CommissionPreview : public prn::LineReport {
+public:
+    explicit CommissionPreview(const OfficeState& st) : st_(st) {}
+
+    void Run(const prn::TakeLine& take) override {
+        if (!take(kCommissionHead) || !take("")) return;
+        Money grand;
+        bool stopped = false;
+        const bool whole = ForEachCommission(st_, [&](const CommissionBlock& e) {
+            grand += e.total;
+            stopped = !block(take, e);
+            return !stopped;
+        });
+        if (stopped || !whole) return;
+        if (take(std::string(69, ' ') + "----------"))
+            take(std::string(46, ' ') + "TOTAL COMMISSIONS DUE: " + MoneyText(st_, grand));
+    }
+
+private:
+    bool block(const prn::TakeLine& take, const CommissionBlock& e) const {
+        if (!take(" " + LeftField(e.id, 11) + " " + e.nameSsn)) return false;
+        for (int k = 0; k < 3; ++k)
+            if (!take(std::string(23, ' ') + kCommissionLabels[k] + std::string(4, ' ') +
+                      CutRightField(rt::Format(e.rates[k], "0.00"), 4) + std::string(4, ' ') +
+                      MoneyText(st_, e.amounts[k]) + std::string(4, ' ') + MoneyText(st_, e.commissions[k])))
+                return false;
+        return take(std::string(23, ' ') + "Pay Period Total    " + std::string(26, ' ') + MoneyText(st_, e.total)) &&
+               take("");
+    }
+
+    const OfficeState& st_;
+};
+
 void PageShowReport::SumCommissionsInner() {
-    struct Employee {
-        std::string id, nameSsn;
-        double rates[3] = {0, 0, 0};
-        Money amounts[3];
-    };
-    std::vector<Employee> employees;
-    bool readWhole = true;
+    // An employee table without a row says so (one that cannot be read is reported as far as it goes).
+    bool any = true;
     try {
         db::Database d = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "employee.mdb");
-        db::Recordset rs = d.OpenRecordset("SELECT * FROM [employee] ORDER BY [Last Name]", db::dbOpenSnapshot);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            Employee e;
-            e.id = suite::NullToText(rs("Employee ID"));
-            e.nameSsn = ReportName(suite::NullToText(rs("Last Name")), suite::NullToText(rs("First Name"))) + "  " +
-                        suite::NullToText(rs("SSN"));
-            static const char* const kRates[] = {"Product Com Percent", "Service Com Percent", "Rental Com Percent"};
-            static const char* const kAmounts[] = {"Period Com Products", "Period Com Services", "Period Com Rents"};
-            for (int k = 0; k < 3; ++k) {
-                e.rates[k] = rs(kRates[k]).doubleOr(0);
-                e.amounts[k] = rs(kAmounts[k]).moneyOr(Money());
-            }
-            employees.push_back(std::move(e));
-        }
+        db::Recordset rs = d.OpenRecordset("SELECT TOP 1 [Employee ID] FROM [employee]", db::dbOpenSnapshot);
+        any = !rs.Eof();
         rs.Close();
         d.Close();
     } catch (const rt::RuntimeError&) {
-        // The commission report stops quietly at an error; what was read so far is reported.
-        readWhole = false;
     }
-
-    std::string text;
-    if (PrintMode == 1) {
-        printer_.Print(" ");
-    } else {
-        text = std::string(kCommissionHead) + "\r\n\r\n";
-        screen_.SetPreview(text);
-    }
-    if (employees.empty() && readWhole) {
+    if (!any) {
+        if (PrintMode == 1) printer_.Print(" ");
         screen_.SetPreview("No Employees");
         ui::SetMousePointer(ui::vbDefault);
         ui::MsgBox("No Employees, select OK then Exit.", ui::vbOKOnly + ui::vbCritical, "Empty Database");
         return;
     }
-    static const char* const kLabels[] = {"Sales Commissions   ", "Service Commissions ", "Rental Commissions  "};
+    if (PrintMode == 0) {
+        pages_.reset();
+        auto preview = std::make_shared<CommissionPreview>(st_);
+        if (const int lines = screen_.PreviewPageLines(); lines > 0) {
+            // A page at a time: the blocks are made as each page is shown.
+            pages_.emplace(preview, lines);
+            ShowPreviewPage(1);
+            return;
+        }
+        screen_.SetPreview(prn::WholeText(*preview));
+        return;
+    }
+    // Printed as the rows are read: the printer takes each block as it comes.
+    printer_.Print(" ");
     Money grand;
     int onPage = 0;
-    for (const Employee& e : employees) {
-        Money commissions[3];
-        Money total;
-        for (int k = 0; k < 3; ++k) {
-            commissions[k] = CommissionOf(e.amounts[k], e.rates[k]);
-            total += commissions[k];
-        }
-        grand += total;
-        if (PrintMode == 0) {
-            text += " " + LeftField(e.id, 11) + " " + e.nameSsn + "\r\n";
-            for (int k = 0; k < 3; ++k) {
-                text += std::string(23, ' ') + kLabels[k] + std::string(4, ' ') +
-                        CutRightField(rt::Format(e.rates[k], "0.00"), 4) + std::string(4, ' ') +
-                        moneytext(e.amounts[k]) + std::string(4, ' ') + moneytext(commissions[k]) + "\r\n";
-            }
-            text += std::string(23, ' ') + "Pay Period Total    " + std::string(26, ' ') + moneytext(total) + "\r\n\r\n";
-            continue;
-        }
+    const bool whole = ForEachCommission(st_, [&](const CommissionBlock& e) {
+        grand += e.total;
         PrintAt(printer_, 1, LeftField(e.id, 11));
         PrintAt(printer_, 15, e.nameSsn);
         printer_.Print();
         for (int k = 0; k < 3; ++k) {
-            PrintAt(printer_, 23, kLabels[k]);
+            PrintAt(printer_, 23, kCommissionLabels[k]);
             PrintAt(printer_, 61, CutRightField(rt::Format(e.rates[k], "0.00"), 4));
             PrintAt(printer_, 74, moneytext(e.amounts[k]));
-            PrintAt(printer_, 87, moneytext(commissions[k]));
+            PrintAt(printer_, 87, moneytext(e.commissions[k]));
             printer_.Print();
         }
         PrintAt(printer_, 23, "Pay Period Total    ");
-        PrintAt(printer_, 87, moneytext(total));
+        PrintAt(printer_, 87, moneytext(e.total));
         printer_.Print();
         printer_.Print(" ");
         if (++onPage == kEmployeesPerPage) {
@@ -421,24 +508,16 @@ void PageShowReport::SumCommissionsInner() {
             printer_.Print(" ");
             setprintfont(5);
         }
-    }
-    if (!readWhole) {
-        if (PrintMode == 0) screen_.SetPreview(text);
-        return;
-    }
-    if (PrintMode == 1) {
-        printer_.SetFontBold(true);
-        PrintAt(printer_, 87, "----------");
-        printer_.Print();
-        PrintAt(printer_, 62, "TOTAL COMMISSIONS DUE:");
-        PrintAt(printer_, 87, moneytext(grand));
-        printer_.Print();
-        printer_.EndDoc();
-        return;
-    }
-    text += std::string(69, ' ') + "----------\r\n" + std::string(46, ' ') + "TOTAL COMMISSIONS DUE: " +
-            moneytext(grand) + "\r\n";
-    screen_.SetPreview(text);
+        return true;
+    });
+    if (!whole) return;
+    printer_.SetFontBold(true);
+    PrintAt(printer_, 87, "----------");
+    printer_.Print();
+    PrintAt(printer_, 62, "TOTAL COMMISSIONS DUE:");
+    PrintAt(printer_, 87, moneytext(grand));
+    printer_.Print();
+    printer_.EndDoc();
 }
 
 }  // namespace office

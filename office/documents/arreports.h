@@ -45,6 +45,11 @@ public:
         (void)page, (void)hasNext;
         SetPreview(text);
     }
+    // Runs `tally` (the read of every row its first page needs; it asks `stop` between slices, and true
+    // ends it) and then, when it returned true and was not stopped, `show`. A window shows itself first and
+    // runs the tally once it is drawn, with its events running between the slices (ui::Preparing): Esc or
+    // Cancel closes it with nothing shown. A screen without a window runs both at once.
+    virtual void Prepare(std::function<bool(const std::function<bool()>& stop)> tally, std::function<void()> show) = 0;
     // The window's caption and its title label (Label1).
     virtual void SetTitles(const std::string& caption, const std::string& label) = 0;
     // The check mark of the "&Sort" menu on item 0 to 2 (-1: none), and the menu hidden.
@@ -74,12 +79,14 @@ public:
     // The two reports, previewed (PrintMode 0) or printed (1); the printed one ends its job.
     void SumAR();
     void SumCommissions();
-    // Shows page `page` of the summary's preview on a screen that pages it (the Previous and Next page
+    // Shows page `page` of the preview on a screen that pages it (the Previous and Next page
     // buttons); a page past the last is not shown. False when nothing was shown.
     bool ShowPreviewPage(int page);
     int PreviewPage() const { return pages_ ? pages_->Shown() : 0; }
 
     static constexpr int kSummaryFirstPage = 59;
+    // The accounts read between two asks of the preview's stop check.
+    static constexpr int kSummarySlice = 2048;
     static constexpr int kSummaryLaterPage = 63;
     static constexpr int kEmployeesPerPage = 10;
 
@@ -98,8 +105,12 @@ private:
     static void ForEachLine(const OfficeState& st, int sortOrder, const Balances& balances, Money& total,
                             const std::function<bool(const SummaryLine&)>& take);
     class SummaryPreview;
-    std::shared_ptr<const Balances> ReadSummary(bool& receiveEmpty);
+    class CommissionPreview;
+    // Nothing when it ended after an error or when `stop` said so.
+    std::shared_ptr<const Balances> ReadSummary(bool& receiveEmpty, const std::function<bool()>& stop);
     void SumARInner();
+    // The preview's first page from the balances read (prepared_).
+    void ShowSummary();
     void SumCommissionsInner();
     // Runs a report; a printer that fails aborts the job and shows "Printing Error".
     void Guarded(void (PageShowReport::*report)());
@@ -109,6 +120,9 @@ private:
     prn::Printer& printer_;
     // The preview of a screen that pages it: the shown page's lines only.
     std::optional<prn::TextPages> pages_;
+    // The balances the preview's tally read, and whether the table was empty.
+    std::shared_ptr<const Balances> prepared_;
+    bool preparedEmpty_ = false;
 };
 
 }  // namespace office

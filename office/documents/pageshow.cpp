@@ -58,7 +58,13 @@ PageShow::PageShow(OfficeState& st, prn::Printer& printer, int16_t mode, QWidget
     connect(cmdNextPage, &QPushButton::clicked, this, [this] { report_.ShowPreviewPage(report_.PreviewPage() + 1); });
     layout->addWidget(PageRow);
     PageRow->setVisible(false);
+    preparing_ = std::make_unique<ui::Preparing>(*this);
+    Preparing = preparing_.get();
     ui::Move(*this, 0, 0, 9030, 5955);
+}
+
+void PageShow::Prepare(std::function<bool(const std::function<bool()>& stop)> tally, std::function<void()> show) {
+    preparing_->Start(std::move(tally), std::move(show));
 }
 
 void PageShow::Form_Load() {

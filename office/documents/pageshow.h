@@ -13,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <array>
+#include <memory>
 
 #include "office/documents/arreports.h"
 #include "platform/ui/form.h"
+#include "platform/ui/preparing.h"
 
 class PageShow : public ui::Dialog, public office::ReportScreen {
 public:
@@ -26,6 +28,7 @@ public:
     void menufile_Click(int index) { report_.menufile_Click(index); }
 
     // ReportScreen
+    void Prepare(std::function<bool(const std::function<bool()>& stop)> tally, std::function<void()> show) override;
     void SetPreview(const std::string& text) override;
     int PreviewPageLines() const override { return kPreviewPageLines; }
     void SetPreviewPage(const std::string& text, int page, bool hasNext) override;
@@ -50,8 +53,11 @@ public:
     static constexpr int kPreviewPageLines = 1000;
 
     office::PageShowReport& report() { return report_; }
+    // The panel shown while the first page's figures are read.
+    ui::Preparing* Preparing = nullptr;
 
 private:
+    std::unique_ptr<ui::Preparing> preparing_;
     office::PageShowReport report_;
 };
 

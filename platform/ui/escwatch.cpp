@@ -10,6 +10,7 @@ namespace ui {
 class EscWatch::Filter : public QObject {
 public:
     bool pressed = false;
+    const QObject* passes = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -23,6 +24,10 @@ protected:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
+                // The window's own event carries the click to the widget under it, held back there
+                // unless it is the Cancel button.
+                if (passes && (watched == passes || watched->isWindowType())) return false;
+                return true;
             case QEvent::Wheel:
             case QEvent::TouchBegin:
             case QEvent::TouchUpdate:
@@ -38,6 +43,10 @@ protected:
 EscWatch::EscWatch() : filter_(std::make_unique<Filter>()) {
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_.get());
 }
+
+EscWatch::EscWatch(const QObject& cancel) : EscWatch() { filter_->passes = &cancel; }
+
+void EscWatch::Stop() { filter_->pressed = true; }
 
 EscWatch::~EscWatch() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());

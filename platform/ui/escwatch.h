@@ -4,9 +4,14 @@
 //
 //   ui::EscWatch esc;
 //   db::QueryStopCheck stop([&] { return esc.Pressed(); });
+//
+// A watch made for a Cancel button lets that button's clicks through (the button calls Stop(), which
+// counts as Esc); every other click is held back as before.
 #pragma once
 
 #include <memory>
+
+class QObject;
 
 namespace ui {
 
@@ -36,12 +41,16 @@ private:
 class EscWatch {
 public:
     EscWatch();
+    // The mouse's events for `cancel` (a Cancel button) reach it.
+    explicit EscWatch(const QObject& cancel);
     ~EscWatch();
     EscWatch(const EscWatch&) = delete;
     EscWatch& operator=(const EscWatch&) = delete;
 
     // Handles what waits (paints, timers; keys and clicks only to note Esc), then whether Esc came.
     bool Pressed();
+    // Esc's stand-in: the next Pressed() is true.
+    void Stop();
 
 private:
     class Filter;

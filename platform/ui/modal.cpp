@@ -1,5 +1,7 @@
 #include "platform/ui/modal.h"
 
+#include "platform/ui/preparing.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -64,6 +66,11 @@ int RunModal(QDialog& dialog) {
             try {
                 if (QThread::currentThread()->loopLevel() <= outside) {
                     if (const auto again = weak.lock()) QTimer::singleShot(0, guard.data(), [again] { (*again)(); });
+                    return;
+                }
+                // A window preparing its report is acted on once the report is there (or it closed).
+                if (IsPreparing(*guard)) {
+                    if (const auto again = weak.lock()) WhenPrepared(*guard, [again] { (*again)(); });
                     return;
                 }
                 driver->opened(*guard);

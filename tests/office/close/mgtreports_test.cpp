@@ -2,10 +2,14 @@
 // figures, the screen summary and detail text, and the printed pages with their single page break.
 #include "office/close/mgtreports.h"
 
+#include <optional>
+
 #include "office/close/mastersales.h"
 #include "office/close/mgntrpts.h"
 #include "platform/runtime/dates.h"
+#include "platform/ui/escwatch.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/preparing.h"
 #include "tests/office/close/reports_fixture.h"
 
 namespace {
@@ -42,9 +46,26 @@ protected:
               cents(p.daySalesCents), cents(p.monthSalesCents), cents(p.yearSalesCents), whole(p.dayQty),
               whole(p.monthQty), whole(p.yearQty)});
     }
+    // `n` products B00001 ... of department 9 with year sales of 1.00 each, in one transaction.
+    void manyProducts(int n) const {
+        db::Database d = database("products.mdb");
+        db::Workspace ws = db::DBEngine::Workspaces(0);
+        ws.BeginTrans();
+        for (int i = 1; i <= n; ++i) {
+            char code[8];
+            std::snprintf(code, sizeof code, "B%05d", i);
+            d.Execute("INSERT INTO [product1] ([Product Code], [Type Code], [Department], [Year Sales]) "
+                      "VALUES (?, ?, ?, ?)",
+                      {db::Variant(std::string(code)), db::Variant(int16_t{0}), db::Variant(std::string("9")),
+                       db::Variant(Money::fromCents(100))},
+                      db::dbFailOnError);
+        }
+        ws.CommitTrans();
+        d.Close();
+    }
     office::MgtTallies tally(int16_t mode) {
         office::MgtTallies t;
-        EXPECT_TRUE(office::Tally(st, mode, t));
+        EXPECT_TRUE(office::Tally(st, mode, t, [] { return false; }));
         return t;
     }
     static Money C(int64_t cents) { return Money::fromCents(cents); }
@@ -210,9 +231,10 @@ TEST_F(MgtReportsTest, TheWindowAddsUpOnceShowsItsButtonsAndReopeningGivesTheSam
         mgntrpts w(st, printer);
         w.Form_Load();
         w.show();
+        ASSERT_TRUE(ui::testing::FinishPreparing(w));
         EXPECT_EQ(w.Label1->text().toStdString(), "Sales, Cost, and Profit Report");
         for (auto* b : w.vaBtn1) EXPECT_TRUE(b->isVisible());
-        EXPECT_TRUE(w.Frame1->isHidden());
+        EXPECT_TRUE(w.Preparing->Panel->isHidden());
         first = w.tallies();
         add({"B", 0, "7", 0, 0, 0, 0, 100, 0, 100});
         w.Form_Activate();  // a second activation adds nothing up again
@@ -224,6 +246,7 @@ TEST_F(MgtReportsTest, TheWindowAddsUpOnceShowsItsButtonsAndReopeningGivesTheSam
     mgntrpts again(st, printer);
     again.Form_Load();
     again.show();
+    ASSERT_TRUE(ui::testing::FinishPreparing(again));
     EXPECT_EQ(again.tallies().AllTally, first.AllTally);
     EXPECT_EQ(again.tallies().DeptTally[7], first.DeptTally[7]);
 
@@ -231,6 +254,7 @@ TEST_F(MgtReportsTest, TheWindowAddsUpOnceShowsItsButtonsAndReopeningGivesTheSam
     mgntrpts inventory(st, printer);
     inventory.Form_Load();
     inventory.show();
+    ASSERT_TRUE(ui::testing::FinishPreparing(inventory));
     EXPECT_EQ(inventory.Label1->text().toStdString(), "Inventory Value Report");
     EXPECT_FALSE(inventory.vaBtn1[0]->isVisible());
     EXPECT_FALSE(inventory.vaBtn1[1]->isVisible());
@@ -248,6 +272,7 @@ TEST_F(MgtReportsTest, AFailedPrintShowsItsBoxAndTheWindowCanPrintAgain) {
     mgntrpts w(st, printer);
     w.Form_Load();
     w.show();
+    ASSERT_TRUE(ui::testing::FinishPreparing(w));
     rec->FailAt(5);
     prompts.ExpectBox().title("Printing Error").icon(ui::Icon::Exclamation);
     w.vaBtn1_Click(0);
@@ -255,6 +280,93 @@ TEST_F(MgtReportsTest, AFailedPrintShowsItsBoxAndTheWindowCanPrintAgain) {
     EXPECT_TRUE(rec->Delivered().empty());
     w.vaBtn1_Click(0);
     EXPECT_EQ(rec->Delivered().size(), 1u);
+}
+
+// The paints of a window and its children since it was made.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(const QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_)
+            ++paints;
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+};
+
+TEST_F(MgtReportsTest, TheWindowIsDrawnWithItsTitleAndPanelBeforeTheProductsAreAddedUp) {
+    manyProducts(office::kTallySlice + 10);
+    add({"A", 0, "7", 200, 300, 500, 4, 1250, 0, 2500, 1, 0, 2});
+    st.FormArgs.ModeWord = office::MgtMode::SalesCostProfit;
+    mgntrpts w(st, printer);
+    PaintCount painted(w);
+    struct Seen {
+        int paints;
+        bool panel;
+        std::string text, title;
+        bool detail;
+    };
+    std::vector<Seen> seen;
+    ui::testing::ScopedPreparingProbe probe([&](QWidget&) {
+        seen.push_back({painted.paints, w.Preparing->Panel->isVisible(), w.Preparing->Text->text().toStdString(),
+                        w.Label1->text().toStdString(), w.Text1->isVisible()});
+    });
+    w.Form_Load();
+    w.show();
+    ASSERT_TRUE(ui::testing::FinishPreparing(w));
+    // Asked before the first product and after the first slice: the window drawn, the report not yet.
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.paints, 0);
+        EXPECT_TRUE(s.panel);
+        EXPECT_EQ(s.text, "Preparing the report\u2026");
+        EXPECT_EQ(s.title, "Sales, Cost, and Profit Report");
+        EXPECT_FALSE(s.detail);
+    }
+    EXPECT_FALSE(w.Preparing->Panel->isVisible());
+    EXPECT_TRUE(w.Text1->isVisible());
+    // The figures to the cent as the pass over every product gives them.
+    EXPECT_EQ(w.tallies().DeptTally[9].Sales[2], C(100 * (office::kTallySlice + 10)));
+    EXPECT_EQ(w.tallies().DeptTally[7].Sales[2], C(2500));
+    EXPECT_EQ(w.tallies().DeptTally[7].Cost[2], C(400));
+    EXPECT_EQ(w.tallies().AllTally.Sales[2], C(100 * (office::kTallySlice + 10) + 2500));
+    EXPECT_NE(w.Text1->toPlainText().toStdString().find(
+                  " Year Department  9                   $4106.00          $0.00       $4106.00"),
+              std::string::npos);
+}
+
+TEST_F(MgtReportsTest, EscOrCancelPartWayClosesTheWindowWithNoReportAndNoBox) {
+    manyProducts(office::kTallySlice + 10);
+    for (const int16_t mode : {office::MgtMode::SalesCostProfit, office::MgtMode::InventoryValue}) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (cancel ? " Cancel" : " Esc"));
+            st.FormArgs.ModeWord = mode;
+            mgntrpts w(st, printer);
+            std::optional<ui::testing::ScopedEscPress> esc;
+            int asked = 0;
+            ui::testing::ScopedPreparingProbe probe([&](QWidget&) {
+                // The second ask, after the first slice of products.
+                if (++asked == 2 && cancel) w.Preparing->Cancel->click();
+            });
+            if (!cancel) esc.emplace(2);
+            w.Form_Load();
+            w.show();
+            ASSERT_TRUE(ui::testing::FinishPreparing(w));
+            EXPECT_EQ(asked, 2);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_FALSE(w.Preparing->Panel->isVisible());
+            EXPECT_FALSE(w.Text1->isVisible());
+            EXPECT_EQ(w.Text1->toPlainText().toStdString(), "");
+            EXPECT_EQ(w.tallies().AllTally, office::MgtFigures{});
+            for (auto* b : w.vaBtn1) EXPECT_FALSE(b->isVisible());
+        }
+    }
+    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_TRUE(rec->Delivered().empty());
 }
 
 }  // namespace

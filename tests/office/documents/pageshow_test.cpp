@@ -9,6 +9,9 @@ public:
     std::string preview, caption, label;
     int checked = 0;
     bool sortHidden = false, closed = false;
+    void Prepare(std::function<bool(const std::function<bool()>&)> tally, std::function<void()> show) override {
+        if (tally([] { return false; })) show();
+    }
     void SetPreview(const std::string& text) override { preview = text; }
     void SetTitles(const std::string& c, const std::string& l) override { caption = c, label = l; }
     void CheckSort(int index) override { checked = index; }
@@ -157,6 +160,40 @@ TEST_F(PageShowTest, TheCommissionReportListsEveryEmployeeInItsBlockWithTheGrand
                   pad + "Rental Commissions      0.00          0.00          0.00\r\n" +
                   pad + "Pay Period Total    " + std::string(26, ' ') + "      0.00\r\n\r\n" +
                   std::string(69, ' ') + "----------\r\n" + std::string(46, ' ') + "TOTAL COMMISSIONS DUE:      12.50\r\n");
+}
+
+TEST_F(PageShowTest, ACommissionReportLongerThanAPageIsPreviewedAPageAtATime) {
+    employee("E1", "Adams", 12.5, "100.00");
+    employee("E2", "Brown", 0.1, "50.00");
+    struct PagedScreen : FakeReportScreen {
+        int page = 0;
+        bool next = false;
+        int PreviewPageLines() const override { return 9; }
+        void SetPreviewPage(const std::string& text, int p, bool n) override { preview = text, page = p, next = n; }
+    } paged;
+    office::PageShowReport report(st, paged, printer, office::ReportKind::Commissions);
+    report.Form_Load();
+    const std::string pad(23, ' ');
+    EXPECT_EQ(paged.page, 1);
+    EXPECT_TRUE(paged.next);
+    EXPECT_EQ(paged.preview,
+              "EMPLOYEE ID      NAME/SSN                   PERCENT        AMOUNT    COMMISSION\r\n\r\n"
+              " E1          Adams  \r\n" +
+                  pad + "Sales Commissions       12.5        100.00         12.50\r\n" +
+                  pad + "Service Commissions     0.00          0.00          0.00\r\n" +
+                  pad + "Rental Commissions      0.00          0.00          0.00\r\n" +
+                  pad + "Pay Period Total    " + std::string(26, ' ') + "     12.50\r\n\r\n" +
+                  " E2          Brown  \r\n");
+    // The last page: the second block's end and the grand total, 12.50 and 5.00 to the cent.
+    EXPECT_TRUE(report.ShowPreviewPage(2));
+    EXPECT_FALSE(paged.next);
+    EXPECT_EQ(paged.preview,
+              pad + "Sales Commissions       0.10         50.00          5.00\r\n" +
+                  pad + "Service Commissions     0.00          0.00          0.00\r\n" +
+                  pad + "Rental Commissions      0.00          0.00          0.00\r\n" +
+                  pad + "Pay Period Total    " + std::string(26, ' ') + "      5.00\r\n\r\n" +
+                  std::string(69, ' ') + "----------\r\n" + std::string(46, ' ') + "TOTAL COMMISSIONS DUE:      17.50\r\n");
+    EXPECT_FALSE(report.ShowPreviewPage(3));
 }
 
 TEST_F(PageShowTest, TheEleventhEmployeeStartsPageTwoBelowThreeBlankLinesTheHeadsAndABlankLine) {

@@ -4,6 +4,8 @@
 #include "office/documents/arstatement.h"
 #include "office/documents/pageshow.h"
 #include "office/main/menus.h"
+#include "platform/ui/escwatch.h"
+#include "platform/ui/preparing.h"
 #include "tests/office/documents/fixture.h"
 
 namespace {
@@ -99,6 +101,7 @@ TEST_F(DocumentWindows, TheSummaryButtonOpensTheSummaryAndItsSortMenuReordersIt)
         const std::string byName = p.RText1->toPlainText().toStdString();
         EXPECT_LT(byName.find("Last A1"), byName.find("Last C2"));
         p.menusort[2]->trigger();
+        ASSERT_TRUE(ui::testing::FinishPreparing(p));  // the balances read again once its panel is drawn
         EXPECT_TRUE(p.menusort[2]->isChecked());
         EXPECT_FALSE(p.menusort[0]->isChecked());
         EXPECT_NE(p.RText1->toPlainText().toStdString().find("A1                "), std::string::npos);
@@ -107,24 +110,31 @@ TEST_F(DocumentWindows, TheSummaryButtonOpensTheSummaryAndItsSortMenuReordersIt)
     w.Command2_Click(0);
 }
 
+// `n` customers C0001 ... each owing 1.00 on one account row, in one transaction.
+void OwingCustomers(db::Database& d, int n) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 1; i <= n; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "C%04d", i);
+        d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
+                  db::dbFailOnError);
+        d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
+                  db::dbFailOnError);
+    }
+    ws.CommitTrans();
+}
+
 TEST_F(DocumentWindows, ALongSummaryIsPreviewedAPageAtATimeWithItsPageButtons) {
     {
         db::Database d = database("customer.mdb");
-        db::Workspace ws = db::DBEngine::Workspaces(0);
-        ws.BeginTrans();
-        for (int i = 1; i <= 2400; ++i) {
-            char code[8];
-            std::snprintf(code, sizeof code, "C%04d", i);
-            d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
-                      db::dbFailOnError);
-            d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
-                      db::dbFailOnError);
-        }
-        ws.CommitTrans();
+        OwingCustomers(d, 2400);
         d.Close();
     }
     PageShow p(st, printer, office::ReportKind::Summary);
     p.Form_Load();
+    p.show();
+    ASSERT_TRUE(ui::testing::FinishPreparing(p));
     auto lines = [&] {
         std::vector<std::string> out;
         std::string text = p.RText1->toPlainText().toStdString();
@@ -162,8 +172,78 @@ TEST_F(DocumentWindows, ALongSummaryIsPreviewedAPageAtATimeWithItsPageButtons) {
     EXPECT_EQ(lines().front(), " C1001                                                           1.00");
     // The same report by code, a page at a time from its first page again.
     p.menusort[2]->trigger();
+    ASSERT_TRUE(ui::testing::FinishPreparing(p));
     EXPECT_EQ(p.lblPage->text().toStdString(), "Page 1");
     EXPECT_EQ(lines().front(), " Last A1, First               A1                      12.00");
+}
+
+TEST_F(DocumentWindows, TheSummaryWindowIsDrawnWithItsPanelBeforeTheBalancesAreReadAndEscStopsThem) {
+    {
+        db::Database d = database("customer.mdb");
+        OwingCustomers(d, office::PageShowReport::kSummarySlice + 10);
+        d.Close();
+    }
+    // Drawn first: the title and the panel, no line of the report, at each ask before the balances end.
+    {
+        ARForm w(st, printer);
+        w.Form_Load();
+        int paints = 0;
+        std::vector<std::string> seen;
+        ui::testing::ScopedPreparingProbe probe([&](QWidget& window) {
+            auto& p = dynamic_cast<PageShow&>(window);
+            seen.push_back(p.windowTitle().toStdString() + "|" + p.Label1->text().toStdString() + "|" +
+                           (p.Preparing->Panel->isVisible() ? p.Preparing->Text->text().toStdString() : "-") + "|" +
+                           p.RText1->toPlainText().toStdString() + "|" + (paints > 0 ? "drawn" : "not drawn"));
+        });
+        struct Paints : QObject {
+            int& n;
+            explicit Paints(int& count) : n(count) { qApp->installEventFilter(this); }
+            ~Paints() override { qApp->removeEventFilter(this); }
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint && o->isWidgetType() &&
+                    static_cast<QWidget*>(o)->window()->objectName() == "PageShow")
+                    ++n;
+                return false;
+            }
+        } counting(paints);
+        modals.Expect("PageShow", [](QDialog& d) {
+            auto& p = dynamic_cast<PageShow&>(d);
+            EXPECT_FALSE(p.Preparing->Panel->isVisible());
+            const std::string text = p.RText1->toPlainText().toStdString();
+            EXPECT_EQ(text.substr(0, 69), " C0001                                                           1.00");
+            EXPECT_EQ(p.lblPage->text().toStdString(), "Page 1");
+            p.cmdNextPage->click();
+            p.cmdNextPage->click();
+            // 2,058 accounts of 1.00 and the fixture's 12.00 and 3.00, to the cent.
+            EXPECT_NE(p.RText1->toPlainText().toStdString().find("----------\n" + std::string(59, ' ') + "   2073.00"),
+                      std::string::npos);
+            d.reject();
+        });
+        w.Command2_Click(0);
+        const std::string drawn = "Accounts Receivable Summary Report|A/R Summary Report|Preparing the report\u2026||drawn";
+        EXPECT_EQ(seen, (std::vector<std::string>{drawn, drawn}));
+    }
+    // Esc, or the panel's Cancel, after the first slice: the window closes with no page and no box.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Esc");
+        std::optional<ui::testing::ScopedEscPress> esc;
+        if (!cancel) esc.emplace(2);
+        PageShow p(st, printer, office::ReportKind::Summary);
+        int asked = 0;
+        ui::testing::ScopedPreparingProbe probe([&](QWidget&) {
+            if (++asked == 2 && cancel) p.Preparing->Cancel->click();
+        });
+        p.Form_Load();
+        p.show();
+        ASSERT_TRUE(ui::testing::FinishPreparing(p));
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_FALSE(p.Preparing->Panel->isVisible());
+        EXPECT_EQ(p.RText1->toPlainText().toStdString(), "");
+        EXPECT_FALSE(p.PageRow->isVisible());
+        EXPECT_EQ(p.lblPage->text().toStdString(), "");
+    }
+    EXPECT_TRUE(prompts.shown().empty());
 }
 
 TEST_F(DocumentWindows, TheCommissionReportHidesTheSortMenu) {
