@@ -10,7 +10,7 @@
 // BM_BareSale5, run last, is that baseline: a program on SQLite alone, its connection and statements
 // kept, writing in one transaction the rows the recording writes (per line the product's statistics and
 // stock, a tax row; the sales totals the sale changes, the transaction log row, the drawer row) with the same syncs
-// (the store's commit, the number file, the journal's note laid beside and renamed). Its "touch_ratio"
+// (the store's commit, the number file, the journal's note written into its kept file). Its "touch_ratio"
 // and "keyboard_ratio" counters are the registers' medians over its own, "touch_cpu_ratio" and
 // "keyboard_cpu_ratio" their CPU medians over its own.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/record_bench
@@ -178,24 +178,15 @@ void BM_RecordCashSale5(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordCashSale5)->ArgName("build")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// Writes `bytes` to a file and syncs it; with `beside`, to a file beside it that then takes its name
-// (and the folder is synced), as the journal lays its note.
-void WriteSynced(const std::string& path, const std::string& bytes, bool beside) {
-    const std::string target = beside ? path + ".tmp~" : path;
-    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// Writes `bytes` at the start of a file and syncs it: the number file, and the journal's note, which is
+// written into its kept file (emptied after the commit) as the journal lays it.
+void WriteSynced(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
-        std::perror(target.c_str());
-        std::exit(1);
-    }
-    ::close(fd);
-    if (!beside) return;
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (::rename(target.c_str(), path.c_str()) != 0 || dir < 0 || ::fsync(dir) != 0) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    ::close(dir);
+    ::close(fd);
 }
 
 // The sales rows (by "Record") a 5-line cash sale of 12.50 changes, and by how much: the cash in the
@@ -244,8 +235,8 @@ void BM_BareSale5(benchmark::State& state) {
         const std::string trans = benchstore::ReceiptNumber(number++);
         const double c0 = ProcessCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        WriteSynced(numberFile, trans, false);
-        WriteSynced(noteFile, "T" + trans + "\r\n", true);
+        WriteSynced(numberFile, trans);
+        WriteSynced(noteFile, "T" + trans + "\r\n");
         Exec(h, "BEGIN IMMEDIATE");
         for (int i = 0; i < 5; ++i) {
             const std::string code = "B" + std::to_string(i);
@@ -270,7 +261,7 @@ void BM_BareSale5(benchmark::State& state) {
         run(log);
         run(drawer);
         Exec(h, "COMMIT");
-        ::unlink(noteFile.c_str());
+        if (::truncate(noteFile.c_str(), 0) != 0) std::perror(noteFile.c_str());
         ms.push_back(benchstore::MsSince(t0));
         cpu.push_back(ProcessCpuMs() - c0);
     }

@@ -207,8 +207,10 @@ std::string LineOf(const WorkInDoubt& d) {
 // The file's bytes; nothing when there is no file yet.
 std::optional<std::string> ReadKept(const std::string& path) {
     try {
-        return files::FileHandle::Open(path, files::Access::Read, files::Share::Shared, files::Create::MustExist)
-            .readAll();
+        // Looked for at every recording: a missing file (the usual case) is told without an error.
+        const files::FileHandle kept = files::OpenIfThere(path, files::Access::Read, files::Share::Shared);
+        if (!kept.isOpen()) return std::nullopt;
+        return kept.readAll();
     } catch (const rt::RuntimeError& e) {
         if (e.number() == rt::err::kFileNotFound || e.number() == rt::err::kPathNotFound) return std::nullopt;
         throw;

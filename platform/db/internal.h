@@ -245,6 +245,10 @@ public:
     virtual uint64_t writingTransaction() const { return 0; }
     // Whether an UPDATE may end with RETURNING and columns, its step giving the changed rows as stored.
     virtual bool updateReturnsRows() const { return false; }
+    // The same for an UPDATE of a row read as it stands in the transaction that holds the store's write lock,
+    // giving back the fields it wrote (Recordset's update then checks that the statement changed that row
+    // alone, and reads it again whole otherwise).
+    virtual bool standingUpdateReturnsRows() const { return updateReturnsRows(); }
     // What asks later about the commit of the workspace transaction open here, should its answer not come
     // (a store on a server); none on a file store, or outside a transaction.
     virtual std::optional<db::CommitDoubt> commitInDoubt() const { return std::nullopt; }

@@ -2123,7 +2123,8 @@ void RecordsetImpl::updateRow() {
     if (!cols.empty()) {
         // Where the engine can, the row comes back as it was stored in the same statement: the fields
         // written, where the row was read as it stands (below), else the whole row.
-        const bool returning = db->conn->updateReturnsRows(), standing = readAsItStands();
+        const bool standing = readAsItStands();
+        const bool returning = standing ? db->conn->standingUpdateReturnsRows() : db->conn->updateReturnsRows();
         std::string idWhere;
         const auto sql = [&] {
             std::string text = "UPDATE " + db->qualified(table) + " SET ";
@@ -2185,7 +2186,7 @@ void RecordsetImpl::updateRow() {
 // itself, and then the row is read again whole.
 void RecordsetImpl::updateStanding(const std::string& shape, const std::function<std::string()>& sql,
                                    const std::vector<size_t>& cols, const std::string& idWhere, const Params& idParams) {
-    const bool returning = db->conn->updateReturnsRows();
+    const bool returning = db->conn->standingUpdateReturnsRows();
     {
         Stmt& st = prepared("update " + shape + idWhere + (returning ? " written" : ""), sql);
         for (size_t k = 0; k < cols.size(); ++k) st.bind(int(k) + 1, buffer[cols[k]], fields[cols[k]].type);

@@ -97,6 +97,10 @@ public:
     int64_t lastInsertRowid() const override { return sqlite3_last_insert_rowid(db_); }
     int64_t changes() const override { return sqlite3_changes(db_); }
     int64_t totalChanges() const override { return sqlite3_total_changes(db_); }
+    // RETURNING gives the fields as stored (their columns' affinity applied), in the statement that writes
+    // them: no read after it. Only where a row is written as it stands: the changes its triggers make are
+    // not in what RETURNING gives, and there the count of changes tells them (totalChanges).
+    bool standingUpdateReturnsRows() const override { return true; }
     // The pager's data version, which a read here moves when another connection committed since.
     uint64_t versionSeen(const std::string& schema) override {
         unsigned int v = 0;

@@ -386,13 +386,15 @@ std::optional<long long> WholeNumber(std::string_view text, long long low, long 
     return v;
 }
 
-// The entries of a notes file; a line that is not one (a file cut short by a stop) is passed over.
+// The entries of a notes file; a line that is not one (a file cut short by a stop) is passed over, and so
+// is a last line without its line end: a line appended is whole only with it (a day cut short may still
+// read as a day).
 std::vector<JournalEntryRecord> ParseNotes(const std::string& bytes) {
     std::vector<JournalEntryRecord> out;
     size_t at = 0;
     while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
+        const size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) break;
         std::string line = bytes.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -452,6 +454,24 @@ void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryR
     const std::string path = NotesPath(st);
     try {
         if (!add.empty()) {
+            // A kept file whose lines all stay (the usual case: emptied in place after the last entry) takes
+            // the new line at its end, under the hold, and is synced before this returns: no file is made
+            // and no name changes. Crash-safety: the lines there are not written over, and an append that
+            // fails part way is cut back (FileHandle::append); a stop before its sync leaves at most a line
+            // without its line end, which the notes pass over (ParseNotes), and the entry it was to note had
+            // not been committed: the note is laid before the store's transaction begins, and the commit
+            // comes only after this sync. The file's name was made durable when the file was made (UpdateFile
+            // syncs its folder), and is not changed here.
+            if (FileHandle notes = files::OpenIfThere(path, Access::ReadWrite, Share::Exclusive); notes.isOpen()) {
+                const std::string bytes = notes.readAll();
+                const std::string kept = KeptNotes(bytes, keep, add);
+                if (kept.size() == bytes.size() + add.size() && kept.compare(0, bytes.size(), bytes) == 0) {
+                    notes.append(add);
+                    return;
+                }
+                files::ReplaceThrough(notes.path(), kept);
+                return;
+            }
             // Never empty afterwards: a missing file reads as empty and is made.
             files::UpdateFile(path, [&](const std::string& bytes) { return KeptNotes(bytes, keep, add); });
             return;

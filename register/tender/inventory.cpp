@@ -122,6 +122,21 @@ int64_t WholePacks(const Money& n, const Money& per) { return (n / per).wholePar
 
 }  // namespace
 
+std::optional<Money> StockAfterSale(const RegisterState& st, int line) {
+    const Money q = st.SaleLine.Quantity[line];
+    if (!(q > Money())) return std::nullopt;
+    const db::Recordset& rs = st.DbHandles.Product1;
+    try {
+        if (rs.EditMode() == db::dbEditNone || Code(rs, "Product Code") != st.SaleLine.ProductCode[line])
+            return std::nullopt;
+        // As inventoryupdate decides between a single write and opening packs.
+        const Money inv = Amount(rs, kInventory);
+        if (inv >= q || Code(rs, "Bulk Product Code").empty() || Amount(rs, "Bulk Brkdwn Qty") <= Money()) return inv - q;
+    } catch (const rt::RuntimeError&) {
+    }
+    return std::nullopt;
+}
+
 void inventoryupdate(RegisterState& st, suite::PostingNotes* notes) {
     const int line = st.TransHeader.CurrentLine;
     const Money q = st.SaleLine.Quantity[line];

@@ -9,6 +9,7 @@
 // transaction pass `notes`, whose boxes the caller shows after its rollback.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/runtime/money.h"
@@ -18,6 +19,12 @@
 // Takes the line's quantity off its product (a negative quantity goes to inventoryreturn). Leaves the
 // table at the record it was on.
 void inventoryupdate(RegisterState& st, suite::PostingNotes* notes = nullptr);
+// The stock of the line's product once the line's (positive) quantity is sold, where inventoryupdate would
+// write it alone into the product's own record (its loose units are enough, or it names no bulk pack to
+// open): read from the record getproductshort left in edit mode, for putproductshort to write with the
+// line's figures in the same save. Nothing otherwise (a quantity of 0 or below, a pack to open, a record
+// that cannot be read): inventoryupdate posts the line's stock then.
+std::optional<Money> StockAfterSale(const RegisterState& st, int line);
 // Adds the line's (negative) quantity back and gathers whole packs into the bulk product, and whole
 // bulk packs into the level above. Leaves the table at the record it was on.
 void inventoryreturn(RegisterState& st, suite::PostingNotes* notes = nullptr);

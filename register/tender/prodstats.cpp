@@ -83,7 +83,8 @@ void ChangeProductSales(const RegisterState& st, ProductSalesRecord& ps, int lin
     }
 }
 
-void putproductshort(RegisterState& st, const ProductSalesRecord& ps, suite::PostingNotes* notes) {
+void putproductshort(RegisterState& st, const ProductSalesRecord& ps, suite::PostingNotes* notes,
+                     std::optional<Money> stock) {
     db::Recordset& rs = st.DbHandles.Product1;
     DbStepRule rule(st, "  (putproductshort)", "In Sub putproductshort.  (ERROR: ", notes);
     suite::DbStepRule::Form form;
@@ -110,6 +111,7 @@ void putproductshort(RegisterState& st, const ProductSalesRecord& ps, suite::Pos
                 set("Consignment Qty", ps.ConsignmentQty);
                 set("Consignment Sales", ps.ConsignmentSales);
             }
+            if (stock) set("Inventory Qty", *stock);
             rs.Update();
         })) {
         st.DialogExchange.PostFailed = 1;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/money.h"
@@ -41,5 +42,7 @@ void ChangeProductSales(const RegisterState& st, ProductSalesRecord& ps, int lin
 
 // Writes `ps` into the record getproductshort left in edit mode and saves it. A sale also writes today's
 // date into "Date of Last Sale"; a sale and a return write Numbering.NumberText into "Last Transaction";
-// a void changes neither.
-void putproductshort(RegisterState& st, const ProductSalesRecord& ps, suite::PostingNotes* notes = nullptr);
+// a void changes neither. With `stock` (StockAfterSale), the line's stock ("Inventory Qty") is written in the
+// same save.
+void putproductshort(RegisterState& st, const ProductSalesRecord& ps, suite::PostingNotes* notes = nullptr,
+                     std::optional<Money> stock = std::nullopt);

@@ -1,5 +1,6 @@
 #include "register/tender/recordsale.h"
 
+#include <optional>
 #include <utility>
 
 #include "common/enums.h"
@@ -140,10 +141,16 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopT
     getproductshort(st, l.ProductCode[line], ps, notes);
     if (Failed(st)) return false;
     ChangeProductSales(st, ps, line, subtract);
-    putproductshort(st, ps, notes);
+    const int16_t type = l.TypeCode[line];
+    // A stock line sold whose stock is a single write of its product's record: written with its figures,
+    // in one save of the record (in the one database transaction of the recording either way).
+    const bool stockLine = type != LineType::Service && type != LineType::Rental && type != LineType::Payment &&
+                           type != LineType::GiftCertificate && type != LineType::SpecialCharge;
+    const std::optional<Money> stock =
+        stockLine && !subtract && st.CurrentProduct.KitOrCarryAlong != 1 ? StockAfterSale(st, line) : std::nullopt;
+    putproductshort(st, ps, notes, stock);
     if (Failed(st)) return false;
 
-    const int16_t type = l.TypeCode[line];
     switch (type) {
     case LineType::Service:
         AddTo(t.ServiceSales, st, line);
@@ -194,7 +201,7 @@ bool PostLine(RegisterState& st, PostingRun& run, int line, bool subtract, LoopT
         AddTo(t.SpecialCharges, st, line);
         break;
     default:
-        if (st.CurrentProduct.KitOrCarryAlong != 1) {
+        if (st.CurrentProduct.KitOrCarryAlong != 1 && !stock) {
             {
                 NegatedQuantity negated(st, line, subtract);
                 inventoryupdate(st, notes);

@@ -146,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
              -2}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
+// A note appended and cut short by a stop before its line end is no entry, though what it holds reads as one
+// (a day cut short is still a day): the index keeps the record it points at.
+TEST_F(JournalEntries, ANoteCutShortBeforeItsLineEndIsNoEntry) {
+    ASSERT_TRUE(Post());
+    TFILE(st, 1);
+    const int32_t sale = IndexRecord(12);
+    testsupport::WriteBytes(data + "/JNOTE-REG1.TVY", "1,4,12," + std::to_string(sale) + ",1,\"004012\",2026-12-1");
+    Restart();
+    EXPECT_EQ(IndexRecord(12), sale);
+    EXPECT_EQ(ReadBack(), 11);
+}
+
 // A sale's entry left noted (a stop before its note went) does not undo a later void of the number.
 TEST_F(JournalEntries, AnEntryLeftNotedDoesNotUndoALaterVoid) {
     Sold();
