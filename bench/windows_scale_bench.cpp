@@ -6,6 +6,7 @@
 // click; the rows over a goal flagged (300 ms; 150 MB).
 // Run by hand, never by ctest:
 //   build/bench/windows_scale_bench --store /work/scale/walk126/app [--out windows_scale.txt]
+//   ... --store SERVER-FOLDER   (a program folder whose posdata holds the server file: the store on a server)
 //   build/bench/windows_scale_bench --scale 0.02     (the large store at 2 % laid in a temporary folder)
 //   ... --office OTHER-BUILD/windows_scale_office   (the office's walk of another build, for a before/after)
 #include <spawn.h>

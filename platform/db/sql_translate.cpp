@@ -1722,6 +1722,19 @@ private:
                std::to_string(scale) + " FROM (" + body + "))";
     }
 
+    // Whether a sort term is a table's row key where no row can lack one: the row id of one select's
+    // tables, none of them a subquery's rows or the side of an outer join that may find no row. Its sort
+    // is written with no place for Nulls: the key's index holds them last going up (as every index on a
+    // row id), so a place asked for would cost a sort of the whole table, where the index gives the rows
+    // in that order from the first.
+    bool NeverNullRowKey(const Expr& e, const std::vector<Core>& cores) const {
+        if (e.kind != EK::Column || e.parts.empty() || !IsRowid(e.parts.back()) || cores.size() != 1) return false;
+        for (const Source& s : cores[0].sources)
+            if (s.table.empty()) return false;
+        const std::string& text = cores[0].text;
+        return text.find(" LEFT JOIN ") == std::string::npos && text.find(" RIGHT JOIN ") == std::string::npos;
+    }
+
     std::string Select(bool allowInto) {
         Depth guard(*this);
         std::vector<Core> cores;
@@ -1756,7 +1769,7 @@ private:
                 if (pg_ && AcceptWord("NULLS")) {  // the layer's own text may say where Nulls go
                     if (!IsWord("FIRST") && !IsWord("LAST")) SyntaxError();
                     order += " NULLS " + Upper(Next().text);
-                } else if (pg_) {
+                } else if (pg_ && !NeverNullRowKey(*e, cores)) {
                     order += desc ? " NULLS LAST" : " NULLS FIRST";
                 }
             } while (AcceptOp(","));

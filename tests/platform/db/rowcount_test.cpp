@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/db/rowcount.h"
+#include "platform/db/sql_translate.h"
 #include "tests/platform/db/fixture.h"
 #include "tests/support/server_store.h"
 
@@ -116,6 +117,51 @@ TEST_F(RowCountTest, ACountGivenUpWhileTheServerRunsItReturnsAtOnceAndTheServerS
     PQclear(PQexec(holder, "ROLLBACK"));
     PQfinish(holder);
     gone.wait();
+}
+
+// The reads in a table's own order that a table window, a count's position marks and a walk send: on the
+// server each is walked along the row key's index from its first row. Asked for a place of Nulls that index
+// does not hold, the server sorted the whole table for every page and every mark.
+TEST_F(RowCountTest, TheServerReadsATableInItsOwnOrderAlongTheRowKeysIndex) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "the plans of the server";
+    db::Database s = ws.OpenDatabase(data + "Sales.mdb");
+    for (const char* record : {"0", "1", "2"})
+        s.Execute(std::string("INSERT INTO [sales] ([Record], [Current]) VALUES (") + record + ", 0)");
+    const std::string host = testsupport::ServerSetting("POS_PG_HOST", "127.0.0.1"),
+                      port = testsupport::ServerSetting("POS_PG_PORT", "55474"),
+                      user = testsupport::ServerSetting("POS_PG_USER", "pos");
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), server->database().c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+    db::ServerNames names;
+    names.schema = ValueOf(c, "SELECT schemaname FROM pg_tables WHERE lower(tablename) = 'sales'");
+    names.tables = {ValueOf(c, "SELECT tablename FROM pg_tables WHERE lower(tablename) = 'sales'")};
+    ASSERT_FALSE(names.schema.empty());
+    // No plan that sorts is taken where an index gives the order.
+    PQclear(PQexec(c, "SET enable_sort = off"));
+    const char* const reads[] = {
+        "SELECT rowid, * FROM [sales] ORDER BY rowid LIMIT 32",
+        "SELECT rowid, * FROM [sales] ORDER BY rowid DESC LIMIT 32",
+        "SELECT rowid FROM [sales] WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET 8191",
+        "SELECT * FROM [sales] WHERE [Record] = ?",
+    };
+    for (const char* read : reads) {
+        const db::ServerSql sql = db::TranslateSql(read, db::Dialect::Postgres, names);
+        PQclear(PQexec(c, "DEALLOCATE ALL"));
+        PGresult* prepared = PQprepare(c, "q", sql.text.c_str(), 0, nullptr);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        ASSERT_TRUE(ok) << sql.text << ": " << PQerrorMessage(c);
+        PGresult* r = PQexec(c, sql.parameters ? "EXPLAIN EXECUTE q(0)" : "EXPLAIN EXECUTE q");
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+        std::string plan;
+        for (int i = 0; i < PQntuples(r); ++i) plan += std::string(PQgetvalue(r, i, 0)) + "\n";
+        PQclear(r);
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << sql.text << "\n" << plan;
+        EXPECT_NE(plan.find("Index"), std::string::npos) << sql.text << "\n" << plan;
+    }
+    PQfinish(c);
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST(SqlTranslate, ServerText) {
         {"SELECT rowid, \"Customer Code\" FROM \"sales\".\"Customer\" WHERE (\"Customer Code\", rowid) > (?, ?) "
          "ORDER BY \"Customer Code\", rowid LIMIT 1",
          "SELECT \"~rowid\" AS \"~rowkey\", \"Customer Code\" FROM \"sales\".\"Customer\" WHERE (\"Customer Code\", "
-         "\"~rowid\") > ($1, $2) ORDER BY \"Customer Code\" NULLS FIRST, \"~rowid\" NULLS FIRST LIMIT 1"},
+         "\"~rowid\") > ($1, $2) ORDER BY \"Customer Code\" NULLS FIRST, \"~rowid\" LIMIT 1"},
         {"SELECT rowid AS \"~rowid\", * FROM [Customer] ORDER BY [Last Name] DESC LIMIT 1 OFFSET 2",
          "SELECT \"~rowid\" AS \"~rowkey\", * FROM \"sales\".\"Customer\" ORDER BY \"Last Name\" DESC NULLS LAST "
          "LIMIT 1 OFFSET 2"},
@@ -358,7 +358,7 @@ TEST(SqlTranslate, ServerText) {
     EXPECT_EQ(db::TranslateSql("SELECT \"Code\" FROM \"store2\".\"Kits\" ORDER BY rowid", db::Dialect::Postgres,
                                unconfined)
                   .text,
-              "SELECT \"Code\" FROM \"store2\".\"Kits\" ORDER BY \"~rowid\" NULLS FIRST");
+              "SELECT \"Code\" FROM \"store2\".\"Kits\" ORDER BY \"~rowid\"");
     EXPECT_EQ(db::TranslateSql("SELECT * FROM [Receive] WHERE [Charge] = ?3", db::Dialect::Postgres, ServerScope())
                   .parameters,
               3);
@@ -372,6 +372,33 @@ TEST(SqlTranslate, ServerText) {
         } catch (const rt::RuntimeError& e) {
             EXPECT_EQ(e.number(), 3078) << sql;
         }
+    }
+}
+
+// A sort by a table's row id names no place for Nulls where no row can lack one (the key's index then gives
+// the order); where a row may have none (the side of an outer join, a subquery's rows) it keeps SQLite's.
+TEST(SqlTranslate, ServerSortsByTheRowIdAsItsIndexHoldsThem) {
+    const Case cases[] = {
+        {"SELECT * FROM [Receive] ORDER BY rowid", "SELECT * FROM \"sales\".\"Receive\" ORDER BY \"~rowid\""},
+        {"SELECT rowid FROM [Receive] WHERE rowid > ? ORDER BY rowid DESC LIMIT 1 OFFSET 8191",
+         "SELECT \"~rowid\" AS \"~rowkey\" FROM \"sales\".\"Receive\" WHERE \"~rowid\" > $1 ORDER BY \"~rowid\" DESC "
+         "LIMIT 1 OFFSET 8191"},
+        {"SELECT r.[Charge] FROM [Receive] AS r, [Customer] AS c WHERE r.[Customer Code] = c.[Customer Code] "
+         "ORDER BY c.[Last Name], r.rowid",
+         "SELECT \"r\".\"Charge\" FROM \"sales\".\"Receive\" AS \"r\", \"sales\".\"Customer\" AS \"c\" WHERE "
+         "\"r\".\"Customer Code\" = \"c\".\"Customer Code\" ORDER BY \"c\".\"Last Name\" NULLS FIRST, \"r\".\"~rowid\""},
+        {"SELECT [Receive].[Charge] FROM [Customer] LEFT JOIN [Receive] ON [Receive].[Customer Code] = "
+         "[Customer].[Customer Code] ORDER BY [Receive].rowid",
+         "SELECT \"Receive\".\"Charge\" FROM \"sales\".\"Customer\" LEFT JOIN \"sales\".\"Receive\" ON "
+         "\"Receive\".\"Customer Code\" = \"Customer\".\"Customer Code\" ORDER BY \"Receive\".\"~rowid\" NULLS FIRST"},
+        {"SELECT * FROM (SELECT rowid AS k FROM [Receive]) ORDER BY rowid DESC", " ORDER BY \"~rowid\" DESC NULLS LAST"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = db::TranslateSql(c.input, db::Dialect::Postgres, ServerScope()).text;
+        if (std::string(c.expected).rfind(" ORDER BY", 0) == 0)
+            EXPECT_EQ(out.substr(out.rfind(" ORDER BY")), c.expected) << c.input;
+        else
+            EXPECT_EQ(out, c.expected) << c.input;
     }
 }
 
