@@ -45,8 +45,10 @@ std::string ExactText(double d) {
 class FileStore final : public StationStore {
 public:
     explicit FileStore(const fs::path& store) {
-        if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(store.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db_);  // a failed open still hands back its connection
             throw std::runtime_error("the other station cannot open " + store.string());
+        }
         sqlite3_busy_timeout(db_, 20000);
         // The store's triggers call the layer's own functions (a date field's check): without them every
         // change or copy of a row of such a table (product1, customer ...) would be refused.
