@@ -1,0 +1,116 @@
+// A PDF document written as its pages are made: each page's drawing goes out compressed when the page
+// ends, and only what the document's end needs is kept (an offset for each object, the fonts' glyphs). The
+// back end draws its texts, lines, boxes, pictures and bars with it in device dots (DotsPerInch) from the
+// top-left corner of the page's printable area.
+//
+// A text is a run of glyphs of one face at one size, set at the advances of its glyphs: a cell of a report
+// is one text operation of the page, not one per character. The fonts are embedded as TrueType programs
+// holding the glyphs the document used, with each glyph's characters, so that the text can be searched and
+// copied. A face that has no TrueType outlines (a font of PostScript outlines) is drawn as the glyphs'
+// outlines filled.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QImage>
+#include <QPageLayout>
+#include <QRawFont>
+
+class QIODevice;
+struct z_stream_s;
+
+namespace prn {
+
+class PdfWriter {
+public:
+    static constexpr int kDotsPerInch = 1200;
+    // The compression of the pages' drawing (zlib's levels): the fastest. A report's pages are a few
+    // operations repeated, which it packs nearly as tightly as the slower levels.
+    static constexpr int kCompression = 1;
+
+    // The document on `out` (written as it is made, never read), its pages of `layout`: the drawing's origin
+    // is the corner of the layout's printable area.
+    PdfWriter(QIODevice& out, const QPageLayout& layout, const std::string& title);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    // A glyph of a text: its face's index (Face), its glyph, its advance in dots and the characters it
+    // draws (UTF-32).
+    struct Glyph {
+        int face = 0;
+        quint32 glyph = 0;
+        double advance = 0;
+        char32_t character = 0;
+    };
+    // The index of a face at its size (as the device draws it), added when it is new.
+    int Face(const QRawFont& font);
+    const QRawFont& RawFont(int face) const { return fonts_[static_cast<size_t>(face)].raw; }
+
+    // The glyphs set on the baseline from x, each at the end of the advance of the one before.
+    void Text(double x, double baseline, const Glyph* glyphs, size_t count);
+    void Line(double x1, double y1, double x2, double y2, double width, std::uint32_t rgb);
+    void Box(double x, double y, double w, double h, double width, std::uint32_t rgb);
+    void Fill(double x, double y, double w, double h, std::uint32_t rgb);
+    void Picture(double x, double y, double w, double h, const QImage& image);
+
+    // Ends the page and starts the next.
+    void NewPage();
+    // Ends the last page and the document. False when a write into `out` failed on the way.
+    bool Finish();
+    int Pages() const { return static_cast<int>(pageObjects_.size()) + 1; }
+
+private:
+    struct FontFace;  // a face's program, shared by its sizes
+    struct PdfFont {
+        QRawFont raw;
+        int face = 0;
+        int object = 0;  // the Type 0 font's object
+        double size = 0;  // in dots
+        std::map<quint32, double> widths;  // of the glyphs used, thousandths of the size
+        bool outlines = false;  // drawn as filled outlines
+    };
+
+    int Reserve();
+    void Begin(int object);
+    void Put(const std::string& s);
+    void Put(const char* s, size_t n);
+    const std::string& Deflated(const char* data, size_t size);
+    void StreamObject(int object, const std::string& dictionary, const std::string& data, bool compress);
+    void EndPage();
+    void EndText();
+    void SetStroke(std::uint32_t rgb, double width);
+    void Number(double v);
+    void Outlines(const PdfFont& font, quint32 glyph, double x, double baseline);
+    void WriteFonts();
+    std::string FontProgram(FontFace& face);
+
+    QIODevice& out_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::vector<std::uint64_t> offsets_;  // by object number; 0: not written yet
+    std::vector<int> pageObjects_;
+    int pagesObject_ = 0, resourcesObject_ = 0, infoObject_ = 0, catalogObject_ = 0;
+    double pageWidth_ = 0, pageHeight_ = 0;  // points
+    double originX_ = 0, originY_ = 0;       // points, the printable area's corner from the top-left
+    std::string page_;                       // the page's drawing
+    std::unique_ptr<z_stream_s> zip_;
+    std::string deflated_;
+    size_t deflatedSize_ = 0;
+    // What the page's drawing has set: in a text object, its face, fill colour, stroke colour and width.
+    bool inText_ = false;
+    int textFont_ = -1;
+    std::uint32_t fill_ = 0, stroke_ = 0;
+    double strokeWidth_ = -1;
+    std::vector<PdfFont> fonts_;
+    std::vector<std::unique_ptr<FontFace>> faces_;
+    std::unordered_map<qint64, int> images_;  // an image's cache key -> its name's number
+    std::vector<int> imageObjects_;            // by name number
+};
+
+}  // namespace prn
