@@ -84,7 +84,7 @@ PdfWriter::PdfWriter(QIODevice& out, const QPageLayout& layout, const std::strin
     infoObject_ = Reserve();
     Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     Begin(infoObject_);
-    Put("<< /Title " + TextString(title) + " /Producer " + TextString("POS print layer") + " >>\nendobj\n");
+    Put("<< /Title " + TextString(title) + " >>\nendobj\n");
     page_.reserve(64 * 1024);
 }
 
@@ -250,7 +250,9 @@ void PdfWriter::Text(double x, double baseline, const Glyph* glyphs, size_t coun
         for (; i < count && glyphs[i].face == textFont_; ++i) {
             const Glyph& g = glyphs[i];
             Hex4(page_, g.glyph);
-            if (font.widths.emplace(g.glyph, g.advance * 1000 / font.size).second) {
+            if (g.glyph >= font.widths.size()) font.widths.resize(g.glyph + 1, -1);
+            if (font.widths[g.glyph] < 0) {
+                font.widths[g.glyph] = g.advance * 1000 / font.size;
                 face.used.insert(g.glyph);
                 if (g.character != 0 && g.glyph != 0) face.characters.emplace(g.glyph, g.character);
             }
@@ -516,9 +518,11 @@ void PdfWriter::WriteFonts() {
             const PdfFont& font = fonts_[f];
             if (font.face != static_cast<int>(i) || font.outlines) continue;
             std::string widths = "[";
-            for (const auto& [g, w] : font.widths) {
+            for (size_t g = 0; g < font.widths.size(); ++g) {
+                const double w = font.widths[g];
+                if (w < 0) continue;
                 char buf[48];
-                const int n = std::snprintf(buf, sizeof buf, "%u [%.3f] ", g, w);
+                const int n = std::snprintf(buf, sizeof buf, "%zu [%.3f] ", g, w);
                 widths.append(buf, static_cast<size_t>(n));
             }
             widths += "]";

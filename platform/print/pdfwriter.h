@@ -72,7 +72,7 @@ private:
         int face = 0;
         int object = 0;  // the Type 0 font's object
         double size = 0;  // in dots
-        std::map<quint32, double> widths;  // of the glyphs used, thousandths of the size
+        std::vector<double> widths;  // by glyph, thousandths of the size; below 0 for a glyph not used
         bool outlines = false;  // drawn as filled outlines
     };
 

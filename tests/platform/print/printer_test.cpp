@@ -138,6 +138,44 @@ TEST(QtPrinter, PdfOfTheSameDocumentHoldsItsWords) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
 }
 
+// The texts of a PDF read back as they were printed, in every face and style, the characters beyond ASCII
+// included; a character no installed font draws is read as nothing, never as another character.
+TEST(QtPrinter, APdfsTextsReadBackAsPrintedInEveryFaceAndStyle) {
+    struct Case {
+        const char* font;
+        bool bold, italic, underline;
+        const char* text;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Arial", false, false, false, "Café au lait €3.50 – naïve", "Café au lait €3.50 – naïve"},
+        {"Arial", true, false, false, "Total: 1,234.56", "Total: 1,234.56"},
+        {"Arial", false, true, false, "Page: 3 of 7", "Page: 3 of 7"},
+        {"Times New Roman", false, false, true, "Signature", "Signature"},
+        {"Courier New", false, false, false, "P0475500 12.50", "P0475500 12.50"},
+        {"Arial", false, false, false, "A\x01" "B\tC", "ABC"},
+        {"Arial", false, false, false, "Box \xEE\x80\x80 end", "Box end"},  // a private-use character
+    };
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "faces.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf));
+        for (const Case& c : cases) {
+            p.SetFontName(c.font);
+            p.SetFontSize(12);
+            p.SetFontBold(c.bold);
+            p.SetFontItalic(c.italic);
+            p.SetFontUnderline(c.underline);
+            p.Print(c.text);
+            p.Print();
+        }
+        p.EndDoc();
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.read);
+    EXPECT_EQ(testsupport::PdfLines(pdf), expected);
+}
+
 TEST(QtPrinter, CancelledOrFailedPdfLeavesTheOldFileAlone) {
     testsupport::TempDir dir;
     std::string pdf = dir / "out.pdf";
