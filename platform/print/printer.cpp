@@ -206,12 +206,6 @@ void Printer::EnsureDoc() {
 }
 
 void Printer::Print(std::string_view text, PrintEnd end) {
-    // One line (a report's cell): printed as it is, nothing split.
-    if (text.find('\n') == std::string_view::npos) {
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        PrintSegment(text, end == PrintEnd::NewLine);
-        return;
-    }
     auto lines = SplitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         bool last = i + 1 == lines.size();
@@ -259,10 +253,6 @@ void Printer::Tab(int n) {
 }
 
 double Printer::TextWidth(std::string_view text) const {
-    if (text.find('\n') == std::string_view::npos) {
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        return backend_ ? backend_->TextWidth(font_, text) : MeasureWidth(font_, text);
-    }
     double widest = 0;
     for (auto line : SplitLines(text))
         widest = std::max(widest, backend_ ? backend_->TextWidth(font_, line) : MeasureWidth(font_, line));
