@@ -10,6 +10,7 @@
 
 #include <QIODevice>
 #include <QPainterPath>
+#include <QTransform>
 
 namespace prn {
 
@@ -65,7 +66,7 @@ struct PdfWriter::FontFace {
     std::string name;
     bool trueType = false;
     std::set<quint32> used{0};
-    std::map<quint32, char32_t> characters;  // the first character each glyph drew
+    std::map<quint32, std::u32string> characters;  // the first characters each glyph drew
     int descriptor = 0;
     int file = 0;
 };
@@ -186,8 +187,41 @@ int PdfWriter::Face(const QRawFont& raw) {
     font.size = raw.pixelSize();
     font.outlines = !faces_[static_cast<size_t>(face)]->trueType || font.size <= 0;
     font.object = font.outlines ? 0 : Reserve();
+    Synthesized(raw, font);
     fonts_.push_back(std::move(font));
     return static_cast<int>(fonts_.size()) - 1;
+}
+
+// The raw font carries the weight and style asked for; its file's tables say what the file is. Qt slants a
+// face asked italic (or oblique) whose file is not italic, and emboldens a face asked bold whose file is not
+// bold, lighter than bold and of proportional width, as FreeType tells them (the OS/2 table's selection
+// bits, an old font's header's style bits).
+void PdfWriter::Synthesized(const QRawFont& raw, PdfFont& font) {
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    bool fileBold = false, fileItalic = false;
+    if (os2.size() >= 64) {
+        const std::uint16_t selection = Get16(os2, 62);
+        fileItalic = (selection & 0x201) != 0;
+        fileBold = (selection & 0x20) != 0;
+    } else if (head.size() >= 46) {
+        const std::uint16_t style = Get16(head, 44);
+        fileBold = (style & 1) != 0;
+        fileItalic = (style & 2) != 0;
+    } else {
+        return;  // a file without these tables: Qt draws it as it is
+    }
+    font.slanted = raw.style() != QFont::StyleNormal && !fileItalic;
+    const bool fixedPitch = Get32(raw.fontTable("post"), 12) != 0;
+    if (raw.weight() >= QFont::Bold && !fileBold && os2.size() >= 6 && Get16(os2, 4) < 700 && !fixedPitch) {
+        const double thickness = raw.lineThickness() > 0 ? raw.lineThickness() : raw.pixelSize() / 18;
+        font.emboldened = std::max(0.01, thickness / 2);
+    }
+}
+
+void PdfWriter::Characters(int font, quint32 glyph, const std::u32string& characters) {
+    if (glyph == 0 || characters.empty()) return;
+    faces_[static_cast<size_t>(fonts_[static_cast<size_t>(font)].face)]->characters.emplace(glyph, characters);
 }
 
 void PdfWriter::EndText() {
@@ -222,7 +256,8 @@ void PdfWriter::Text(double x, double baseline, const Glyph* glyphs, size_t coun
                 fill_ = 0;
                 page_ += "0 g\n";
             }
-            Outlines(font, glyphs[i].glyph, x, baseline);
+            if (font.emboldened > 0) SetStroke(0, font.emboldened);
+            Outlines(font, glyphs[i].glyph, x + glyphs[i].dx, baseline + glyphs[i].dy);
             x += glyphs[i].advance;
             ++i;
             continue;
@@ -243,19 +278,46 @@ void PdfWriter::Text(double x, double baseline, const Glyph* glyphs, size_t coun
             Number(font.size);
             page_ += "Tf\n";
         }
-        page_ += "1 0 0 -1 ";
-        Number(x);
-        Number(baseline);
+        // An emboldened face: its outlines filled and stroked in the text's colour.
+        const int render = font.emboldened > 0 ? 2 : 0;
+        if (render == 2) {
+            if (stroke_ != 0) {
+                stroke_ = 0;
+                page_ += "0 G\n";
+            }
+            if (strokeWidth_ != font.emboldened) {
+                strokeWidth_ = font.emboldened;
+                Number(font.emboldened);
+                page_ += "w\n";
+            }
+        }
+        if (textRender_ != render) {
+            textRender_ = render;
+            page_ += render == 2 ? "2 Tr\n" : "0 Tr\n";
+        }
+        page_ += "1 0 ";
+        Number(font.slanted ? kSynthesizedSlant : 0);  // a slanted face's shear
+        page_ += "-1 ";
+        Number(x + glyphs[i].dx);
+        Number(baseline + glyphs[i].dy);
         page_ += "Tm <";
+        // The glyphs go on in the one string while each starts where the one before ends by its width.
+        double pen = x + glyphs[i].dx;
+        const double dy = glyphs[i].dy;
         for (; i < count && glyphs[i].face == textFont_; ++i) {
             const Glyph& g = glyphs[i];
+            if (std::abs(x + g.dx - pen) > 0.005 || g.dy != dy) break;
             Hex4(page_, g.glyph);
             if (g.glyph >= font.widths.size()) font.widths.resize(g.glyph + 1, -1);
             if (font.widths[g.glyph] < 0) {
-                font.widths[g.glyph] = g.advance * 1000 / font.size;
+                // The glyph's own advance in its face: where a reader's pen goes after it.
+                QPointF advance;
+                if (!font.raw.advancesForGlyphIndexes(&g.glyph, &advance, 1)) advance = QPointF(g.advance, 0);
+                font.widths[g.glyph] = advance.x() * 1000 / font.size;
                 face.used.insert(g.glyph);
-                if (g.character != 0 && g.glyph != 0) face.characters.emplace(g.glyph, g.character);
+                if (g.character != 0 && g.glyph != 0) face.characters.emplace(g.glyph, std::u32string(1, g.character));
             }
+            pen += font.widths[g.glyph] * font.size / 1000;
             x += g.advance;
         }
         page_ += "> Tj\n";
@@ -263,7 +325,9 @@ void PdfWriter::Text(double x, double baseline, const Glyph* glyphs, size_t coun
 }
 
 void PdfWriter::Outlines(const PdfFont& font, quint32 glyph, double x, double baseline) {
-    const QPainterPath path = font.raw.pathForGlyph(glyph).translated(x, baseline);
+    QPainterPath path = font.raw.pathForGlyph(glyph);
+    if (font.slanted) path = QTransform(1, 0, -kSynthesizedSlant, 1, 0, 0).map(path);
+    path.translate(x, baseline);
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
@@ -277,7 +341,7 @@ void PdfWriter::Outlines(const PdfFont& font, quint32 glyph, double x, double ba
             i += 2;
         }
     }
-    if (path.elementCount() > 0) page_ += "h f\n";
+    if (path.elementCount() > 0) page_ += font.emboldened > 0 ? "h B\n" : "h f\n";
 }
 
 void PdfWriter::Line(double x1, double y1, double x2, double y2, double width, std::uint32_t rgb) {
@@ -362,6 +426,7 @@ void PdfWriter::EndPage() {
     page_.clear();
     inText_ = false;
     textFont_ = -1;
+    textRender_ = 0;
     fill_ = 0;
     stroke_ = 0;
     strokeWidth_ = -1;
@@ -492,7 +557,7 @@ void PdfWriter::WriteFonts() {
             "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
             "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
             "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-        std::vector<std::pair<quint32, char32_t>> chars(face.characters.begin(), face.characters.end());
+        std::vector<std::pair<quint32, std::u32string>> chars(face.characters.begin(), face.characters.end());
         for (size_t at = 0; at < chars.size(); at += 100) {
             const size_t n = std::min<size_t>(100, chars.size() - at);
             cmap += std::to_string(n) + " beginbfchar\n";
@@ -500,12 +565,13 @@ void PdfWriter::WriteFonts() {
                 cmap += "<";
                 Hex4(cmap, chars[k].first);
                 cmap += "> <";
-                const char32_t c = chars[k].second;
-                if (c >= 0x10000) {
-                    Hex4(cmap, QChar::highSurrogate(c));
-                    Hex4(cmap, QChar::lowSurrogate(c));
-                } else {
-                    Hex4(cmap, static_cast<unsigned>(c));
+                for (const char32_t c : chars[k].second) {
+                    if (c >= 0x10000) {
+                        Hex4(cmap, QChar::highSurrogate(c));
+                        Hex4(cmap, QChar::lowSurrogate(c));
+                    } else {
+                        Hex4(cmap, static_cast<unsigned>(c));
+                    }
                 }
                 cmap += ">\n";
             }

@@ -4,7 +4,8 @@
 // top-left corner of the page's printable area.
 //
 // A text is a run of glyphs of one face at one size, set at the advances of its glyphs: a cell of a report
-// is one text operation of the page, not one per character. The fonts are embedded as TrueType programs
+// is one text operation of the page, not one per character; a glyph the shaping moved (a combining mark over
+// its letter) starts an operation of its own where it goes. The fonts are embedded as TrueType programs
 // holding the glyphs the document used, with each glyph's characters, so that the text can be searched and
 // copied. A face that has no TrueType outlines (a font of PostScript outlines) is drawn as the glyphs'
 // outlines filled.
@@ -40,19 +41,29 @@ public:
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
 
-    // A glyph of a text: its face's index (Face), its glyph, its advance in dots and the characters it
-    // draws (UTF-32).
+    // A glyph of a text: its face's index (Face), its glyph, its advance in dots (how far the next glyph
+    // goes), the characters it draws (UTF-32), and where it is drawn from the point the advances before it
+    // reach (a combining mark placed over its letter by the shaping; 0, 0 for a glyph set at its advance).
     struct Glyph {
         int face = 0;
         quint32 glyph = 0;
         double advance = 0;
         char32_t character = 0;
+        double dx = 0, dy = 0;
     };
-    // The index of a face at its size (as the device draws it), added when it is new.
+    // The slant Qt gives a face drawn italic from its upright file, as the text matrix's shear.
+    static constexpr double kSynthesizedSlant = 0.3;
+    // The index of a face at its size (as the device draws it), added when it is new. A face asked bold or
+    // italic whose file is neither (the font has no such file) is drawn as Qt draws it: emboldened (its
+    // outlines filled and stroked, widened by half its line's thickness) and slanted by a shear.
     int Face(const QRawFont& font);
     const QRawFont& RawFont(int face) const { return fonts_[static_cast<size_t>(face)].raw; }
+    // The characters a glyph of a face draws when it draws more than one (a letter and its marks drawn as
+    // one glyph), for searching and copying; a glyph keeps the characters it was first given.
+    void Characters(int face, quint32 glyph, const std::u32string& characters);
 
-    // The glyphs set on the baseline from x, each at the end of the advance of the one before.
+    // The glyphs set on the baseline from x, each at the end of the advance of the one before (moved by its
+    // dx, dy): one text operation while each glyph stands where the one before ends.
     void Text(double x, double baseline, const Glyph* glyphs, size_t count);
     void Line(double x1, double y1, double x2, double y2, double width, std::uint32_t rgb);
     void Box(double x, double y, double w, double h, double width, std::uint32_t rgb);
@@ -74,7 +85,11 @@ private:
         double size = 0;  // in dots
         std::vector<double> widths;  // by glyph, thousandths of the size; below 0 for a glyph not used
         bool outlines = false;  // drawn as filled outlines
+        double emboldened = 0;  // the stroke's width of a face emboldened by Qt (0: not)
+        bool slanted = false;   // slanted by Qt
     };
+    // Whether the face asked for is drawn emboldened or slanted from a file that is neither bold nor italic.
+    static void Synthesized(const QRawFont& raw, PdfFont& font);
 
     int Reserve();
     void Begin(int object);
@@ -105,6 +120,7 @@ private:
     // What the page's drawing has set: in a text object, its face, fill colour, stroke colour and width.
     bool inText_ = false;
     int textFont_ = -1;
+    int textRender_ = 0;  // the text's render mode: 0 filled, 2 filled and stroked
     std::uint32_t fill_ = 0, stroke_ = 0;
     double strokeWidth_ = -1;
     std::vector<PdfFont> fonts_;

@@ -419,7 +419,7 @@ QtBackend::GlyphFont& QtBackend::GlyphFontFor(const Font& font) {
     qfont.setUnderline(false);  // drawn as a bar of its own
     const QRawFont raw = QRawFont::fromFont(qfont);
     glyphFonts_.push_back(GlyphFont{font, raw, qfont, raw.isValid() ? doc_->Face(raw) : -1,
-                                    raw.isValid() ? raw.ascent() : QFontMetricsF(qfont, &FontDevice()).ascent(), {}});
+                                    raw.isValid() ? raw.ascent() : QFontMetricsF(qfont, &FontDevice()).ascent(), {}, {}});
     return glyphFonts_.back();
 }
 
@@ -457,12 +457,67 @@ PdfWriter::Glyph QtBackend::GlyphOf(GlyphFont& g, char32_t c) {
     return {g.face >= 0 ? g.face : 0, 0, 0, c};
 }
 
+std::vector<PdfWriter::Glyph> QtBackend::ClusterOf(GlyphFont& g, const std::u32string& cluster) {
+    const QString text = QString::fromUcs4(cluster.data(), static_cast<qsizetype>(cluster.size()));
+    QTextLayout layout(text, g.qfont, &FontDevice());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<PdfWriter::Glyph> glyphs;
+    if (!line.isValid()) return glyphs;
+    // Each glyph with the character of the cluster it stands for in its face; the characters no glyph stands
+    // for (a letter and its mark drawn as one glyph) go with the first glyph that stands for none, or the first.
+    double pen = 0;
+    std::vector<std::u32string> drawn;
+    std::u32string left = cluster;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        if (!raw.isValid()) continue;
+        const int face = doc_->Face(raw);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+        for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k) {
+            std::u32string characters;
+            for (size_t at = 0; at < left.size(); ++at) {
+                const QString one = QString::fromUcs4(&left[at], 1);
+                quint32 glyph = 0;
+                int count = 1;
+                if (raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyph, &count) &&
+                    glyph == indexes[k]) {
+                    characters.push_back(left[at]);
+                    left.erase(at, 1);
+                    break;
+                }
+            }
+            drawn.push_back(characters);
+            const double advance = k < advances.size() ? advances[k].x() : 0;
+            glyphs.push_back({face, indexes[k], advance, 0, positions[k].x() - pen, positions[k].y() - line.ascent()});
+            pen += advance;
+        }
+    }
+    if (!left.empty() && !glyphs.empty()) {
+        size_t at = 0;
+        while (at < drawn.size() && !drawn[at].empty()) ++at;
+        if (at == drawn.size()) at = 0;
+        drawn[at] = drawn[at].empty() ? left : drawn[at] + left;
+    }
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        if (drawn[k].empty()) continue;
+        glyphs[k].character = drawn[k].front();
+        if (drawn[k].size() > 1) doc_->Characters(glyphs[k].face, glyphs[k].glyph, drawn[k]);
+    }
+    // The pen goes on from the cluster's end as Qt's does.
+    if (!glyphs.empty()) glyphs.back().advance += line.horizontalAdvance() - pen;
+    return glyphs;
+}
+
 void QtBackend::DrawText(const TextItem& item) {
     if (!doc_) Fail("no document is open");
     GlyphFont& g = GlyphFontFor(item.font);
     if (g.face < 0) Fail("the font " + item.font.name + " cannot be drawn");
     // Each character as its glyph, set at its advance: a report's thousands of cells are neither shaped one
-    // by one nor drawn a character at a time. Control characters are commands for receipt printers; on a
+    // by one nor drawn a character at a time (only a letter with combining marks is shaped). Control characters are commands for receipt printers; on a
     // page they would print as boxes.
     textGlyphs_.clear();
     const auto add = [&](char32_t c) {
@@ -475,7 +530,28 @@ void QtBackend::DrawText(const TextItem& item) {
     if (ascii) {
         for (const char c : item.text) add(static_cast<char32_t>(c));
     } else {
-        for (const char32_t c : QString::fromStdString(item.text).toUcs4()) add(c);
+        // A letter followed by combining marks is shaped together, so that each mark sits where Qt puts it
+        // (over its letter, not after it); every other character is its glyph at its advance.
+        const auto isMark = [](char32_t c) {
+            const QChar::Category category = QChar::category(c);
+            return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                   category == QChar::Mark_Enclosing;
+        };
+        const QList<uint> text = QString::fromStdString(item.text).toUcs4();
+        for (qsizetype i = 0; i < text.size();) {
+            qsizetype end = i + 1;
+            while (end < text.size() && isMark(text[end])) ++end;
+            if (end == i + 1) {
+                add(text[i++]);
+                continue;
+            }
+            std::u32string cluster;
+            for (; i < end; ++i)
+                if (text[i] >= 0x20 && text[i] != 0x7F) cluster.push_back(text[i]);
+            auto it = g.clusters.find(cluster);
+            if (it == g.clusters.end()) it = g.clusters.emplace(cluster, ClusterOf(g, cluster)).first;
+            textGlyphs_.insert(textGlyphs_.end(), it->second.begin(), it->second.end());
+        }
     }
     if (textGlyphs_.empty()) return;
     const double x = Dev(item.x), baseline = Dev(item.y) + g.ascent;

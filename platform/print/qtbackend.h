@@ -129,9 +129,13 @@ private:
         int face = 0;
         double ascent = 0;
         std::unordered_map<char32_t, PdfWriter::Glyph> glyphs;
+        // Letters with their combining marks, as Qt's shaping sets them.
+        std::unordered_map<std::u32string, std::vector<PdfWriter::Glyph>> clusters;
     };
     GlyphFont& GlyphFontFor(const Font& font);
     PdfWriter::Glyph GlyphOf(GlyphFont& font, char32_t c);
+    // The glyphs of a letter and the marks that go with it, each where Qt's shaping puts it.
+    std::vector<PdfWriter::Glyph> ClusterOf(GlyphFont& font, const std::u32string& cluster);
     std::vector<GlyphFont> glyphFonts_;
     std::vector<PdfWriter::Glyph> textGlyphs_;  // the text being drawn
     // Asking a queue for its page is slow: the last answer is kept.
