@@ -5,7 +5,7 @@ POS_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config mold
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libsqlite3-dev libpq-dev postgresql libgtest-dev libgmock-dev libbenchmark-dev
-  libsodium-dev libcups2-dev fonts-liberation poppler-utils libzint-dev zbar-tools
+  libsodium-dev libcups2-dev fonts-liberation poppler-utils libzint-dev zbar-tools zlib1g-dev
   cups-daemon cups-client cups-filters
   clang
 )

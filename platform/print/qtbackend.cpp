@@ -1,7 +1,6 @@
 #include "platform/print/qtbackend.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -18,9 +16,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include "platform/files/access.h"
 #include "platform/files/create.h"
@@ -51,7 +48,7 @@ std::string Reason(const std::string& path, int error) {
 }
 
 // The resolution the pages are drawn at, in dots to the inch.
-constexpr int kDotsPerInch = 1200;
+constexpr int kDotsPerInch = PdfWriter::kDotsPerInch;
 
 long long g_room = -1;  // for tests: bytes the disk still takes for print files (below 0: no limit)
 std::function<void(const std::string&)> g_afterClaim;  // for tests
@@ -153,22 +150,6 @@ private:
     std::optional<rt::RuntimeError> failure_;
 };
 
-// Qt's PDF writer ends every page by taking two buffers of 10 MB (its chunk of a stream) and freeing them
-// again. With the allocator's own sliding bounds, the first free raises its mapping bound to just that size,
-// so later buffers come from the top of the heap, and their two frees together pass the trimming bound (twice
-// the mapping bound): each page grows the heap by 20 MB and gives it back, rebuilding the page tables of the
-// whole span. That alone cost more than a millisecond a page, most of a print of thousands of pages. The
-// bounds are fixed once, in the program's first document, at the highest values the allocator slides them
-// to by itself (32 MB, and twice that for trimming): the buffers are then taken from the heap's free top
-// and left there. Only pages touched stay resident; a free top beyond 64 MB is still given back.
-void KeepPageBuffers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    });
-}
-
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -205,8 +186,6 @@ QPageSize::PageSizeId PageId(int paperSize) {
         default: return QPageSize::Letter;
     }
 }
-
-QColor ColorOf(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
 
 }  // namespace
 
@@ -415,26 +394,20 @@ void QtBackend::StartDoc(const JobSettings& settings) {
                                                                       {"print-scaling", "none"}});
         out_ = std::make_unique<QueueDevice>(*queueJob_);
     }
-    KeepPageBuffers();
-    pdf_ = std::make_unique<QPdfWriter>(out_.get());
-    pdf_->setResolution(kDotsPerInch);
-    pdf_->setPageLayout(layout);
-    pdf_->setTitle(QString::fromStdString(settings.title));
-    painter_ = std::make_unique<QPainter>();
-    textFont_.reset();
-    glyphFonts_.clear();  // the fonts as this document's device draws them
-    if (!painter_->begin(pdf_.get())) {
-        painter_.reset();
-        pdf_.reset();
-        if (pdfPath_.empty()) {
-            out_.reset();
-            queueJob_.reset();
-            Fail("the printer " + queue_ + " cannot be opened");
-        }
-        const int error = static_cast<PartFile*>(out_.get())->error();
-        out_.reset();
-        FailWrite(error != 0 ? error : EIO);
-    }
+    glyphFonts_.clear();  // the fonts as this document draws them
+    doc_ = std::make_unique<PdfWriter>(*out_, layout, settings.title);
+}
+
+// The device the document's fonts are resolved for: its resolution is the document's.
+static const QImage& FontDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMeter = static_cast<int>(std::lround(kDotsPerInch / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
 }
 
 QtBackend::GlyphFont& QtBackend::GlyphFontFor(const Font& font) {
@@ -442,118 +415,175 @@ QtBackend::GlyphFont& QtBackend::GlyphFontFor(const Font& font) {
         if (g.font == font) return g;
     if (glyphFonts_.size() >= 8) glyphFonts_.erase(glyphFonts_.begin());
     // The font as the document's device draws it (its resolution), and its glyphs.
-    glyphFonts_.push_back(GlyphFont{font, QRawFont::fromFont(QFont(ToQFont(font), pdf_.get())), {}});
+    QFont qfont(ToQFont(font), &FontDevice());
+    qfont.setUnderline(false);  // drawn as a bar of its own
+    const QRawFont raw = QRawFont::fromFont(qfont);
+    glyphFonts_.push_back(GlyphFont{font, raw, qfont, raw.isValid() ? doc_->Face(raw) : -1,
+                                    raw.isValid() ? raw.ascent() : QFontMetricsF(qfont, &FontDevice()).ascent(), {}, {}});
     return glyphFonts_.back();
 }
 
-void QtBackend::FlushGlyphs() {
-    if (pendingGlyphs_.empty()) return;
-    QGlyphRun run;
-    run.setRawFont(pendingFont_);
-    run.setGlyphIndexes(pendingGlyphs_);
-    run.setPositions(pendingPositions_);
-    pendingGlyphs_.clear();
-    pendingPositions_.clear();
-    painter_->setPen(Qt::black);
-    painter_->drawGlyphRun(QPointF(0, 0), run);
+PdfWriter::Glyph QtBackend::GlyphOf(GlyphFont& g, char32_t c) {
+    QChar pair[2];
+    int n = 1;
+    if (QChar::requiresSurrogates(c)) {
+        pair[0] = QChar(QChar::highSurrogate(c));
+        pair[1] = QChar(QChar::lowSurrogate(c));
+        n = 2;
+    } else {
+        pair[0] = QChar(static_cast<char16_t>(c));
+    }
+    quint32 glyph = 0;
+    int count = 1;
+    if (g.face >= 0 && g.raw.glyphIndexesForChars(pair, n, &glyph, &count) && count == 1 && glyph != 0) {
+        QPointF advance;
+        g.raw.advancesForGlyphIndexes(&glyph, &advance, 1);
+        return {g.face, glyph, advance.x(), c};
+    }
+    // A character the font has no glyph for: from the font Qt's layout of it takes (another font that has it,
+    // or the font's own "missing" glyph).
+    QTextLayout layout(QString(pair, n), g.qfont, &FontDevice());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.isEmpty() || !run.rawFont().isValid()) continue;
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+        double advance = 0;
+        for (const QPointF& a : advances) advance += a.x();
+        return {doc_->Face(run.rawFont()), glyphs.front(), advance, c};
+    }
+    return {g.face >= 0 ? g.face : 0, 0, 0, c};
+}
+
+std::vector<PdfWriter::Glyph> QtBackend::ClusterOf(GlyphFont& g, const std::u32string& cluster) {
+    const QString text = QString::fromUcs4(cluster.data(), static_cast<qsizetype>(cluster.size()));
+    QTextLayout layout(text, g.qfont, &FontDevice());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    std::vector<PdfWriter::Glyph> glyphs;
+    if (!line.isValid()) return glyphs;
+    // Each glyph with the character of the cluster it stands for in its face; the characters no glyph stands
+    // for (a letter and its mark drawn as one glyph) go with the first glyph that stands for none, or the first.
+    double pen = 0;
+    std::vector<std::u32string> drawn;
+    std::u32string left = cluster;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        if (!raw.isValid()) continue;
+        const int face = doc_->Face(raw);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+        for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k) {
+            std::u32string characters;
+            for (size_t at = 0; at < left.size(); ++at) {
+                const QString one = QString::fromUcs4(&left[at], 1);
+                quint32 glyph = 0;
+                int count = 1;
+                if (raw.glyphIndexesForChars(one.constData(), static_cast<int>(one.size()), &glyph, &count) &&
+                    glyph == indexes[k]) {
+                    characters.push_back(left[at]);
+                    left.erase(at, 1);
+                    break;
+                }
+            }
+            drawn.push_back(characters);
+            const double advance = k < advances.size() ? advances[k].x() : 0;
+            glyphs.push_back({face, indexes[k], advance, 0, positions[k].x() - pen, positions[k].y() - line.ascent()});
+            pen += advance;
+        }
+    }
+    if (!left.empty() && !glyphs.empty()) {
+        size_t at = 0;
+        while (at < drawn.size() && !drawn[at].empty()) ++at;
+        if (at == drawn.size()) at = 0;
+        drawn[at] = drawn[at].empty() ? left : drawn[at] + left;
+    }
+    for (size_t k = 0; k < glyphs.size(); ++k) {
+        if (drawn[k].empty()) continue;
+        glyphs[k].character = drawn[k].front();
+        if (drawn[k].size() > 1) doc_->Characters(glyphs[k].face, glyphs[k].glyph, drawn[k]);
+    }
+    // The pen goes on from the cluster's end as Qt's does.
+    if (!glyphs.empty()) glyphs.back().advance += line.horizontalAdvance() - pen;
+    return glyphs;
 }
 
 void QtBackend::DrawText(const TextItem& item) {
-    if (!painter_) Fail("no document is open");
-    // Control characters are commands for receipt printers; on a page they would print as boxes.
-    QString text = QString::fromStdString(item.text);
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-    if (text.isEmpty()) return;
-    // The texts of a run in one font are drawn together as the glyphs of their characters, each at its
-    // place: a report's thousands of cells are neither shaped one by one nor written into the document as
-    // a text object each. A text with a character the font has no glyph for (drawn from another font) or
-    // underlined is drawn on its own, as Qt lays it out.
-    if (!item.font.underline) {
-        GlyphFont& g = GlyphFontFor(item.font);
-        if (g.raw.isValid()) {
-            const qsizetype start = pendingGlyphs_.size();
-            if (start > 0 && !(pendingFont_ == g.raw)) {
-                FlushGlyphs();
-                return DrawText(item);
+    if (!doc_) Fail("no document is open");
+    GlyphFont& g = GlyphFontFor(item.font);
+    if (g.face < 0) Fail("the font " + item.font.name + " cannot be drawn");
+    // Each character as its glyph, set at its advance: a report's thousands of cells are neither shaped one
+    // by one nor drawn a character at a time (only a letter with combining marks is shaped). Control characters are commands for receipt printers; on a
+    // page they would print as boxes.
+    textGlyphs_.clear();
+    const auto add = [&](char32_t c) {
+        if (c < 0x20 || c == 0x7F) return;
+        auto it = g.glyphs.find(c);
+        if (it == g.glyphs.end()) it = g.glyphs.emplace(c, GlyphOf(g, c)).first;
+        textGlyphs_.push_back(it->second);
+    };
+    const bool ascii = std::all_of(item.text.begin(), item.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        for (const char c : item.text) add(static_cast<char32_t>(c));
+    } else {
+        // A letter followed by combining marks is shaped together, so that each mark sits where Qt puts it
+        // (over its letter, not after it); every other character is its glyph at its advance.
+        const auto isMark = [](char32_t c) {
+            const QChar::Category category = QChar::category(c);
+            return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                   category == QChar::Mark_Enclosing;
+        };
+        const QList<uint> text = QString::fromStdString(item.text).toUcs4();
+        for (qsizetype i = 0; i < text.size();) {
+            qsizetype end = i + 1;
+            while (end < text.size() && isMark(text[end])) ++end;
+            if (end == i + 1) {
+                add(text[i++]);
+                continue;
             }
-            double x = Dev(item.x);
-            const double baseline = Dev(item.y) + g.raw.ascent();
-            bool whole = true;
-            for (const char32_t c : text.toUcs4()) {
-                auto it = g.glyphs.find(c);
-                if (it == g.glyphs.end()) {
-                    QChar pair[2];
-                    int n = 0;
-                    if (QChar::requiresSurrogates(c)) {
-                        pair[0] = QChar(QChar::highSurrogate(c));
-                        pair[1] = QChar(QChar::lowSurrogate(c));
-                        n = 2;
-                    } else {
-                        pair[0] = QChar(static_cast<char16_t>(c));
-                        n = 1;
-                    }
-                    quint32 glyph = 0;
-                    int count = 1;
-                    if (!g.raw.glyphIndexesForChars(pair, n, &glyph, &count) || count != 1) glyph = 0;
-                    QPointF advance;
-                    if (glyph != 0) g.raw.advancesForGlyphIndexes(&glyph, &advance, 1);
-                    it = g.glyphs.emplace(c, std::make_pair(glyph, advance.x())).first;
-                }
-                if (it->second.first == 0) {
-                    whole = false;
-                    break;
-                }
-                pendingGlyphs_.append(it->second.first);
-                pendingPositions_.append(QPointF(x, baseline));
-                x += it->second.second;
-            }
-            if (whole) {
-                pendingFont_ = g.raw;
-                return;
-            }
-            pendingGlyphs_.resize(start);
-            pendingPositions_.resize(start);
+            std::u32string cluster;
+            for (; i < end; ++i)
+                if (text[i] >= 0x20 && text[i] != 0x7F) cluster.push_back(text[i]);
+            auto it = g.clusters.find(cluster);
+            if (it == g.clusters.end()) it = g.clusters.emplace(cluster, ClusterOf(g, cluster)).first;
+            textGlyphs_.insert(textGlyphs_.end(), it->second.begin(), it->second.end());
         }
     }
-    FlushGlyphs();
-    // The font is looked up once for a run of texts in it, and set again only when it changes.
-    if (!textFont_ || *textFont_ != item.font) {
-        const QFont f = ToQFont(item.font);
-        painter_->setFont(f);
-        textAscent_ = QFontMetricsF(f, pdf_.get()).ascent();
-        textFont_ = item.font;
+    if (textGlyphs_.empty()) return;
+    const double x = Dev(item.x), baseline = Dev(item.y) + g.ascent;
+    doc_->Text(x, baseline, textGlyphs_.data(), textGlyphs_.size());
+    if (item.font.underline) {
+        double width = 0;
+        for (const PdfWriter::Glyph& glyph : textGlyphs_) width += glyph.advance;
+        const double thickness = std::max(1.0, g.raw.lineThickness());
+        doc_->Fill(x, baseline + g.raw.underlinePosition() - thickness / 2, width, thickness, 0);
     }
-    painter_->setPen(Qt::black);
-    painter_->drawText(QPointF(Dev(item.x), Dev(item.y) + textAscent_), text);
 }
 
 void QtBackend::DrawLine(const LineItem& item) {
-    if (!painter_) Fail("no document is open");
-    FlushGlyphs();
+    if (!doc_) Fail("no document is open");
     // One unit of line width is a dot of a 300-dots-to-the-inch printer.
-    QPen pen(ColorOf(item.color));
-    pen.setWidthF(Dev(item.drawWidth * 1440.0 / 300.0));
-    painter_->setPen(pen);
-    QRectF rect(QPointF(Dev(item.x1), Dev(item.y1)), QPointF(Dev(item.x2), Dev(item.y2)));
+    const double width = Dev(item.drawWidth * 1440.0 / 300.0);
+    const std::uint32_t color = item.color & 0xFFFFFF;
+    const QRectF rect = QRectF(QPointF(Dev(item.x1), Dev(item.y1)), QPointF(Dev(item.x2), Dev(item.y2))).normalized();
     switch (item.style) {
-        case LineStyle::Line: painter_->drawLine(rect.topLeft(), rect.bottomRight()); break;
-        case LineStyle::Box:
-            painter_->setBrush(Qt::NoBrush);
-            painter_->drawRect(rect.normalized());
-            break;
-        case LineStyle::FilledBox: painter_->fillRect(rect.normalized(), ColorOf(item.color)); break;
+        case LineStyle::Line: doc_->Line(Dev(item.x1), Dev(item.y1), Dev(item.x2), Dev(item.y2), width, color); break;
+        case LineStyle::Box: doc_->Box(rect.x(), rect.y(), rect.width(), rect.height(), width, color); break;
+        case LineStyle::FilledBox: doc_->Fill(rect.x(), rect.y(), rect.width(), rect.height(), color); break;
     }
 }
 
 void QtBackend::DrawPicture(const PictureItem& item) {
-    if (!painter_) Fail("no document is open");
-    FlushGlyphs();
-    painter_->drawImage(QRectF(Dev(item.x), Dev(item.y), Dev(item.width), Dev(item.height)), item.image);
+    if (!doc_) Fail("no document is open");
+    doc_->Picture(Dev(item.x), Dev(item.y), Dev(item.width), Dev(item.height), item.image);
 }
 
 void QtBackend::DrawBarCode(const BarCodeItem& item) {
-    if (!painter_) Fail("no document is open");
-    FlushGlyphs();
+    if (!doc_) Fail("no document is open");
     int modules = 0;
     for (int w : item.elements) modules += w;
     if (modules <= 0) return;
@@ -577,15 +607,14 @@ void QtBackend::DrawBarCode(const BarCodeItem& item) {
             double a = edge(offset), b = edge(offset + w);
             if (a > b) std::swap(a, b);
             QRectF bar = across ? QRectF(QPointF(a, top), QPointF(b, bottom)) : QRectF(QPointF(left, a), QPointF(right, b));
-            painter_->fillRect(bar, Qt::black);
+            doc_->Fill(bar.x(), bar.y(), bar.width(), bar.height(), 0);
         }
         offset += w;
     }
 }
 
 void QtBackend::NewPage() {
-    if (!painter_) Fail("no document is open");
-    FlushGlyphs();
+    if (!doc_) Fail("no document is open");
     // A document its file or queue no longer takes ends at the page, not after the last one is made.
     if (!pdfPath_.empty()) {
         if (const int error = static_cast<PartFile*>(out_.get())->error()) {
@@ -597,15 +626,13 @@ void QtBackend::NewPage() {
         AbortDoc();
         throw why;
     }
-    if (!pdf_->newPage()) Fail("a new page could not be started");
+    doc_->NewPage();
 }
 
 void QtBackend::EndDoc() {
-    if (!painter_) Fail("no document is open");
-    FlushGlyphs();
-    const bool ended = painter_->end();
-    painter_.reset();
-    pdf_.reset();
+    if (!doc_) Fail("no document is open");
+    const bool ended = doc_->Finish();
+    doc_.reset();
     if (!pdfPath_.empty()) {
         if (!ended && static_cast<PartFile*>(out_.get())->error() == 0) {
             out_.reset();
@@ -626,15 +653,9 @@ void QtBackend::EndDoc() {
 }
 
 void QtBackend::AbortDoc() noexcept {
-    pendingGlyphs_.clear();
-    pendingPositions_.clear();
     // A queue's job is cancelled first: what the painter still writes as it ends goes nowhere.
     queueJob_.reset();
-    if (painter_) {
-        if (painter_->isActive()) painter_->end();
-        painter_.reset();
-    }
-    pdf_.reset();
+    doc_.reset();
     out_.reset();
     DropPart();
 }

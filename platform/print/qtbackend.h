@@ -1,4 +1,4 @@
-// The Qt back end: a document drawn with QPainter as a PDF, written into a file that a person can open or
+// The Qt back end: a document made as a PDF (PdfWriter, its pages written as they end), written into a file that a person can open or
 // handed to a CUPS queue. A PDF page has no unprintable margin: its positions measure from the paper's
 // edge (a queue's from the corner of what its printer can print).
 //
@@ -39,18 +39,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QList>
-#include <QPointF>
+#include <QFont>
 #include <QRawFont>
 
 #include "platform/devices/devicemap.h"
 #include "platform/files/create.h"
 #include "platform/print/backend.h"
+#include "platform/print/pdfwriter.h"
 
 class QIODevice;
-class QPainter;
 class QPageLayout;
-class QPdfWriter;
 class QPrinter;
 
 namespace prn {
@@ -121,24 +119,25 @@ private:
     JobSettings job_;
     std::unique_ptr<QueueJob> queueJob_;  // a queue's job, its document sent as it is made
     std::unique_ptr<QIODevice> out_;  // the ".part" (a PDF job) or what goes to the queue's job
-    std::unique_ptr<QPdfWriter> pdf_;
-    std::unique_ptr<QPainter> painter_;
-    // The font the painter of this document draws texts in now, and its ascent on the document's device.
-    std::optional<Font> textFont_;
-    double textAscent_ = 0;
-    // The fonts of this document as its device draws them, each with the glyph and advance of every
-    // character met; and the glyphs of the texts drawn since the last other drawing, not drawn yet.
+    std::unique_ptr<PdfWriter> doc_;  // the open document
+    // The fonts of this document as it draws them (at its resolution), each with the glyph and advance of
+    // every character met (from the font that has it: another one for a character the font lacks).
     struct GlyphFont {
         Font font;
         QRawFont raw;
-        std::unordered_map<char32_t, std::pair<quint32, double>> glyphs;
+        QFont qfont;
+        int face = 0;
+        double ascent = 0;
+        std::unordered_map<char32_t, PdfWriter::Glyph> glyphs;
+        // Letters with their combining marks, as Qt's shaping sets them.
+        std::unordered_map<std::u32string, std::vector<PdfWriter::Glyph>> clusters;
     };
     GlyphFont& GlyphFontFor(const Font& font);
-    void FlushGlyphs();
+    PdfWriter::Glyph GlyphOf(GlyphFont& font, char32_t c);
+    // The glyphs of a letter and the marks that go with it, each where Qt's shaping puts it.
+    std::vector<PdfWriter::Glyph> ClusterOf(GlyphFont& font, const std::u32string& cluster);
     std::vector<GlyphFont> glyphFonts_;
-    QRawFont pendingFont_;
-    QList<quint32> pendingGlyphs_;
-    QList<QPointF> pendingPositions_;
+    std::vector<PdfWriter::Glyph> textGlyphs_;  // the text being drawn
     // Asking a queue for its page is slow: the last answer is kept.
     mutable bool areaKnown_ = false;
     mutable JobSettings areaFor_;

@@ -5,7 +5,10 @@
 #include <QPaintDevice>
 #include <QImage>
 
+#include <zlib.h>
+
 #include <csignal>
+#include <sstream>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +139,164 @@ TEST(QtPrinter, PdfOfTheSameDocumentHoldsItsWords) {
         EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
     // Two pages: pdftotext separates them with a form feed.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+}
+
+// The texts of a PDF read back as they were printed, in every face and style, the characters beyond ASCII
+// included; a character no installed font draws is read as nothing, never as another character.
+TEST(QtPrinter, APdfsTextsReadBackAsPrintedInEveryFaceAndStyle) {
+    struct Case {
+        const char* font;
+        bool bold, italic, underline;
+        const char* text;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Arial", false, false, false, "Café au lait €3.50 – naïve", "Café au lait €3.50 – naïve"},
+        {"Arial", true, false, false, "Total: 1,234.56", "Total: 1,234.56"},
+        {"Arial", false, true, false, "Page: 3 of 7", "Page: 3 of 7"},
+        {"Times New Roman", false, false, true, "Signature", "Signature"},
+        {"Courier New", false, false, false, "P0475500 12.50", "P0475500 12.50"},
+        {"Arial", false, false, false, "A\x01" "B\tC", "ABC"},
+        {"Arial", false, false, false, "Box \xEE\x80\x80 end", "Box end"},  // a private-use character
+    };
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "faces.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf));
+        for (const Case& c : cases) {
+            p.SetFontName(c.font);
+            p.SetFontSize(12);
+            p.SetFontBold(c.bold);
+            p.SetFontItalic(c.italic);
+            p.SetFontUnderline(c.underline);
+            p.Print(c.text);
+            p.Print();
+        }
+        p.EndDoc();
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.read);
+    EXPECT_EQ(testsupport::PdfLines(pdf), expected);
+}
+
+// The text operations of a PDF's pages, in order: each string of glyphs with the text state it is drawn in.
+struct TextOperation {
+    int render = 0;         // the text render mode: 0 filled, 2 filled and stroked
+    double strokeWidth = 0;
+    double matrix[6] = {};  // the text matrix
+    std::string glyphs;     // the glyphs, in hexadecimal
+};
+std::vector<TextOperation> TextOperations(const std::string& pdf) {
+    const std::string bytes = testsupport::ReadBytes(pdf);
+    std::vector<TextOperation> operations;
+    TextOperation state;
+    for (size_t at = bytes.find("stream\n"); at != std::string::npos; at = bytes.find("stream\n", at)) {
+        at += 7;
+        const size_t end = bytes.find("\nendstream", at);
+        if (end == std::string::npos) break;
+        std::string drawing(16 << 20, '\0');
+        uLongf size = drawing.size();
+        if (uncompress(reinterpret_cast<Bytef*>(drawing.data()), &size, reinterpret_cast<const Bytef*>(bytes.data() + at),
+                       end - at) != Z_OK)
+            continue;
+        drawing.resize(size);
+        if (drawing.find(" Tf\n") == std::string::npos) continue;  // not a page's drawing
+        std::istringstream in(drawing);
+        std::vector<std::string> operands;
+        for (std::string word; in >> word;) {
+            if (word == "Tr") state.render = std::stoi(operands.back());
+            else if (word == "w") state.strokeWidth = std::stod(operands.back());
+            else if (word == "Tm")
+                for (int k = 0; k < 6; ++k) state.matrix[k] = std::stod(operands[operands.size() - 6 + k]);
+            else if (word == "Tj") {
+                state.glyphs = operands.back().substr(1, operands.back().size() - 2);
+                operations.push_back(state);
+            }
+            if (std::isalpha(static_cast<unsigned char>(word[0]))) operands.clear();
+            else operands.push_back(word);
+        }
+    }
+    return operations;
+}
+
+// A face asked bold or italic that has no such file (its file is upright and of regular weight) prints as Qt
+// draws it: emboldened (filled and stroked, the stroke half the face's line thickness wide) and slanted by
+// the text matrix's shear; a face with its own bold italic file is drawn as it is. Each cell is one text
+// operation, and the text reads back as printed.
+TEST(QtPrinter, AFaceWithoutABoldOrItalicFilePrintsEmboldenedAndSlantedAsQtDrawsIt) {
+    // The fixture face: a font of one upright regular file.
+    const char* const kFace = "DejaVu Math TeX Gyre";
+    if (QFontInfo(QFont(kFace)).family() != kFace) GTEST_SKIP() << kFace << " is not installed";
+    struct Case {
+        const char* font;
+        bool bold, italic;
+        const char* text;
+        int render;
+        double strokeWidth, shear;
+    };
+    const Case cases[] = {
+        {kFace, false, false, "Plain 12", 0, 0, 0},
+        {kFace, true, false, "Heavy 34", 2, 5.2, 0},
+        {kFace, false, true, "Slant 56", 0, 0, 0.3},
+        {kFace, true, true, "Both 78", 2, 5.2, 0.3},
+        {"Arial", true, true, "Real 90", 0, 0, 0},
+    };
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "synthesized.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf));
+        for (const Case& c : cases) {
+            p.SetFontName(c.font);
+            p.SetFontSize(12);
+            p.SetFontBold(c.bold);
+            p.SetFontItalic(c.italic);
+            p.Print(c.text);
+        }
+        p.EndDoc();
+    }
+    const std::vector<TextOperation> operations = TextOperations(pdf);
+    ASSERT_EQ(operations.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(operations[i].glyphs.size(), 4 * std::strlen(cases[i].text));
+        EXPECT_EQ(operations[i].render, cases[i].render);
+        if (cases[i].render == 2) {
+            EXPECT_EQ(operations[i].strokeWidth, cases[i].strokeWidth);
+        }
+        EXPECT_EQ(operations[i].matrix[2], cases[i].shear);
+        EXPECT_EQ(operations[i].matrix[3], -1);
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.text);
+    EXPECT_EQ(testsupport::PdfLines(pdf), expected);
+}
+
+// A letter and its combining mark are set as Qt's shaping sets them: the mark moved over its letter (a
+// capital's accent raised and drawn back over it), or both drawn as the one accented glyph the face has;
+// the text reads back as printed.
+TEST(QtPrinter, ACombiningMarkSitsWhereQtsShapingPutsIt) {
+    testsupport::TempDir dir;
+    const std::string pdf = dir / "marks.pdf";
+    {
+        Printer p(QtBackend::ForPdf(pdf));
+        p.SetFontName("DejaVu Sans");
+        p.SetFontSize(12);
+        p.Print("X\xCC\x81");           // X and a combining acute: no accented X in the face
+        p.Print("Cafe\xCC\x81 noir");  // e and a combining acute: the face's accented e
+        p.EndDoc();
+    }
+    const std::vector<TextOperation> operations = TextOperations(pdf);
+    ASSERT_EQ(operations.size(), 3u);
+    const TextOperation &letter = operations[0], &mark = operations[1];
+    EXPECT_EQ(letter.glyphs.size(), 4u);
+    EXPECT_EQ(mark.glyphs.size(), 4u);
+    // 1200 dots to the inch, 12 points: the acute 120.02 dots on from the X's start (not at its end, 137
+    // dots on) and 36.42 dots above its baseline.
+    EXPECT_NEAR(mark.matrix[4] - letter.matrix[4], 120.02, 0.02);
+    EXPECT_NEAR(mark.matrix[5] - letter.matrix[5], -36.42, 0.02);
+    // The accented word is one text operation of one glyph for each letter.
+    EXPECT_EQ(operations[2].glyphs.size(), 4u * 9);
+    EXPECT_EQ(testsupport::PdfLines(pdf), (std::vector<std::string>{"X\xCC\x81", "Cafe\xCC\x81 noir"}));
 }
 
 TEST(QtPrinter, CancelledOrFailedPdfLeavesTheOldFileAlone) {
