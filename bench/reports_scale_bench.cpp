@@ -292,20 +292,28 @@ private:
     const QWidget& window_;
 };
 
-void BM_ReportWindow(benchmark::State& state) {
+// The office's state over the copy of the large store POS_SCALE_STORE names (the benchmark skipped, and
+// no folder, when it names none), with the money shown in `moneyFormat`.
+const char* ScaleOffice(benchmark::State& state, OfficeState& st, const char* moneyFormat) {
     const char* folder = std::getenv("POS_SCALE_STORE");
     if (!folder || !*folder) {
         state.SkipWithError("POS_SCALE_STORE names no copy of the large store");
-        return;
+        return nullptr;
     }
     store::RegisterWithLayer();
-    OfficeState st;
     st.Station.AppPath = folder;
     st.Station.DataPath = std::string(folder) + "/posdata/";
     st.Station.RootPath = folder;
-    st.Station.MoneyFormat = "$########0.00";
-    st.Station.QuantityFormat = "########0.00 ";
+    st.Station.MoneyFormat = moneyFormat;
     st.StationSettings.RetryCount = 3;
+    return folder;
+}
+
+void BM_ReportWindow(benchmark::State& state) {
+    OfficeState st;
+    const char* folder = ScaleOffice(state, st, "$########0.00");
+    if (!folder) return;
+    st.Station.QuantityFormat = "########0.00 ";
     ui::ScriptedPrompts prompts(Abort);
     ui::ScopedPromptService scope(prompts);
     prn::Printer printer(prn::QtBackend::ForPdf(std::string(folder) + "/report.pdf"));
@@ -363,18 +371,9 @@ public:
 };
 
 void BM_StatementsPdf(benchmark::State& state) {
-    const char* folder = std::getenv("POS_SCALE_STORE");
-    if (!folder || !*folder) {
-        state.SkipWithError("POS_SCALE_STORE names no copy of the large store");
-        return;
-    }
-    store::RegisterWithLayer();
     OfficeState st;
-    st.Station.AppPath = folder;
-    st.Station.DataPath = std::string(folder) + "/posdata/";
-    st.Station.RootPath = folder;
-    st.Station.MoneyFormat = "########0.00";
-    st.StationSettings.RetryCount = 3;
+    const char* folder = ScaleOffice(state, st, "########0.00");
+    if (!folder) return;
     const int n = static_cast<int>(state.range(0));
     const std::string pdf = std::string(folder) + "/statements.pdf";
     prn::Printer printer(prn::QtBackend::ForPdf(pdf));

@@ -222,8 +222,8 @@ std::vector<std::string> ProductDefinitions(const std::string& storeFile) {
 TEST_F(Import, ProductOneIsDefinedAsInANewStoreAfterEveryRun) {
     if (testsupport::OnServerStore()) GTEST_SKIP() << "the definitions read are the store file's";
     const std::vector<std::string> fresh = ProductDefinitions(data + "store.db");
-    // The table, its 2 triggers and 4 indexes; its line in the tables' list, its 48 fields and 4 indexes.
-    ASSERT_EQ(fresh.size(), 60u);
+    // The table, its 2 triggers and 5 indexes; its line in the tables' list, its 48 fields and 5 indexes.
+    ASSERT_EQ(fresh.size(), 62u);
     addProduct("OLD1", "Old one", Money::fromWhole(5));
     const struct {
         const char* file;

@@ -2,6 +2,7 @@
 // written through a handle of the test's own; a recording printer; a fake of the document window.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,21 @@
 #include "tests/support/table_rows.h"
 
 inline Money M(const char* text) { return *Money::parse(text); }
+
+// `n` customers C0001 ... each owing 1.00 on one account row, in one transaction.
+inline void OwingCustomers(db::Database& d, int n) {
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 1; i <= n; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "C%04d", i);
+        d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
+                  db::dbFailOnError);
+        d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
+                  db::dbFailOnError);
+    }
+    ws.CommitTrans();
+}
 
 // The document window as the frame sees it.
 class FakeDocumentScreen : public office::DocumentScreen {

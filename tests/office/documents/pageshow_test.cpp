@@ -34,17 +34,7 @@ protected:
     // `n` customers C0001 ... each owing 1.00, written in one transaction.
     void owingCustomers(int n) const {
         db::Database d = database("customer.mdb");
-        db::Workspace ws = db::DBEngine::Workspaces(0);
-        ws.BeginTrans();
-        for (int i = 1; i <= n; ++i) {
-            char code[8];
-            std::snprintf(code, sizeof code, "C%04d", i);
-            d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
-                      db::dbFailOnError);
-            d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
-                      db::dbFailOnError);
-        }
-        ws.CommitTrans();
+        OwingCustomers(d, n);
         d.Close();
     }
 };

@@ -110,21 +110,6 @@ TEST_F(DocumentWindows, TheSummaryButtonOpensTheSummaryAndItsSortMenuReordersIt)
     w.Command2_Click(0);
 }
 
-// `n` customers C0001 ... each owing 1.00 on one account row, in one transaction.
-void OwingCustomers(db::Database& d, int n) {
-    db::Workspace ws = db::DBEngine::Workspaces(0);
-    ws.BeginTrans();
-    for (int i = 1; i <= n; ++i) {
-        char code[8];
-        std::snprintf(code, sizeof code, "C%04d", i);
-        d.Execute("INSERT INTO [customer] ([Customer Code], [Last Name]) VALUES (?, ?)", {code, code},
-                  db::dbFailOnError);
-        d.Execute("INSERT INTO [receive] ([Customer Code], [Charge]) VALUES (?, ?)", {code, M("1.00")},
-                  db::dbFailOnError);
-    }
-    ws.CommitTrans();
-}
-
 TEST_F(DocumentWindows, ALongSummaryIsPreviewedAPageAtATimeWithItsPageButtons) {
     {
         db::Database d = database("customer.mdb");
