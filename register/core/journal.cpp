@@ -469,10 +469,10 @@ void ChangeNotes(RegisterState& st, const std::function<bool(const JournalEntryR
                     notes.append(add);
                     return;
                 }
-                files::ReplaceThrough(notes.path(), kept);
-                return;
             }
-            // Never empty afterwards: a missing file reads as empty and is made.
+            // A line to take out (an older note of the same number), or no file: the notes are made again
+            // whole beside the file and put in its place. Never empty afterwards: a missing file reads as
+            // empty and is made.
             files::UpdateFile(path, [&](const std::string& bytes) { return KeptNotes(bytes, keep, add); });
             return;
         }
