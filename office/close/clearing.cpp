@@ -90,16 +90,12 @@ void ZeroKeeping(db::Database& d, const TotalsColumns& t, const TotalsRead& read
     const std::string where = " WHERE ";
     if (!filter.empty()) zero += where + filter.substr(std::string_view(" AND ").size());
     set += where + db::SqlName(t.key) + " = ?" + filter;
-    // The zeroing first, then each row's figures kept, through one write (the rows kept are those another
-    // station changed while the person was asked).
-    const auto write = [&](const std::string& sql, const std::vector<db::Variant>& with) {
-        d.Execute(sql, with, db::dbFailOnError);
-    };
+    // The zeroing first, then the figures of each row another station changed meanwhile, through one write.
+    const auto write = [&](const std::string& sql, const auto& with) { d.Execute(sql, with, db::dbFailOnError); };
     write(zero, values);
     zeroed = d.RecordsAffected();
-    std::vector<db::Variant> v;
     for (size_t row = 0; row < kept.size(); ++row) {
-        v.clear();
+        std::vector<db::Variant> v;
         for (size_t i = 0; i < kept.columns(); ++i) v.emplace_back(kept.figures(row)[i]);
         v.emplace_back(std::string(kept.key(row)));
         v.insert(v.end(), values.begin(), values.end());
