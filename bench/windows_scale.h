@@ -74,6 +74,9 @@ public:
     std::string lastBox;
 
 protected:
+    // A box answered at the moment it shows: what its caller hands it to run meanwhile (a read under a
+    // question) is left to the caller, so that the door's time is the time to the box.
+    void workUnderBox(ui::WorkUnderBox&) override {}
     int doMsgBox(const BoxRequest& box) override {
         lastBox = box.text;
         return testsupport::WayOut::doMsgBox(box);

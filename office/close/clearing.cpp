@@ -37,10 +37,12 @@ struct TotalsColumns {
 };
 
 // Each row of `t` with a figure other than 0, `filter` (" AND ...", with its values) narrowing them, given
-// to `row` with its key and its figures in the columns' order; a row without a key is passed over.
+// to `row` with its key and its figures in the columns' order; a row without a key is passed over. With
+// `letEventsRun`, it is called every 50 ms of the read.
 void ForEachFigureRow(db::Database& d, const TotalsColumns& t, const std::string& filter,
                       const std::vector<db::Variant>& values,
-                      const std::function<void(std::string_view, const Money*)>& row) {
+                      const std::function<void(std::string_view, const Money*)>& row,
+                      const std::function<void()>* letEventsRun = nullptr) {
     std::string sql = "SELECT " + db::SqlName(t.key);
     std::string any;
     for (const std::string& c : t.columns) {
@@ -51,7 +53,9 @@ void ForEachFigureRow(db::Database& d, const TotalsColumns& t, const std::string
     sql += from + db::SqlName(t.table) + where + any + ")" + filter;
     std::vector<Money> figures(t.columns.size());
     std::string key;
+    rt::Pacer events;
     d.ForEachRow(sql, values, [&](const db::QueryRow& r) {
+        if (letEventsRun && events.Due()) (*letEventsRun)();
         if (r[0].IsNull()) return;
         key = r[0].toText();
         for (size_t i = 0; i < figures.size(); ++i) figures[i] = r[static_cast<int>(i) + 1].moneyOr(Money());
@@ -61,9 +65,11 @@ void ForEachFigureRow(db::Database& d, const TotalsColumns& t, const std::string
 
 // The rows of `t` with a figure other than 0 (as above), held compactly.
 TotalsRead ReadFigures(db::Database& d, const TotalsColumns& t, const std::string& filter,
-                       const std::vector<db::Variant>& values) {
+                       const std::vector<db::Variant>& values, const std::function<void()>* letEventsRun = nullptr) {
     TotalsRead rows(t.columns.size());
-    ForEachFigureRow(d, t, filter, values, [&](std::string_view key, const Money* figures) { rows.add(key, figures); });
+    ForEachFigureRow(
+        d, t, filter, values, [&](std::string_view key, const Money* figures) { rows.add(key, figures); },
+        letEventsRun);
     rows.seal();
     return rows;
 }
@@ -304,6 +310,98 @@ bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read)
     });
     if (d.isOpen()) d.Close();
     return ok;
+}
+
+struct TotalsReading::Table {
+    TotalsOf of;
+    TotalsRead read;
+    db::Database d;
+    db::Recordset rs;                     // the table, for the hold
+    std::unique_ptr<db::HeldRead> held;  // the store as it stood at Begin, until the read ends
+};
+
+TotalsReading::TotalsReading(OfficeState& st, int16_t mode) : st_(st), mode_(mode) {}
+
+TotalsReading::~TotalsReading() { release(); }
+
+void TotalsReading::release() {
+    for (Table& t : tables_) {
+        t.held.reset();
+        suite::CloseQuietly(t.rs);
+        if (t.d.isOpen()) t.d.Close();
+    }
+}
+
+// How long Begin tries for the hold while a register's write holds the store (its commits are short).
+constexpr std::chrono::milliseconds kHoldTries{300};
+
+bool TotalsReading::Begin(std::initializer_list<TotalsOf> tables) {
+    work_.reset();
+    release();
+    tables_.clear();
+    for (const TotalsOf of : tables) {
+        Table t{of, {}, {}, {}, {}};
+        t.read.clear(TableOf(of).columns(mode_).columns.size());
+        if (t.read.columns() != 0) tables_.push_back(std::move(t));
+    }
+    if (tables_.empty()) return true;
+    suite::DbStepRule rule = ClearingRule(st_, TableOf(tables_.front().of).name, nullptr);
+    bool held = false;
+    const bool ok = rule.Step([&] {
+        release();
+        for (Table& t : tables_) {
+            t.d = ws_.OpenDatabase(st_.Station.DataPath + std::string(TableOf(t.of).file));
+            t.rs = t.d.OpenRecordset(TableOf(t.of).columns(mode_).table, db::dbOpenTable);
+        }
+        const auto until = std::chrono::steady_clock::now() + kHoldTries;
+        for (;;) {
+            held = true;
+            for (Table& t : tables_) {
+                t.held = std::make_unique<db::HeldRead>(t.rs);
+                held = held && t.held->Holds();
+            }
+            if (held || std::chrono::steady_clock::now() >= until) break;
+            for (Table& t : tables_) t.held.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (held) return;
+        // No hold to be had: read whole now, before the question.
+        for (Table& t : tables_) t.held.reset();
+        for (Table& t : tables_) t.read = ReadFigures(t.d, TableOf(t.of).columns(mode_), "", {});
+        release();
+    });
+    if (!ok) {
+        release();
+        return false;
+    }
+    if (held) {
+        work_ = std::make_unique<ui::WorkUnderBox>([this](const std::function<void()>& letEventsRun) {
+            struct Release {
+                TotalsReading& r;
+                ~Release() { r.release(); }
+            } letGo{*this};
+            for (Table& t : tables_) t.read = ReadFigures(t.d, TableOf(t.of).columns(mode_), "", {}, &letEventsRun);
+        });
+    }
+    return true;
+}
+
+bool TotalsReading::Finish() {
+    if (!work_) return true;
+    suite::DbStepRule rule = ClearingRule(st_, TableOf(tables_.front().of).name, nullptr);
+    suite::DbStepRule::Form once;
+    once.tableLockOnly = true;  // a lock number too ends it: Retry would read the store as it stands now
+    rule.setForm(once);
+    const bool ok = rule.Step([&] { work_->Finish(); });
+    release();
+    return ok;
+}
+
+const TotalsRead& TotalsReading::of(TotalsOf table) const {
+    for (const Table& t : tables_)
+        if (t.of == table) return t.read;
+    static const TotalsRead none;
+    return none;
 }
 
 ClearResult ClearTotalsSince(OfficeState& st, TotalsOf table, int16_t mode, const TotalsRead& read) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "common/keptfigures.h"
 #include "office/core/screen.h"
 #include "office/core/state.h"
+#include "platform/db/dao.h"
 #include "platform/runtime/money.h"
+#include "platform/ui/prompts.h"
 
 namespace office {
 
@@ -58,6 +61,40 @@ enum class TotalsOf { Products, Customers, Employees };
 // it stands, before the person is asked whether to clear them: a register that records a sale while the
 // question is open keeps it. False when they could not be read (the procedure's box shown).
 bool ReadTotals(OfficeState& st, TotalsOf table, int16_t mode, TotalsRead& read);
+
+// The figures of `mode` (as above) of one or more tables, for a zeroing whose question must show at once
+// and still keep what another station records while it is open. Begin takes a read lock of the store
+// (db::HeldRead) before the question: the store as it stands then is what the read sees, and what a
+// register records later waits for the lock's end and is kept. The read itself runs under the question
+// (ui::WorkUnderBox: from the box's events, or before a box that answers at once), in one pass over each
+// table, and lets the lock go at its end; Finish, after the answer, reads what is left. Where no such lock
+// can be held (a store on a server, whose statements each see the store as they begin; a store locked for
+// a write for longer than a moment), Begin reads the figures whole before the question, as ReadTotals.
+// Nothing is held once the object goes.
+class TotalsReading {
+public:
+    TotalsReading(OfficeState& st, int16_t mode);
+    ~TotalsReading();
+    TotalsReading(const TotalsReading&) = delete;
+    TotalsReading& operator=(const TotalsReading&) = delete;
+
+    // Before the question. False when the tables could not be reached (the procedure's box shown).
+    bool Begin(std::initializer_list<TotalsOf> tables);
+    // After the answer: the read ended. False when it failed (the procedure's box shown; never Retry: a read
+    // begun again would not see the store as it stood at the question).
+    bool Finish();
+    // The figures read of a table given to Begin.
+    const TotalsRead& of(TotalsOf table) const;
+
+private:
+    struct Table;
+    void release();
+    OfficeState& st_;
+    int16_t mode_;
+    std::vector<Table> tables_;
+    std::unique_ptr<ui::WorkUnderBox> work_;
+    db::Workspace ws_;
+};
 
 // The clearing of the Utilities menu in one transaction of its own: OpenAll of the table, then its
 // procedure with `read`. Its boxes are shown after the rollback; Failed then (NotKnown when the server did

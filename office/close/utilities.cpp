@@ -51,19 +51,23 @@ void EndClearing(OfficeScreen& screen) {
     ui::SetMousePointer(ui::vbDefault);
 }
 
-// Item 3. The totals are read before the question: a sale a register records while it is open keeps
-// its figures.
+// Item 3. The totals are those of the store as it stood when the question showed (read under it): a sale
+// a register records while it is open keeps its figures.
 void ZeroLifeTotals(OfficeState& st, OfficeScreen& screen) {
-    TotalsRead products, customers;
-    if (!ReadTotals(st, TotalsOf::Products, 2, products) || !ReadTotals(st, TotalsOf::Customers, 2, customers))
-        return NotCompleted("Zero Life Sales");
+    TotalsReading reading(st, 2);
+    if (!reading.Begin({TotalsOf::Products, TotalsOf::Customers})) return NotCompleted("Zero Life Sales");
     if (ui::MsgBox("All life sales totals will be returned to zero.   Are you sure?", ui::vbYesNoCancel + ui::vbQuestion,
                    "Zero Life Totals") != ui::vbYes)
         return;
     StartClearing(screen);
+    if (!reading.Finish()) {
+        EndClearing(screen);
+        return NotCompleted("Zero Life Sales");
+    }
     // The products' and the customers' in one transaction: never the one cleared without the other.
-    const ClearResult cleared =
-        ClearTotalsSince(st, {{TotalsOf::Products, &products}, {TotalsOf::Customers, &customers}}, 2);
+    const ClearResult cleared = ClearTotalsSince(
+        st, {{TotalsOf::Products, &reading.of(TotalsOf::Products)}, {TotalsOf::Customers, &reading.of(TotalsOf::Customers)}},
+        2);
     EndClearing(screen);
     Ended({cleared}, "Zero Life Sales", "Life Sales Totals Cleared.");
 }
@@ -130,33 +134,42 @@ void ClearDated(OfficeState& st, OfficeScreen& screen, const DatedClearing& c) {
     ui::MsgBox(c.doneText, ui::vbOKOnly + ui::vbInformation, c.doneTitle);
 }
 
-// Item 8. The commissions are read before the question: a sale a register records while it is open
-// keeps its commission.
+// Item 8. The commissions are those of the store as it stood when the question showed: a sale a register
+// records while it is open keeps its commission.
 void ZeroPayPeriod(OfficeState& st, OfficeScreen& screen) {
     const char* title = "Zero Pay Period Commissions";
-    TotalsRead read;
-    if (!ReadTotals(st, TotalsOf::Employees, 2, read)) return NotCompleted(title);
+    TotalsReading reading(st, 2);
+    if (!reading.Begin({TotalsOf::Employees})) return NotCompleted(title);
     if (ui::MsgBox("Employee Pay Period commission totals will be returned to zero.   Are you sure?",
                    ui::vbYesNoCancel + ui::vbQuestion, title) != ui::vbYes)
         return;
     StartClearing(screen);
-    const ClearResult cleared = ClearTotalsSince(st, TotalsOf::Employees, 2, read);
+    if (!reading.Finish()) {
+        EndClearing(screen);
+        return NotCompleted(title);
+    }
+    const ClearResult cleared = ClearTotalsSince(st, TotalsOf::Employees, 2, reading.of(TotalsOf::Employees));
     EndClearing(screen);
     Ended({cleared}, title, "Pay Period Commission Totals Cleared.");
 }
 
-// Item 11. Every product's consignment totals are read before the consignor is asked: a sale a register
-// records while the question is open keeps its figures.
+// Item 11. Every product's consignment totals are those of the store as it stood when the consignor was
+// asked (read under the question): a sale a register records while it is open keeps its figures.
 void ZeroConsignment(OfficeState& st, OfficeScreen& screen) {
     const char* title = "Clear Consignment Sales";
-    TotalsRead read;
-    if (!ReadTotals(st, TotalsOf::Products, 3, read)) return NotCompleted(title);
+    TotalsReading reading(st, 3);
+    if (!reading.Begin({TotalsOf::Products})) return NotCompleted(title);
     const std::string code = rt::UCase(rt::Trim(
         ui::InputBox("Select Consignor\n\nEnter the Consignor Code to clear (zero).  Enter 'ALL' to clear all "
                      "consignments.",
                      "Select Consignor", "")));
     if (code.empty()) return;
     StartClearing(screen);
+    if (!reading.Finish()) {
+        EndClearing(screen);
+        return NotCompleted(title);
+    }
+    const TotalsRead& read = reading.of(TotalsOf::Products);
     if (code != "ALL") {
         ClearSelectedConsign(st, screen, code, read);
         return;

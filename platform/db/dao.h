@@ -327,6 +327,8 @@ class HeldRead {
 public:
     explicit HeldRead(const Recordset& rs);
     ~HeldRead();
+    // Whether the read lock is held (the reads look at the store as it stood at the first of them).
+    bool Holds() const { return held_ != nullptr; }
     HeldRead(const HeldRead&) = delete;
     HeldRead& operator=(const HeldRead&) = delete;
 

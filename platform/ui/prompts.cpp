@@ -169,6 +169,7 @@ int PromptService::MsgBox(const std::string& prompt, int flags, const std::strin
         putOff(box);
         return box.style.safeAnswer;
     }
+    if (WorkUnderBox* work = WorkUnderBox::Take()) workUnderBox(*work);
     return doMsgBox(box);
 }
 
@@ -176,11 +177,44 @@ std::string PromptService::InputBox(const std::string& prompt, const std::string
                                     const std::string& defaultText, Caller caller) {
     const std::string shownTitle = title.empty() ? defaultTitle() : title;
     if (!mayShow(PromptKind::InputBox, shownTitle, prompt, caller)) return std::string();
+    if (WorkUnderBox* work = WorkUnderBox::Take()) workUnderBox(*work);
     auto r = doInputBox(prompt, shownTitle, defaultText);
     return r ? *r : std::string();
 }
 
 void PromptService::Beep() { doBeep(); }
+
+void PromptService::workUnderBox(WorkUnderBox& work) {
+    work.Run([] {});
+}
+
+namespace {
+WorkUnderBox* g_workUnderBox = nullptr;
+}  // namespace
+
+WorkUnderBox::WorkUnderBox(Work work) : work_(std::move(work)) { g_workUnderBox = this; }
+
+WorkUnderBox::~WorkUnderBox() {
+    if (g_workUnderBox == this) g_workUnderBox = nullptr;
+}
+
+void WorkUnderBox::Run(const std::function<void()>& letEventsRun) {
+    if (ran_) return;
+    ran_ = true;
+    if (g_workUnderBox == this) g_workUnderBox = nullptr;
+    try {
+        work_(letEventsRun);
+    } catch (...) {
+        failed_ = std::current_exception();
+    }
+}
+
+void WorkUnderBox::Finish() {
+    Run([] {});
+    if (failed_) std::rethrow_exception(failed_);
+}
+
+WorkUnderBox* WorkUnderBox::Take() { return std::exchange(g_workUnderBox, nullptr); }
 
 std::string PromptService::ShowOpen(const FileDialogRequest& request, Caller caller) {
     if (!mayShow(PromptKind::Open, request.title, request.title, caller)) Cancelled();

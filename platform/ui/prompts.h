@@ -12,6 +12,7 @@
 // replaced it. Nothing here needs a widget: procedures ask through this header alone.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ struct FontChoice {
     long color = 0;            // stored colour value (see colors.h)
 };
 
+class WorkUnderBox;
+
 // The kinds of prompt, as a script records them.
 enum class PromptKind { MessageBox, InputBox, Open, Save, Printer, Font, Color, Folder };
 std::string PromptKindName(PromptKind kind);
@@ -172,6 +175,10 @@ protected:
     // so that the caller takes its way out and rolls back), and any other prompt is answered Cancel.
     virtual bool onBusyPrompt(PromptKind kind, const std::string& title, const std::string& text,
                               const Caller& caller);
+    // The work set to run under the box about to be shown (WorkUnderBox). Here: run to its end before
+    // the box is shown, as a service that answers at once needs; the real service runs it from the box's
+    // event loop instead.
+    virtual void workUnderBox(WorkUnderBox& work);
 
 private:
     // True when the prompt may show now; first shows the boxes put off earlier once the lock is gone.
@@ -198,6 +205,38 @@ void SetTestFailureReporter(std::function<void(const std::string&)> report);
 // True when the reporter is set and the offscreen platform is in use.
 bool UnderTest();
 void ReportTestFailure(const std::string& message);
+
+// Work that the next message or input box may run while it waits for its answer: a bounded read whose
+// result only the answer needs (the figures a zeroing keeps, read under a hold its caller took before
+// asking). A real box runs it from its own event loop once it is up, and the work lets the box's events
+// run now and then (`letEventsRun`, at most every 50 ms); a box that answers without a person (a test's
+// script, the sweeps' person) runs it to its end before it answers. Only the first box shown while the
+// work is set takes it. Whatever the work throws is kept for Finish.
+//
+//   ui::WorkUnderBox reading([&](const std::function<void()>& letEventsRun) { Read(letEventsRun); });
+//   if (ui::MsgBox("Sure?", ui::vbYesNo) != ui::vbYes) return;   // the read may have run under it
+//   reading.Finish();                                             // the rest of it now; throws its error
+class WorkUnderBox {
+public:
+    using Work = std::function<void(const std::function<void()>& letEventsRun)>;
+    explicit WorkUnderBox(Work work);
+    ~WorkUnderBox();
+    WorkUnderBox(const WorkUnderBox&) = delete;
+    WorkUnderBox& operator=(const WorkUnderBox&) = delete;
+
+    // Runs the work, once, with `letEventsRun`; an error it throws is kept.
+    void Run(const std::function<void()>& letEventsRun);
+    bool Ran() const { return ran_; }
+    // Runs the work now when no box ran it; then throws what it threw, if it did.
+    void Finish();
+    // The work no box has taken yet (taken by the call), or none.
+    static WorkUnderBox* Take();
+
+private:
+    Work work_;
+    bool ran_ = false;
+    std::exception_ptr failed_;
+};
 
 // Makes a service the current one for its lifetime and puts the previous one back.
 class ScopedPromptService {

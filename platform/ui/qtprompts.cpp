@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+#include <utility>
 
 #include "platform/ui/colors.h"
 
@@ -115,8 +117,26 @@ FileDialogGuard::~FileDialogGuard() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
 }
 
+// The work handed for a box, started from the box's event loop on its first turn (the box up by then; the
+// work lets its events run, so it paints and takes its answer meanwhile). A box gone before that turn
+// leaves the work to its caller's Finish.
+class QtPromptService::UnderBox {
+public:
+    explicit UnderBox(WorkUnderBox*& handed) : work_(std::exchange(handed, nullptr)) {
+        if (!work_) return;
+        QTimer::singleShot(0, &context_, [work = work_] {
+            work->Run([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        });
+    }
+
+private:
+    WorkUnderBox* work_;
+    QObject context_;  // the start goes with the box's call
+};
+
 int QtPromptService::doMsgBox(const BoxRequest& box) {
     GiveBack back;
+    UnderBox work(underBox_);
     QMessageBox mb(back.owner());
     mb.setWindowTitle(QString::fromStdString(box.title));
     mb.setTextFormat(Qt::PlainText);
@@ -138,6 +158,7 @@ int QtPromptService::doMsgBox(const BoxRequest& box) {
 std::optional<std::string> QtPromptService::doInputBox(const std::string& prompt, const std::string& title,
                                                        const std::string& defaultText) {
     GiveBack back;
+    UnderBox work(underBox_);
     bool ok = false;
     const QString text = QInputDialog::getText(back.owner(), QString::fromStdString(title),
                                                QString::fromStdString(prompt), QLineEdit::Normal,

@@ -48,6 +48,13 @@ protected:
     std::optional<FontChoice> doFont(const FontChoice& current) override;
     std::optional<long> doColor(long current) override;
     std::optional<std::string> doFolder(const std::string& title, const std::string& start) override;
+    // Kept for the box about to show: it runs from the box's event loop once the box is up.
+    void workUnderBox(WorkUnderBox& work) override { underBox_ = &work; }
+
+private:
+    // The work handed for the box now shown, started on the box's first turn of its event loop.
+    class UnderBox;
+    WorkUnderBox* underBox_ = nullptr;
 };
 
 }  // namespace ui

@@ -115,3 +115,36 @@ POS_TEST_CHILD(close_poster) {
     testsupport::ChildSay(std::to_string(posted));
     return 0;
 }
+
+// A register at work while the office's zeroing asks its question: told "go", it says "started", then
+// sells P1 (2.50, one) to the customer C1, takes back one P2 (1.50), and the office beside it deletes P3
+// and adds R1 (3.00, two), each a statement of its own through the layer (which waits for the store as a
+// register does); then it says how many failed ("done 0"). args: the data folder (with its slash).
+POS_TEST_CHILD(zero_other_register) {
+    store::RegisterWithLayer();
+    const std::string data = args.at(0);
+    if (testsupport::ChildHear() != "go") return 1;
+    testsupport::ChildSay("started");
+    db::Workspace ws = db::DBEngine::Workspaces(0);
+    db::Database products = ws.OpenDatabase(data + "products.mdb");
+    db::Database customers = ws.OpenDatabase(data + "customer.mdb");
+    int failed = 0;
+    const auto run = [&](db::Database& d, const char* sql) {
+        try {
+            d.Execute(sql, db::dbFailOnError);
+        } catch (const rt::RuntimeError&) {
+            ++failed;
+        }
+    };
+    run(products, "UPDATE [product1] SET [Life Sales] = [Life Sales] + 2.5, [Life Qty] = [Life Qty] + 1 "
+                  "WHERE [Product Code] = 'P1'");
+    run(customers, "UPDATE [customer] SET [Life Sales] = [Life Sales] + 2.5 WHERE [Customer Code] = 'C1'");
+    run(products, "UPDATE [product1] SET [Life Sales] = [Life Sales] - 1.5, [Life Qty] = [Life Qty] - 1 "
+                  "WHERE [Product Code] = 'P2'");
+    run(products, "DELETE FROM [product1] WHERE [Product Code] = 'P3'");
+    run(products, "INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES ('R1', 3, 2)");
+    products.Close();
+    customers.Close();
+    testsupport::ChildSay("done " + std::to_string(failed));
+    return 0;
+}

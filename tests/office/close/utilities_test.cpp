@@ -427,6 +427,56 @@ TEST_F(UtilitiesTest, LifeTotalsOfManyProductsAreHeldCompactlyAndKeepWhatChanged
               3);
 }
 
+// The question shows before the totals are read: they are read under it, in the store as it stood when it
+// showed. A register (another process) that sells, takes back, deletes and adds products once the question
+// is up waits for that read to end, never fails, and keeps all it did; the rest returns to 0.
+class ReadUnderTheQuestion : public ui::test::PromptScript {
+public:
+    testsupport::Child* other = nullptr;
+    std::string whileHeld;  // what the other said before the read ran ("<timeout>": it was waiting)
+    bool ranBeforeBox = false;
+
+protected:
+    void workUnderBox(ui::WorkUnderBox& work) override {
+        other->writeLine("go");
+        EXPECT_EQ(other->readLine(), "started");
+        whileHeld = other->readLine(400);  // its first write waits for the read lock of the question
+        ui::test::PromptScript::workUnderBox(work);
+        ranBeforeBox = work.Ran();
+    }
+};
+
+TEST_F(UtilitiesTest, LifeTotalsAreThoseAtTheQuestionWhileARegisterProcessSellsReturnsDeletesAndAdds) {
+    exec("products.mdb", "INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES ('P2', 5, 2)");
+    exec("products.mdb", "INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES ('P3', 4, 1)");
+    exec("products.mdb", "INSERT INTO [product1] ([Product Code], [Life Sales], [Life Qty]) VALUES ('P4', 6, 3)");
+    testsupport::Child other("zero_other_register", {st.Station.DataPath});
+    ReadUnderTheQuestion asked;
+    asked.other = &other;
+    asked.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").answer(ui::vbYes).meanwhile([&] {
+        EXPECT_EQ(other.readLine(), "done 0");
+    });
+    asked.ExpectBox("Life Sales Totals Cleared.").title("Zero Life Sales");
+    office::utilarray_Click(st, screen, 3);
+    asked.verify();
+    EXPECT_EQ(asked.whileHeld, "<timeout>");
+    EXPECT_TRUE(asked.ranBeforeBox);
+    EXPECT_EQ(other.wait(), 0);
+    const auto life = [&](const char* code) {
+        const db::Variant sales = scalar("products.mdb", "SELECT [Life Sales] FROM [product1] WHERE [Product Code] = ?",
+                                         {db::Variant(std::string(code))});
+        const db::Variant qty = scalar("products.mdb", "SELECT [Life Qty] FROM [product1] WHERE [Product Code] = ?",
+                                       {db::Variant(std::string(code))});
+        return sales.IsNull() ? std::string("none") : sales.toMoney().toString() + "/" + qty.toMoney().toString();
+    };
+    EXPECT_EQ(life("P1"), "2.5/1");
+    EXPECT_EQ(life("P2"), "-1.5/-1");
+    EXPECT_EQ(life("P3"), "none");
+    EXPECT_EQ(life("P4"), "0/0");
+    EXPECT_EQ(life("R1"), "3/2");
+    EXPECT_EQ(field("customer.mdb", "customer", "Life Sales"), Money::fromRaw(25000));
+}
+
 TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
     rt::SetClock(rt::DateSerial(2005, 1, 3));
     prompts.ExpectSave().cancel();

@@ -474,4 +474,46 @@ TEST(QtPrompts, RealMessageBoxShowsIconButtonsAndDefault) {
     EXPECT_EQ(real.MsgBox("Post it?", ui::vbYesNoCancel + ui::vbQuestion, "T"), ui::vbCancel);
 }
 
+// A box's work runs from the real box's events once the box is up, letting them run (the box is answered
+// meanwhile); a scripted box runs it before it answers; only the first box takes it, and what it threw
+// comes to every Finish.
+TEST(QtPrompts, WorkUnderABoxRunsWhileItIsUpAndItsErrorComesToFinish) {
+    ui::QtPromptService real;
+    std::string seen;
+    int turns = 0;
+    ui::WorkUnderBox work([&](const std::function<void()>& letEventsRun) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seen = box && box->isVisible() ? box->text().toStdString() : "no box";
+        for (; turns < 3; ++turns) letEventsRun();  // the box's answer comes in one of these
+        throw rt::RuntimeError(3049, "damaged");
+    });
+    WhenBoxShows([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    EXPECT_EQ(real.MsgBox("Sure?", ui::vbYesNo + ui::vbQuestion, "T"), ui::vbYes);
+    EXPECT_EQ(seen, "Sure?");
+    EXPECT_EQ(turns, 3);
+    EXPECT_TRUE(work.Ran());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            work.Finish();
+            ADD_FAILURE() << "no error";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 3049);
+        }
+    }
+    EXPECT_EQ(ui::WorkUnderBox::Take(), nullptr);
+
+    ui::test::PromptScript prompts;
+    int runs = 0;
+    bool ranFirst = false;
+    ui::WorkUnderBox read([&](const std::function<void()>&) { ++runs; });
+    prompts.ExpectInput("Code?").answer("ALL").meanwhile([&] { ranFirst = runs == 1; });
+    prompts.ExpectBox("Done.");
+    EXPECT_EQ(ui::InputBox("Code?"), "ALL");
+    ui::MsgBox("Done.");
+    read.Finish();
+    prompts.verify();
+    EXPECT_TRUE(ranFirst);
+    EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
