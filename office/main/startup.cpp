@@ -23,6 +23,7 @@
 #include "office/documents/docframe.h"
 #include "office/core/settings.h"
 #include "platform/db/dao.h"
+#include "platform/db/db_errors.h"
 #include "platform/files/folders.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/errors.h"
@@ -44,6 +45,30 @@ void Skip(F&& step) {
 }
 
 const char* kEnds = "The back office will close.";
+
+// The indexes the store lacks made (store::add_missing_indexes). One that cannot be made now because
+// another station holds the store is made at a later start, without a word; any other failure (a full
+// disk, a folder or store that cannot be written, a damaged file) is told, and the office goes on without
+// it. A data folder that holds no store has none to mend (what needs the store says so when it is used).
+void MakeMissingIndexes(OfficeState& st) {
+    std::string why;
+    try {
+        if (!store::holds_store(st.Station.DataPath)) return;
+        store::add_missing_indexes(st.Station.DataPath);
+        return;
+    } catch (const rt::RuntimeError& e) {
+        const int n = e.number();
+        if (db::IsLockError(n) || n == db::err::kFileInUse || n == db::err::kTableExclusive ||
+            n == db::err::kCouldNotLockFile)
+            return;
+        why = rt::DescriptionOf(e);
+    } catch (const std::exception& e) {
+        why = rt::DescriptionOf(e);
+    }
+    ui::MsgBox("The indexes the store's tables lack were not made: " + why +
+                   "\n\nThe back office goes on without them and tries again at its next start.",
+               ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st));
+}
 
 }  // namespace
 
@@ -117,9 +142,8 @@ StartResult StartUp(OfficeState& st, OfficeScreen& screen, const std::string& lo
         return r;
     }
     // A store made before indexes its tables now carry gets them, once (a large transaction log takes
-    // some seconds); a store that has them is only read. One that cannot be made now (another station
-    // holds the store) is made at a later start.
-    Skip([&] { store::add_missing_indexes(st.Station.DataPath); });
+    // some seconds); a store that has them is only read.
+    MakeMissingIndexes(st);
     // 22.
     Skip([&] {
         screen.LetEventsRun();

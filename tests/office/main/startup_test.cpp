@@ -11,11 +11,17 @@
 #include "office/core/settings.h"
 #include "office/main/startup.h"
 #include "tests/office/core/fixture.h"
+#include "store/catalogue.h"
+#include "tests/store/olderstore.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/lock_holder.h"
+#include "tests/support/other_station.h"
+#include "tests/support/store_holder.h"
 #include "tests/support/store_template.h"
 
 POS_TEST_CHILD(hold_office_lock) { return testsupport::HoldInstanceLock(args.at(0), args.at(1)); }
+POS_TEST_CHILD(hold_store_for_write) { return testsupport::HoldStoreWriteLock(args.at(0)); }
 POS_TEST_CHILD(hold_sysdef) { return testsupport::HoldFileExclusively(args.at(0)); }
 
 namespace {
@@ -126,6 +132,55 @@ TEST_F(OfficeStartUp, TheStartUpAsksAboutWorkLeftInDoubt) {
     prompts.verify();
     EXPECT_EQ(read("doubts.tvy"), "\r\n");
     office::ShutDown(st);
+}
+
+// A store laid before some of its indexes gets them at the office's start. A store another station holds
+// for a write is left for a later start without a word; a disk that is full is told in a box naming what
+// was not done, and the office goes on; the next start makes them.
+struct OlderStoreStartUp : OfficeStartUp, OtherStation {
+    bool HasLogNumberIndex() const {
+        db::Workspace ws;
+        db::Database d = ws.OpenDatabase(data + "/TACTION.mdb");
+        const bool has = store::FindIndex(d.TableDef("Transaction Log"), "Transaction Number") != nullptr;
+        d.Close();
+        return has;
+    }
+};
+
+TEST_F(OlderStoreStartUp, ALockedStoreWaitsForTheNextStartAFullDiskIsToldAndTheOfficeGoesOn) {
+    WithStore();
+    std::filesystem::remove(data + "/store.db");
+    testsupport::LayOlderStore(data);
+    ASSERT_FALSE(HasLogNumberIndex());
+
+    Hold("hold_store_for_write", data, "TACTION.mdb");
+    EXPECT_EQ(Start().outcome, office::StartOutcome::Running);
+    prompts.verify();
+    office::ShutDown(st);
+    LetGo();
+    db::ResetWaitBounds();
+    EXPECT_FALSE(HasLogNumberIndex());
+
+    {
+        testsupport::FullStoreDisk disk;
+        db::testing::ForgetIdleConnections();
+        disk.fill(true);
+        prompts.ExpectBox("The indexes the store's tables lack were not made: Not enough space on disk.\n\nThe back "
+                          "office goes on without them and tries again at its next start.")
+            .title(office::kMessageTitle)
+            .icon(ui::Icon::Exclamation);
+        EXPECT_EQ(Start().outcome, office::StartOutcome::Running);
+        prompts.verify();
+        disk.fill(false);
+        office::ShutDown(st);
+        db::testing::ForgetIdleConnections();
+    }
+    EXPECT_FALSE(HasLogNumberIndex());
+
+    EXPECT_EQ(Start().outcome, office::StartOutcome::Running);
+    prompts.verify();
+    office::ShutDown(st);
+    EXPECT_TRUE(HasLogNumberIndex());
 }
 
 TEST_F(OfficeStartUp, ASecondCopyIsRefusedBeforeAnythingIsReadOrWritten) {

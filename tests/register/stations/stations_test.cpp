@@ -2,6 +2,10 @@
 // every sale recorded once under its own number, the store's figures the sum of the sales, and no box.
 #include "tests/register/stations/stations.h"
 
+#include <poll.h>
+
+#include "tests/store/olderstore.h"
+
 namespace {
 
 using stationtest::Register;
@@ -21,11 +25,74 @@ int RecordSales(const std::vector<std::string>& args) {
     return 0;
 }
 
+// args: program folder, station name. Says "open", then on "go" sells until told "stop" (each sale
+// "sold"); then "done <sold> <recorded>", every box it was shown, and "end".
+int SellUntilStopped(const std::vector<std::string>& args) {
+    store::RegisterWithLayer();
+    Register reg(args.at(0), args.at(1));
+    if (!reg.Open()) return 2;
+    testsupport::ChildSay("open");
+    if (testsupport::ChildHear() != "go") return 3;
+    int sold = 0, recorded = 0;
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        if (::poll(&in, 1, 0) > 0) break;  // "stop"
+        ++sold;
+        if (reg.Sell()) ++recorded;
+        testsupport::ChildSay("sold");
+    }
+    testsupport::ChildSay("done " + std::to_string(sold) + " " + std::to_string(recorded));
+    for (const std::string& b : reg.Boxes()) testsupport::ChildSay(b);
+    testsupport::ChildSay("end");
+    return 0;
+}
+
 }  // namespace
 
 POS_TEST_CHILD(stations_seller) { return RecordSales(args); }
+POS_TEST_CHILD(stations_steady_seller) { return SellUntilStopped(args); }
 
 using Stations = stationtest::StoreOfStations;
+
+// The indexes a store laid before them lacks are made at the office's start, each under the store's write
+// lock for as long as the table takes (seconds on a large transaction log): a register selling meanwhile
+// waits for it and records every sale, without a box.
+TEST_F(Stations, ARegisterSellingWhileTheOfficeMakesTheMissingIndexesWaitsAndRecordsEverySale) {
+    if (testsupport::OnServerStore()) GTEST_SKIP() << "the older layout is laid on a store file";
+    fs::remove(data + "/store.db");
+    testsupport::LayOlderStore(data);
+    {
+        db::Workspace ws;
+        store::detail::FillNewStore(ws, data);
+        store::detail::FillSampleStore(ws, data);
+        db::Database log = ws.OpenDatabase(data + "/" + std::string(suite::fn::TransactionLog));
+        log.Execute("INSERT INTO [Transaction Log] ([Transaction Number], [Computer Name]) VALUES ('000001', 'S1')",
+                    db::dbFailOnError);
+        for (int i = 0; i < 19; ++i)  // 524,288 rows
+            log.Execute("INSERT INTO [Transaction Log] ([Transaction Number], [Computer Name]) "
+                        "SELECT [Transaction Number], [Computer Name] FROM [Transaction Log]",
+                        db::dbFailOnError);
+        log.Close();
+    }
+    const long logged = Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong();
+
+    testsupport::Child reg("stations_steady_seller", {ProgramFolder("station1"), "REG1"});
+    ASSERT_EQ(reg.readLine(60000), "open");
+    reg.writeLine("go");
+    ASSERT_EQ(reg.readLine(60000), "sold");
+    EXPECT_EQ(store::add_missing_indexes(data), 5);
+    ASSERT_EQ(reg.readLine(60000), "sold");  // one more after the indexes were made
+    reg.writeLine("stop");
+    std::string line;
+    while ((line = reg.readLine(60000)) == "sold") {
+    }
+    int sold = 0, recorded = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "done %d %d", &sold, &recorded), 2) << line;
+    EXPECT_EQ(recorded, sold);
+    EXPECT_EQ(reg.readLine(), "end");  // no box before it
+    EXPECT_EQ(reg.wait(), 0);
+    EXPECT_EQ(Value(suite::fn::TransactionLog, "SELECT COUNT(*) FROM [Transaction Log]").toLong(), logged + sold);
+}
 
 TEST_F(Stations, FourStationsRecordingFiftyFiveLineSalesEachRecordEverySaleOnceWithoutABox) {
     auto money = [this](std::string_view file, const std::string& sql, const std::vector<db::Variant>& values) {
