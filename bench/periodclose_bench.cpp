@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -92,11 +93,26 @@ OfficeState BenchState(const std::string& data, const std::string& root) {
     return st;
 }
 
-ui::ScriptedPrompts& BenchPrompts() {
-    static ui::ScriptedPrompts prompts([](const std::string& m) {
-        std::fprintf(stderr, "periodclose_bench: %s\n", m.c_str());
-        std::abort();
-    });
+// The script of every case; a box about to show with a read to run under it notes that moment first (the
+// question is up from then, as the real box is while the read runs).
+class Prompts : public ui::ScriptedPrompts {
+public:
+    Prompts()
+        : ScriptedPrompts([](const std::string& m) {
+              std::fprintf(stderr, "periodclose_bench: %s\n", m.c_str());
+              std::abort();
+          }) {}
+    std::optional<std::chrono::steady_clock::time_point> workAt;
+
+protected:
+    void workUnderBox(ui::WorkUnderBox& work) override {
+        workAt = std::chrono::steady_clock::now();
+        ScriptedPrompts::workUnderBox(work);
+    }
+};
+
+Prompts& BenchPrompts() {
+    static Prompts prompts;
     return prompts;
 }
 
@@ -164,11 +180,15 @@ void BM_ZeroLifeTotals(benchmark::State& state) {
         BenchPrompts()
             .ExpectBox("All life sales totals will be returned to zero.   Are you sure?")
             .answer(ui::vbYes)
-            .meanwhile([&] { toQuestion.push_back(benchstore::MsSince(t0)); });
+            .meanwhile([&] {
+                const auto at = BenchPrompts().workAt.value_or(std::chrono::steady_clock::now());
+                toQuestion.push_back(std::chrono::duration<double, std::milli>(at - t0).count());
+            });
         BenchPrompts().ExpectBox("Life Sales Totals Cleared.");
         std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark from here
         const long before = benchstore::ResidentKb();
         state.ResumeTiming();
+        BenchPrompts().workAt.reset();
         t0 = std::chrono::steady_clock::now();
         office::utilarray_Click(st, screen, 3);
         ms.push_back(benchstore::MsSince(t0));
