@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -388,13 +389,26 @@ bool TotalsReading::Begin(std::initializer_list<TotalsOf> tables) {
 
 bool TotalsReading::Finish() {
     if (!work_) return true;
-    suite::DbStepRule rule = ClearingRule(st_, TableOf(tables_.front().of).name, nullptr);
-    suite::DbStepRule::Form once;
-    once.tableLockOnly = true;  // a lock number too ends it: Retry would read the store as it stands now
-    rule.setForm(once);
-    const bool ok = rule.Step([&] { work_->Finish(); });
+    // A read that failed is told as an error that is no lock, with OK alone: read again, it would see the
+    // store as it stands now, not as it stood at the question.
+    const auto told = [&](const std::string& description, int number) {
+        release();
+        ui::Beep();
+        ui::MsgBox(suite::DbErrorText(description, "In Sub " + std::string(TableOf(tables_.front().of).name) +
+                                                       ".  ERROR: ",
+                                      number, true),
+                   suite::box::kNotice, suite::BoxTitle(st_));
+        return false;
+    };
+    try {
+        work_->Finish();
+    } catch (const rt::RuntimeError& e) {
+        return told(e.description(), e.number());
+    } catch (const std::bad_alloc& e) {
+        return told(rt::DescriptionOf(e), rt::err::kOutOfMemory);
+    }
     release();
-    return ok;
+    return true;
 }
 
 const TotalsRead& TotalsReading::of(TotalsOf table) const {

@@ -80,8 +80,8 @@ public:
 
     // Before the question. False when the tables could not be reached (the procedure's box shown).
     bool Begin(std::initializer_list<TotalsOf> tables);
-    // After the answer: the read ended. False when it failed (the procedure's box shown; never Retry: a read
-    // begun again would not see the store as it stood at the question).
+    // After the answer: the read ended. False when it failed (the procedure's box for an error that is no
+    // lock shown, OK alone: a read begun again would not see the store as it stood at the question).
     bool Finish();
     // The figures read of a table given to Begin.
     const TotalsRead& of(TotalsOf table) const;

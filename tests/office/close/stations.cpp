@@ -148,3 +148,6 @@ POS_TEST_CHILD(zero_other_register) {
     testsupport::ChildSay("done " + std::to_string(failed));
     return 0;
 }
+
+// A window of another office holding the products' table deny-read until told. args: the products.mdb path.
+POS_TEST_CHILD(zero_products_holder) { return testsupport::HoldTableDenyRead(args.at(0), "product1"); }

@@ -477,6 +477,40 @@ TEST_F(UtilitiesTest, LifeTotalsAreThoseAtTheQuestionWhileARegisterProcessSellsR
     EXPECT_EQ(field("customer.mdb", "customer", "Life Sales"), Money::fromRaw(25000));
 }
 
+// Another office takes the products' table for itself once the question is up, so that the read under
+// it fails: its box comes after the answer, with OK alone (read again, it would not see the store as it
+// stood at the question), and nothing is zeroed.
+class TableTakenUnderTheQuestion : public ui::test::PromptScript {
+public:
+    std::function<void()> take;
+
+protected:
+    void workUnderBox(ui::WorkUnderBox& work) override {
+        take();
+        ui::test::PromptScript::workUnderBox(work);
+    }
+};
+
+TEST_F(UtilitiesTest, AReadUnderTheQuestionThatFailsIsToldAndZeroesNothing) {
+    struct Holder : OtherStation {
+    } other;
+    TableTakenUnderTheQuestion asked;
+    asked.take = [&] { other.Hold("zero_products_holder", st.Station.DataPath, "products.mdb"); };
+    asked.ExpectBox("All life sales totals will be returned to zero.   Are you sure?").answer(ui::vbYes);
+    asked.ExpectBox("Couldn't lock table 'product1'; currently in use by user 'Admin' on machine 'another station'.\n"
+                    "In Sub ClearProducts.  ERROR:  3262)")
+        .title(office::kMessageTitle)
+        .buttons(ui::vbOKOnly)
+        .icon(ui::Icon::Information);
+    asked.ExpectBox(kUtilitiesNotCompleted).title("Zero Life Sales");
+    office::utilarray_Click(st, screen, 3);
+    asked.verify();
+    other.LetGo();
+    EXPECT_EQ(field("products.mdb", "product1", "Life Sales"), Money::fromWhole(7));
+    EXPECT_EQ(field("customer.mdb", "customer", "Life Sales"), Money::fromWhole(14));
+    EXPECT_FALSE(db::HoldsStoreFromOthers());
+}
+
 TEST_F(UtilitiesTest, TheExportOffersTheDaysFileNameInTheDataFolder) {
     rt::SetClock(rt::DateSerial(2005, 1, 3));
     prompts.ExpectSave().cancel();
