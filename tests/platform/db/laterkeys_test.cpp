@@ -89,6 +89,8 @@ TEST_F(LaterKeys, TheRowsComeInTheOrderOfAReadAtTheOpeningWithOrWithoutASort) {
         "SELECT [Customer Code], [Last Name] FROM [customer] ORDER BY [Last Name] DESC, [Balance]",
         "SELECT [Customer Code], [Balance] FROM [customer] WHERE [Balance] >= ?",
         "SELECT * FROM [customer] WHERE [Balance] >= ? ORDER BY [Customer Code] DESC",
+        // (the first keys by the index's walk, the rest by a sort of the table's keys)
+        "SELECT [Customer Code], [Last Name] FROM [customer] WHERE [Balance] >= ? ORDER BY [Customer Code]",
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
