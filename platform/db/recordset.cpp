@@ -695,7 +695,8 @@ void RecordsetImpl::keysTo(size_t n) {
     if (!later) return;
     takeInKeys();
     if (!later || keys.size() > n) return;
-    later->readOn(n, std::chrono::steady_clock::time_point::max());
+    // (a page ahead: a walk from row to row past the keys read reads on a page at a time, not a key)
+    later->readOn(std::max(n, keys.size() + kFirstKeys), std::chrono::steady_clock::time_point::max());
     takeInKeys();
 }
 
