@@ -132,9 +132,12 @@ inline constexpr int dbTypedByUser = 0x100000;
 // as they would for the whole read at the opening; the turns go on while a box or a window waits for a
 // person, so it is never held across that wait). Any write or transaction on this thread (BeginTrans, an
 // Execute, an Update or Delete of any recordset) reads every pending key first. A typed query's bounds
-// hold from its opening to its last key: its time and memory carry over the turns, and Esc stops the read
-// while the caller waits for it (a failed read fails each use that needs its keys, with its number).
-// Elsewhere (another kind of query, a store on a server, inside a transaction) it reads every key at once.
+// hold from its opening to its last key: its time and memory carry over the turns, and the stop check in
+// force where a use waits for the keys (QueryStopCheck) stops the read (a failed read fails each use that
+// needs its keys, with its number). A sort by an index's leading fields is read along the index (its first
+// rows at once), not by a sort of the table's keys (every row read before the first; about half the time
+// in all). Elsewhere (another kind of query, a store on a server, inside a transaction) it reads every key
+// at once.
 inline constexpr int dbKeysOnLaterTurns = 0x200000;
 inline constexpr std::chrono::milliseconds kKeysAtOpening{50};
 // Whether a key read of this thread (dbKeysOnLaterTurns) is still under way.
