@@ -41,6 +41,7 @@
 #include "platform/ui/prompts.h"
 #include "store/maker.h"
 #include "store/samplesettings.h"
+#include "store/startup.h"
 #include "tests/support/caption_walk.h"
 
 namespace windowscale {

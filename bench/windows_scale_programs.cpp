@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     windowscale::Folder folder(argc, argv, [&](const std::string& app) {
         windowscale::LaySmall(app, windowscale::ScaleArg(argc, argv, 0.02));
     });
-    store::RegisterWithLayer();
+    // Set up as the programs' main sets the suite up (the keys of a window's query read on idle turns).
+    store::SetUpSuite();
     const std::string app = folder.app;
     const std::string locks = folder.locks();
 #if WINDOWS_SCALE_PROGRAM == 1

@@ -111,7 +111,9 @@ void DataControl::Refresh() {
             // A query longer than a typed statement may be is refused before anything reads it.
             if (table.empty()) db::CheckTypedStatementLength(RecordSource);
             if (table.empty()) CheckQuery(db_, RecordSource);
-            rs = table.empty() ? db_.OpenRecordset(RecordSource, db::dbOpenDynaset, db::dbTypedByUser)
+            // A query's first rows show at once, the keys of the rest read on the window's later turns.
+            rs = table.empty() ? db_.OpenRecordset(RecordSource, db::dbOpenDynaset,
+                                                   db::dbTypedByUser | db::dbKeysOnLaterTurns)
                                : db_.OpenRecordset(table, db::dbOpenTable);
         }
     } catch (...) {

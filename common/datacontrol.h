@@ -13,7 +13,8 @@
 // they are read, through the field's index or a page at a time, whatever the table's size, and the
 // query text is checked as any other (CheckQuery). Any other source is query text that a user can view, save and edit:
 // it runs as one statement with db::dbTypedByUser (ATTACH, DETACH and PRAGMA refused), its rows editable
-// by key when it reads one table's rows as they stand, read-only otherwise.
+// by key when it reads one table's rows as they stand, read-only otherwise; a query of one table's rows
+// shows its first rows at once, the keys of the rest read on the window's later turns (db::dbKeysOnLaterTurns).
 #pragma once
 
 #include <memory>

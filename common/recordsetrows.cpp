@@ -129,6 +129,11 @@ int64_t RecordsetRows::CountNow() {
 }
 
 bool RecordsetRows::CountApart(std::function<void()> arrived) {
+    // A query whose keys are still read on later turns is counted once they are all there.
+    if (positional && rs_.Type() != db::dbOpenTable && rs_.KeysUnderWay()) {
+        rs_.WhenKeysRead(std::move(arrived));
+        return true;
+    }
     if (!positional || rs_.Type() != db::dbOpenTable) return false;
     try {
         if (const std::optional<int64_t> few = db::RowCount::Below(rs_, db::RowCount::ApartFrom())) {

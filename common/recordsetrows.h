@@ -75,7 +75,8 @@ public:
     int64_t CountNow() override;
     bool Positional() override { return positional; }
     // A table's rows are counted on a connection of their own (db::RowCount), unless they are fewer than
-    // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count.
+    // db::RowCount::ApartFrom(): those are counted at once, and Count() gives that count. A query whose
+    // keys are still read on later turns (db::dbKeysOnLaterTurns) is counted once they are all read.
     bool CountApart(std::function<void()> arrived) override;
     // Whether a count taken apart also finished marking positions in the order (db::RowCount::marked);
     // true when there is none.

@@ -1,6 +1,8 @@
 #include "office/documents/mail.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QPointer>
 
 #include "common/printsetup.h"
 #include "office/documents/addoff.h"
@@ -127,16 +129,35 @@ void mail::requery(int sort) {
     closeRows();
     try {
         customers_ = db::DBEngine::Workspaces(0).OpenDatabase(st_.Station.DataPath + "customer.mdb");
-        rs_ = customers_.OpenRecordset(sql, values, db::dbOpenSnapshot);
+        // The first labels show at once; the keys of the rest are read on the window's later turns, and
+        // the count of the labels is shown once they are all there: the rows the list holds.
+        rs_ = customers_.OpenRecordset(sql, values, db::dbOpenSnapshot, db::dbKeysOnLaterTurns);
         rows_ = std::make_unique<RecordsetRows>(rs_);
         grdDataGrid->setSource(rows_.get());
-        int64_t count = 0;
-        {
-            db::Recordset n = customers_.OpenRecordset("SELECT COUNT(*) FROM [Customer] WHERE ? = 0 OR [Sort Code] = ?",
-                                                       values, db::dbOpenSnapshot);
-            count = static_cast<int64_t>(n.Fields(0).Value().toDouble());
+        const int counting = ++counting_;
+        if (!rs_.KeysUnderWay()) {
+            showCount();
+            return;
         }
-        Label4->setText(QString::number(count));
+        Label4->clear();
+        const QPointer<mail> window(this);
+        rs_.WhenKeysRead([window, counting] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [window, counting] {
+                    if (window && window->counting_ == counting) window->showCount();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const rt::RuntimeError& e) {
+        ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
+        Label4->setText("0");
+    }
+}
+
+void mail::showCount() {
+    try {
+        Label4->setText(QString::number(rs_.isOpen() ? rs_.RecordCount() : 0));
     } catch (const rt::RuntimeError& e) {
         ui::MsgBox(e.description(), ui::vbOKOnly + ui::vbExclamation, suite::BoxTitle(st_));
         Label4->setText("0");

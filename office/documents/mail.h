@@ -1,5 +1,6 @@
 // The address labels window `mail` ("Print Address Labels"): every customer or those of one Sort Code, in
-// one of three orders, shown in a grid with their count; "&Print" puts them on sheets of 30 labels
+// one of three orders, shown in a grid (its first rows at once) with their count (once the list's keys
+// are all read, on the window's later turns); "&Print" puts them on sheets of 30 labels
 // (office/documents/addresslabels.h), "Align La&bels" opens the offsets window in its label mode. Opened
 // by the Utilities menu and the toolbar's "Mailing Labels" after the rights check:
 //
@@ -49,6 +50,9 @@ private:
     // The selection of the options and the Sort Code, in order `sort`.
     office::LabelSelection Selection(int sort) const;
     void closeRows();
+    // The count of the labels selected: the rows of the list, once its keys are all read.
+    void showCount();
+    int counting_ = 0;  // the list whose count is awaited
 
     OfficeState& st_;
     prn::Printer& printer_;

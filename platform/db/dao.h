@@ -50,7 +50,8 @@
 // Recordsets hold no SQLite statement between calls; table-type recordsets re-read by key; a query of one
 // table keeps the row ids of its rows and re-reads the current row (updatable as a dynaset, read-only as a
 // snapshot); other queries (joins, groups, DISTINCT) keep their rows, read-only. Thousands can stay open
-// and an idle one never blocks another station. A row's place kept across time (the current row, a
+// and an idle one never blocks another station (but for one whose keys are still read on the program's
+// later turns: dbKeysOnLaterTurns). A row's place kept across time (the current row, a
 // bookmark) names the row by its row id and its key (the table's primary key, else its first unique
 // index): once the table was replaced under it (TableReplacement), Edit, Update, Delete and a bookmark
 // find the row again by its key, or fail with 3167 when no row has it; never another row. A row of a table
@@ -121,6 +122,32 @@ inline constexpr int dbSeeChanges = 512;
 // columns is editable by row key, any other opens read-only; it runs under the bounds of query_bounds.h;
 // ATTACH, DETACH and PRAGMA are refused; a write the field cannot hold fails with 3421.
 inline constexpr int dbTypedByUser = 0x100000;
+// A window's query whose first rows are to show at once: a dynaset or snapshot of one table's rows on a
+// store file, opened outside a transaction, reads the keys of its first rows (a few hundred, or as many
+// as come in kKeysAtOpening) and reads the rest on the program's later turns (ReadKeysAWhile, which the
+// windows' thread calls when it is idle) or at once when a use needs them: RecordCount, MoveLast, a
+// move, position or bookmark past the keys read, a Find, Requery, an edit, an add or a delete. Its rows
+// are the query's rows as of its opening all the same, in the same order: the rest come from the same
+// statement, which holds the store's read until its last key (the other stations' commits wait for it,
+// as they would for the whole read at the opening; the turns go on while a box or a window waits for a
+// person, so it is never held across that wait). Any write or transaction on this thread (BeginTrans, an
+// Execute, an Update or Delete of any recordset) reads every pending key first. A typed query's bounds
+// hold from its opening to its last key: its time and memory carry over the turns, and the stop check in
+// force where a use waits for the keys (QueryStopCheck) stops the read (a failed read fails each use that
+// needs its keys, with its number). A sort by an index's leading fields is read along the index (its first
+// rows at once), not by a sort of the table's keys (every row read before the first; about half the time
+// in all). Elsewhere (another kind of query, a store on a server, inside a transaction) it reads every key
+// at once.
+inline constexpr int dbKeysOnLaterTurns = 0x200000;
+inline constexpr std::chrono::milliseconds kKeysAtOpening{50};
+// Whether a key read of this thread (dbKeysOnLaterTurns) is still under way.
+bool KeyReadsUnderWay();
+// Reads on the key reads of this thread for about `slice`, nothing while a statement of a typed run is
+// being stepped on the thread (the turn is then one its stop check gives); true while one is still under
+// way. A read that fails ends there and tells its error to the uses of its recordset.
+bool ReadKeysAWhile(std::chrono::milliseconds slice);
+// Reads every key read of this thread to its end (a failed one ends with its error kept as above).
+void FinishKeyReads();
 // DBEngine.Idle.
 inline constexpr int dbFreeLocks = 1;
 inline constexpr int dbRefreshCache = 8;
@@ -170,6 +197,10 @@ int64_t EngineSteps(const Recordset& rs, const std::function<void()>& read);
 // ends closes them: a test that runs one piece of work after another, each on a store of its own, sees
 // every file of the last one let go. Nothing happens while a database of the workspace is open.
 void ForgetIdleConnections();
+// How long a query opened with dbKeysOnLaterTurns reads keys at its opening after its first page of them
+// (kKeysAtOpening; zero: the first page alone), so that a test's read is under way whatever the machine's
+// speed. Gives the one before.
+std::chrono::milliseconds SetKeysAtOpening(std::chrono::milliseconds read);
 }  // namespace testing
 
 class Recordset {
@@ -262,6 +293,11 @@ public:
     Recordset Clone() const;
     // Re-runs the query (dynasets and snapshots take in others' changes); to the first record.
     void Requery();
+    // Opened with dbKeysOnLaterTurns: whether its keys are still being read, and `read` called once they
+    // all are (or the read failed), on this thread, from inside whatever call read the last of them (at
+    // once when none is under way). Another recordset over the same read (a Clone) is told as well.
+    bool KeysUnderWay() const;
+    void WhenKeysRead(std::function<void()> read);
 
     // Criteria as a WHERE clause body in the desktop dialect ("[Customer Code] = ?") with the values of
     // its parameters. With dbTypedByUser (criteria or values a user typed: a search) the find runs under

@@ -301,6 +301,7 @@ void StoreSnapshot::Place() {
 }
 
 void RestoreDatabase(std::string_view copy, std::string_view destination) {
+    FinishKeyReads();  // (a restore writes the store: the thread's key reads end first)
     Target from = FileTarget(copy);
     Target dst = FileTarget(destination);
     if (!from.folderExists || !dst.folderExists) throw rt::RuntimeError(rt::err::kPathNotFound);

@@ -372,6 +372,7 @@ std::optional<CommitDoubt> Workspace::CommitInDoubt() const {
 }
 
 void Workspace::CompactDatabase(std::string_view database) {
+    FinishKeyReads();  // (a compaction writes the store: the thread's key reads end first)
     detail::Compact(database);
 }
 

@@ -94,6 +94,7 @@ struct WorkspaceImpl {
 };
 
 class RecordsetImpl;
+struct KeyRead;
 
 struct DatabaseImpl : std::enable_shared_from_this<DatabaseImpl> {
     std::weak_ptr<WorkspaceImpl> ws;
@@ -341,6 +342,13 @@ public:
     std::shared_ptr<PositionMarks> startMarks(int64_t every, MarkQuery* query);
 
     std::vector<int64_t> keys;                   // dynaset
+    // A key read still under way (dbKeysOnLaterTurns), shared with the clones: `keys` and `prints` hold
+    // the first of its keys; the uses that need more take them in (takeInKeys) or read on (keysTo,
+    // needKeys: every key, the read's error thrown when it failed).
+    std::shared_ptr<KeyRead> later;
+    void takeInKeys();
+    void keysTo(size_t n);
+    void needKeys();
     // Dynaset of a table with a key: beside each row id, a print of the row's key as the list was read
     // (KeyPrint; kNoPrint where it is not known). Landing on a place whose row id now holds a row of
     // another key, or none (the table replaced, the row ids given again), finds every place's row again

@@ -70,6 +70,12 @@ TypedRun::TypedRun(StopOnly) : run_(tRun ? tRun : this), outer_(tRun) {
     tRun = this;
 }
 
+TypedRun::TypedRun(const Carried& carried) : TypedRun() {
+    if (run_ != this) return;
+    deadline_ = carried.deadline;
+    kept_ = carried.kept;
+}
+
 bool StoppableRead::Now() {
     const std::function<bool()>* check = QueryStopCheck::Current();
     return on_ && check && *check;

@@ -1,5 +1,8 @@
 // Recordsets: table-type over an index, dynasets by row id, snapshots with their rows.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -414,8 +417,18 @@ void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
         if (const int stop = run.stop()) Fail(stop);
 }
 
-// Dynaset and snapshot: how many records the recordset holds.
-size_t HeldCount(const RecordsetImpl& r) { return r.keyed ? r.keys.size() : r.snapshot().size(); }
+// Dynaset and snapshot: how many records the recordset holds (every key of a read still under way).
+size_t HeldCount(RecordsetImpl& r) {
+    r.needKeys();
+    return r.keyed ? r.keys.size() : r.snapshot().size();
+}
+
+// The same where only the records up to `n` are needed: the keys of a read still under way up to that
+// one (all of them when it has fewer), so that a record among the first is come to without the rest.
+size_t HeldTo(RecordsetImpl& r, size_t n) {
+    r.keysTo(n);
+    return r.keyed ? r.keys.size() : r.snapshot().size();
+}
 
 // A dynaset's place whose key is in no row of the table (found so by RefindPlaces): landing on it reads
 // nothing and finds the record deleted.
@@ -425,6 +438,7 @@ constexpr int64_t kGoneRowid = std::numeric_limits<int64_t>::min();
 // found in one walk through the table's keys (a Replace switch gives every row a new row id); a place
 // whose key is in no row takes kGoneRowid.
 void RefindPlaces(RecordsetImpl& r) {
+    r.needKeys();
     std::unordered_map<uint64_t, int64_t> now;
     {
         Stmt& st = r.prepared("keys", [&] {
@@ -498,7 +512,7 @@ void MoveToEnd(RecordsetImpl& r, bool last) {
         else if (!last) r.notePosition(0);
         return;
     }
-    size_t count = HeldCount(r);
+    size_t count = last ? HeldCount(r) : HeldTo(r, 0);
     if (count == 0) {
         r.bof = r.eof = true;
         return;
@@ -538,8 +552,8 @@ void Step(RecordsetImpl& r, bool forward) {
         LandAt(r, r.pos - 1);
         return;
     }
-    size_t count = HeldCount(r);
     size_t to = wasGone ? r.pos : r.pos + 1;
+    size_t count = HeldTo(r, to);
     if (to >= count) {
         r.pos = count;
         r.eof = true;
@@ -549,6 +563,144 @@ void Step(RecordsetImpl& r, bool forward) {
 }
 
 }  // namespace
+
+// ---- keys read on later turns --------------------------------------------------------------------------
+
+// A one-table query's keys read on after its opening (dbKeysOnLaterTurns): its key statement, stepped a
+// while at a time; every recordset over it (the one opened and its clones) takes in what it read.
+struct KeyRead {
+    std::shared_ptr<DatabaseImpl> db;  // (these two declared before the statement: they outlive it)
+    std::shared_ptr<Conn> conn;
+    std::unique_ptr<Stmt> st;
+    int keyColumn = 0;
+    std::vector<std::optional<FieldType>> idTypes;
+    bool typed = false;
+    TypedRun::Carried run;  // a typed query's deadline and the bytes its keys hold
+    std::vector<int64_t> keys;
+    std::vector<uint64_t> prints;
+    bool done = false;
+    std::exception_ptr error;
+    std::vector<std::function<void()>> whenRead;
+
+    ~KeyRead() {
+        if (st) st->reset();
+    }
+    // Reads on until more than `n` keys are held, `until` has come, or the last was read. A failure ends
+    // the read (the statement let go) and is thrown, and again by each later call.
+    void readOn(size_t n, std::chrono::steady_clock::time_point until);
+
+private:
+    void end();
+};
+
+namespace {
+
+// The key reads of this thread still under way (the uses of their recordsets read them on this thread).
+thread_local std::vector<std::weak_ptr<KeyRead>> tKeyReads;
+// The keys a query opened with dbKeysOnLaterTurns reads at its opening at the least (a grid's first pages),
+// and how long it reads on after them (testing::SetKeysAtOpening).
+constexpr size_t kFirstKeys = 256;
+std::atomic<std::chrono::milliseconds::rep> gKeysAtOpening{kKeysAtOpening.count()};
+// A key read stepping on this thread: a write its typed run's stop check lets run meanwhile does not
+// turn back to it.
+thread_local bool tReadingKeys = false;
+
+class ReadingKeys {
+public:
+    ReadingKeys() : outer_(tReadingKeys) { tReadingKeys = true; }
+    ~ReadingKeys() { tReadingKeys = outer_; }
+    ReadingKeys(const ReadingKeys&) = delete;
+    ReadingKeys& operator=(const ReadingKeys&) = delete;
+
+private:
+    bool outer_;
+};
+
+// Whether the read's connection is in the middle of a typed step that asked its stop check (the events
+// that check lets run may not use the connection: the read waits for a turn of its own).
+bool ConnectionStepping(const KeyRead& k) {
+    const auto* conn = k.db ? dynamic_cast<const SqliteConn*>(k.db->conn.get()) : nullptr;
+    return conn && conn->inStepCheck > 0;
+}
+
+std::vector<std::shared_ptr<KeyRead>> KeyReadsOfThread() {
+    std::vector<std::shared_ptr<KeyRead>> under;
+    std::vector<std::weak_ptr<KeyRead>> kept;
+    for (const std::weak_ptr<KeyRead>& w : tKeyReads)
+        if (std::shared_ptr<KeyRead> k = w.lock(); k && !k->done) {
+            under.push_back(k);
+            kept.push_back(w);
+        }
+    tKeyReads.swap(kept);
+    return under;
+}
+
+}  // namespace
+
+void KeyRead::end() {
+    done = true;
+    if (st) st->reset();
+    std::vector<std::function<void()>> told;
+    told.swap(whenRead);
+    for (const std::function<void()>& f : told) f();
+}
+
+void KeyRead::readOn(size_t n, std::chrono::steady_clock::time_point until) {
+    if (keys.size() > n) return;
+    if (error) std::rethrow_exception(error);
+    if (done) return;
+    ReadingKeys reading;
+    try {
+        // A typed query's run taken up again (inside a run already on the thread, that one's bounds hold).
+        std::optional<TypedRun> bounds;
+        if (typed) bounds.emplace(run);
+        {
+            StepsHeld held(*st);
+            std::vector<Variant> id(idTypes.size());
+            const int64_t perRow = int64_t(sizeof(int64_t)) + (id.empty() ? 0 : int64_t(sizeof(uint64_t)));
+            for (size_t i = 1; keys.size() <= n; ++i) {
+                if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+                if (!db->step(*st)) {
+                    if (bounds) run = bounds->carried();
+                    end();
+                    return;
+                }
+                keys.push_back(st->columnInt(keyColumn));
+                if (!id.empty()) {
+                    for (size_t j = 0; j < id.size(); ++j) id[j] = st->column(keyColumn + 1 + int(j), idTypes[j]);
+                    prints.push_back(KeyPrint(id));
+                }
+                if (bounds) KeepRow(*bounds, perRow, keys.size());
+            }
+        }
+        if (bounds) run = bounds->carried();
+    } catch (...) {
+        error = std::current_exception();
+        end();
+        throw;
+    }
+}
+
+void RecordsetImpl::takeInKeys() {
+    if (!later) return;
+    const KeyRead& k = *later;
+    if (keys.size() < k.keys.size()) keys.insert(keys.end(), k.keys.begin() + long(keys.size()), k.keys.end());
+    if (prints.size() < k.prints.size())
+        prints.insert(prints.end(), k.prints.begin() + long(prints.size()), k.prints.end());
+    // (a read that failed stays, to fail the uses that need more than it read)
+    if (k.done && !k.error) later.reset();
+}
+
+void RecordsetImpl::keysTo(size_t n) {
+    if (!later) return;
+    takeInKeys();
+    if (!later || keys.size() > n) return;
+    // (a page ahead: a walk from row to row past the keys read reads on a page at a time, not a key)
+    later->readOn(std::max(n, keys.size() + kFirstKeys), std::chrono::steady_clock::time_point::max());
+    takeInKeys();
+}
+
+void RecordsetImpl::needKeys() { keysTo(std::numeric_limits<size_t>::max() - 1); }
 
 Variant ConvertForField(const Variant& v, const FieldInfo& f) {
     if (v.IsNull() || !f.type) return v;
@@ -585,6 +737,7 @@ void RecordsetImpl::checkOpen() const {
 }
 
 void RecordsetImpl::release() {
+    later.reset();
     if (denyRead && db && db->lock) {
         db->lock->unlock(TableKey(table));
         NoteDenyRead(db->lockPath, table, -1);
@@ -688,9 +841,15 @@ void RecordsetImpl::openQuery(bool userTyped) {
         std::string keyColumns;
         for (size_t j = 0; j < idColumns.size(); ++j)
             keyColumns += ", " + Quote(idColumns[j]) + " AS \"~key" + std::to_string(j) + "\"";
+        // Keys read on later turns where asked: only on a store file, and outside a transaction (whose
+        // own rows another statement would not see, and whose writes must not wait for the read).
+        const bool onLaterTurns = (options & dbKeysOnLaterTurns) && dynamic_cast<SqliteConn*>(d.conn.get()) &&
+                                  !InAnyTransaction();
         std::optional<std::string> keySql = RowidsOnly(sqliteSql, underTheirNames, keyColumns);
         if (keySql) {
-            if (std::optional<std::string> sorted = SortedInsteadOfLookedUp(*d.conn, *t, *keySql)) keySql = sorted;
+            // (read later, the index's walk gives the first rows at once; the sort reads every row first)
+            if (!onLaterTurns)
+                if (std::optional<std::string> sorted = SortedInsteadOfLookedUp(*d.conn, *t, *keySql)) keySql = sorted;
         } else {
             keySql = RowidsInItsOrder(*d.conn, sqliteSql, underTheirNames, keyColumns);
         }
@@ -699,7 +858,40 @@ void RecordsetImpl::openQuery(bool userTyped) {
             keySql = WithRowid(sqliteSql, keyColumns);
             keyColumn = n;
         }
-        if (keySql) {
+        if (keySql && onLaterTurns) {
+            try {
+                // The first keys (those that come within kKeysAtOpening, and a page at the least) under the
+                // opening's run; the rest on later turns, from the same statement.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(gKeysAtOpening.load());
+                auto read = std::make_shared<KeyRead>();
+                read->db = db;
+                read->conn = d.conn;
+                read->st = d.make(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
+                read->st->bindAll(values);
+                read->keyColumn = keyColumn;
+                read->idTypes = idTypes;
+                read->typed = run.has_value();
+                if (run) read->run = run->carried();
+                read->readOn(kFirstKeys - 1, std::chrono::steady_clock::time_point::max());
+                read->readOn(std::numeric_limits<size_t>::max() - 1, until);
+                keys = read->keys;
+                prints = read->prints;
+                if (!read->done) {
+                    later = read;
+                    tKeyReads.push_back(read);
+                }
+                keyed = true;
+                updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
+                table = t->def.name;
+                first();
+                return;
+            } catch (const rt::RuntimeError& e) {
+                later.reset();
+                if (IsLockError(e.number()) || e.number() == err::kQueryTooLong || e.number() == err::kQueryStopped ||
+                    e.number() == err::kQueryTooLarge || e.number() == err::kQueryTooManyRows)
+                    throw;
+            }
+        } else if (keySql) {
             try {
                 Stmt& ks = d.prepare(*keySql, userTyped ? Scope::Mode::User : Scope::Mode::Code, readOnlySource);
                 Resetting keysDone(ks);
@@ -1240,8 +1432,8 @@ void RecordsetImpl::move(int64_t n) {
     }
     if (!onRow()) Fail(err::kNoCurrentRecord);
     if (type != dbOpenTable) {
-        size_t count = HeldCount(*this);
         int64_t to = int64_t(pos) + n - (gone && n > 0 ? 1 : 0);
+        size_t count = to < 0 ? HeldTo(*this, 0) : HeldTo(*this, size_t(to));
         deleted = false;
         gone = false;
         editMode = dbEditNone;
@@ -1755,7 +1947,7 @@ void RecordsetImpl::setAbsolutePosition(int64_t p) {
         notePosition(p);
         return;
     }
-    if (size_t(p) >= HeldCount(*this)) Fail(err::kInvalidArgument);
+    if (size_t(p) >= HeldTo(*this, size_t(p))) Fail(err::kInvalidArgument);
     LandAt(*this, size_t(p));
 }
 
@@ -1915,6 +2107,7 @@ void RecordsetImpl::gotoBookmark(const std::string& b) {
     }
     // Its place in the list: the row id with the print of the bookmark's key, or (its row found again by
     // its key since) that print alone.
+    needKeys();
     const uint64_t print = id && !prints.empty() ? KeyPrint(*id) : kNoPrint;
     size_t at = keys.size();
     for (size_t i = 0; i < keys.size() && at == keys.size(); ++i)
@@ -1969,6 +2162,7 @@ void RecordsetImpl::takeQuery(RecordsetImpl& from) {
     columnsSql = std::move(from.columnsSql);
     keys = std::move(from.keys);
     prints = std::move(from.prints);
+    later = std::move(from.later);
     rows = std::move(from.rows);
     ran = std::move(from.ran);
     ranOn = from.ranOn;
@@ -2064,6 +2258,8 @@ void RecordsetImpl::update() {
 void RecordsetImpl::updateRow() {
     checkOpen();
     if (editMode == dbEditNone) Fail(err::kUpdateWithoutEdit);
+    // A write comes after every key of the rows as of the opening (a row it adds is one more after them).
+    needKeys();
     std::vector<size_t> cols;
     for (size_t i = 0; i < fields.size(); ++i)
         if (dirty[i]) cols.push_back(i);
@@ -2376,6 +2572,7 @@ void RecordsetImpl::cancelUpdate() {
 void RecordsetImpl::remove() {
     checkOpen();
     if (!updatable) Fail(err::kReadOnly);
+    needKeys();
     needRow();
     editMode = dbEditNone;
     const bool byValues = namedByValues();
@@ -2501,6 +2698,52 @@ struct HeldRead::Held {
     sqlite3_stmt* st = nullptr;
     ~Held() { sqlite3_finalize(st); }
 };
+
+bool KeyReadsUnderWay() { return !detail::KeyReadsOfThread().empty(); }
+
+namespace testing {
+std::chrono::milliseconds SetKeysAtOpening(std::chrono::milliseconds read) {
+    return std::chrono::milliseconds(detail::gKeysAtOpening.exchange(read.count()));
+}
+}  // namespace testing
+
+bool ReadKeysAWhile(std::chrono::milliseconds slice) {
+    if (detail::tReadingKeys) return KeyReadsUnderWay();
+    const auto until = std::chrono::steady_clock::now() + slice;
+    for (const std::shared_ptr<detail::KeyRead>& k : detail::KeyReadsOfThread()) {
+        if (std::chrono::steady_clock::now() >= until) break;
+        if (detail::ConnectionStepping(*k)) continue;
+        try {
+            k->readOn(std::numeric_limits<size_t>::max() - 1, until);
+        } catch (...) {
+            // Kept with the read: each use of its recordset that needs its keys fails with it.
+        }
+    }
+    return KeyReadsUnderWay();
+}
+
+void FinishKeyReads() {
+    if (detail::tReadingKeys) return;
+    for (const std::shared_ptr<detail::KeyRead>& k : detail::KeyReadsOfThread()) {
+        if (detail::ConnectionStepping(*k)) continue;
+        try {
+            k->readOn(std::numeric_limits<size_t>::max() - 1, std::chrono::steady_clock::time_point::max());
+        } catch (...) {
+            // As above.
+        }
+    }
+}
+
+bool Recordset::KeysUnderWay() const {
+    const detail::RecordsetImpl& r = impl();
+    return r.later && !r.later->done;
+}
+
+void Recordset::WhenKeysRead(std::function<void()> read) {
+    detail::RecordsetImpl& r = impl();
+    if (r.later && !r.later->done) r.later->whenRead.push_back(std::move(read));
+    else read();
+}
 
 HeldRead::HeldRead(const Recordset& rs) {
     detail::RecordsetImpl& r = rs.impl();

@@ -313,6 +313,9 @@ private:
 };
 
 bool SqliteStmt::step(LockUse use) {
+    // A write comes after the rows the thread's queries hold as of their opening (and would otherwise
+    // wait for their reads' lock on the store).
+    if (use != LockUse::Read) FinishKeyReads();
     conn_->mayUse();
     conn_->scope = &scope_;
     conn_->setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
@@ -761,6 +764,7 @@ void SqliteConn::clearLeftSuperJournals() noexcept {
 }
 
 void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {
+    if (use != LockUse::Read) FinishKeyReads();
     mayUse();
     setDeadline(use == LockUse::Begin ? BeginWait() : StatementWait());
     Scope* saved = scope;
@@ -776,6 +780,7 @@ void SqliteConn::execKept(sqlite3_stmt*& st, const char* sql, LockUse use) {
 }
 
 void SqliteConn::exec(const std::string& sql, LockUse use, std::chrono::milliseconds bound) {
+    if (use != LockUse::Read) FinishKeyReads();
     mayUse();
     setDeadline(bound.count() ? bound : (use == LockUse::Begin ? BeginWait() : StatementWait()));
     Scope* saved = scope;

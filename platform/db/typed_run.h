@@ -22,6 +22,13 @@ public:
     // A run that only the stop check ends (3059), with no time or memory bound (StoppableRead).
     struct StopOnly {};
     explicit TypedRun(StopOnly);
+    // A run taken up again on a later turn (a query's keys read on after its opening): the deadline and
+    // the bytes kept that it had when it was put down. The stop check is the one in force now.
+    struct Carried {
+        std::chrono::steady_clock::time_point deadline;
+        int64_t kept = 0;
+    };
+    explicit TypedRun(const Carried& carried);
     ~TypedRun();
     TypedRun(const TypedRun&) = delete;
     TypedRun& operator=(const TypedRun&) = delete;
@@ -36,6 +43,8 @@ public:
     int stopped() const { return shared().stopped_; }
     // The time left, zero once past.
     std::chrono::milliseconds left() const;
+    // What a later turn takes the run up again with.
+    Carried carried() const { return Carried{shared().deadline_, shared().kept_}; }
     // `bytes` more kept by the rows read: past the memory bound (with what the engine holds for the run)
     // 3714 is thrown.
     void keep(int64_t bytes);

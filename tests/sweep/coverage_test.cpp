@@ -66,9 +66,9 @@ TEST(Coverage, EveryWriteOfTheStoreIsReachedByAFlowOfTheStationsSweep) {
 // changes more than one row, or adds a row or to a figure: it runs in one transaction.
 const std::map<std::string, std::string>& WritesAllowedOutsideATransaction() {
     static const std::map<std::string, std::string> allowed = {
-        {"common/recordsetrows.cpp:193",
+        {"common/recordsetrows.cpp:198",
          "one cell of one grid row set to the value typed: done twice, the row holds the same value"},
-        {"common/recordsetrows.cpp:262",
+        {"common/recordsetrows.cpp:267",
          "one grid row deleted by its bookmark: done twice, the second finds it gone (told), never another row"},
         {"integrator/comparerun.cpp:212", "empties the run's own scratch table before the run fills it: done twice, as empty"},
         {"integrator/qtyrun.cpp:70", "empties the run's own scratch table before the run fills it: done twice, as empty"},

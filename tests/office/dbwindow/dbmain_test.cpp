@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -423,6 +425,39 @@ TEST_F(GridTest, TheStatusBarFollowsTheRowReachedByTheBarAndTheKeysAcrossPagesAn
     const auto place = std::find(now.begin(), now.end(), "0000-FIRST") - now.begin();
     ASSERT_LT(place, static_cast<long>(now.size()));
     EXPECT_EQ(w->StatusBar1->panelText(1), "Row:   " + std::to_string(place + 1));
+    w->Form_Unload();
+}
+
+// A typed query of one table's rows shows its first page at once; the keys of the rest are read on the
+// window's idle turns (the suite's start-up sets them going), and the grid then takes in their count.
+TEST_F(GridTest, ATypedQuerysFirstRowsShowAtOnceAndItsCountComesOnTheWindowsIdleTurns) {
+    AddProducts(1000, 700000);
+    struct FirstPageOnly {
+        std::chrono::milliseconds before = db::testing::SetKeysAtOpening(std::chrono::milliseconds(0));
+        ~FirstPageOnly() { db::testing::SetKeysAtOpening(before); }
+    } firstPage;
+    auto w = Open(0);
+    w->resize(800, 500);
+    w->show();
+    ui::DoEvents();
+    w->Data1.RecordSource = "SELECT [Product Code] FROM [Product1] WHERE [Product Code] LIKE '7?????" "'";  // (no trigraph)
+    w->Data1.Refresh();
+    ui::BoundGrid& g = *w->TDBGrid1;
+    g.setSource(&w->Data1.Rows());
+    ui::DoEvents();
+    EXPECT_TRUE(w->Data1.Recordset().KeysUnderWay());
+    ASSERT_EQ(g.model()->rowCount(), ui::kGridPageRows + 1);
+    EXPECT_EQ(g.cellText(0, 0), "700000");
+    // The window's event loop, waiting for events as a person's window does: its idle turns read the keys.
+    QEventLoop loop;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g.model()->rowCount() == ui::kGridPageRows + 1 && std::chrono::steady_clock::now() < until) {
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_FALSE(w->Data1.Recordset().KeysUnderWay());
+    EXPECT_EQ(g.model()->rowCount(), 1000 + 1);
+    EXPECT_EQ(g.cellText(999, 0), "700999");
     w->Form_Unload();
 }
 

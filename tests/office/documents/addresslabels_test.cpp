@@ -1,5 +1,8 @@
 // Customer address labels: the lines of a label, the sheet of 30 with its offsets and fonts, the
 // selection by Sort Code, and the window's count, print and alignment.
+#include <QCoreApplication>
+#include <chrono>
+
 #include "office/documents/addoff.h"
 #include "office/documents/addresslabels.h"
 #include "office/documents/mail.h"
@@ -152,6 +155,23 @@ TEST_F(AddressLabelsTest, LabelsReadForwardFromTheStorePrintAsTheListsRowsDo) {
     db::Database d = database("customer.mdb");
     EXPECT_FALSE(office::PrintLabels(st, printer, d, {true, "NONE", office::LabelOrder::LastName}));
     EXPECT_TRUE(recording->jobs.empty());
+}
+
+// Among many customers the first labels show at once, the count once the list's keys are all read (on
+// the window's idle turns; read to their end here as those turns would), the labels in their order.
+TEST_F(AddressLabelsTest, TheCountOfManyLabelsComesOnceTheListsKeysAreRead) {
+    for (int i = 0; i < 1000; ++i) add("C" + std::to_string(1000 + i), "Name" + std::to_string(1999 - i));
+    struct FirstPageOnly {
+        std::chrono::milliseconds before = db::testing::SetKeysAtOpening(std::chrono::milliseconds(0));
+        ~FirstPageOnly() { db::testing::SetKeysAtOpening(before); }
+    } firstPage;
+    mail w(st, printer);
+    w.Form_Load();
+    EXPECT_EQ(w.Label4->text().toStdString(), "");
+    EXPECT_EQ(w.grdDataGrid->cellText(0, 0), "C1999");
+    db::FinishKeyReads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Label4->text().toStdString(), "1000");
 }
 
 TEST_F(AddressLabelsTest, TheWindowCountsTheSelectionPrintsAndAlignsTheLabels) {
