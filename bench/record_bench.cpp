@@ -14,6 +14,8 @@
 // and "keyboard_ratio" counters are the registers' medians over its own, "touch_cpu_ratio" and
 // "keyboard_cpu_ratio" their CPU medians over its own.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/record_bench
+// Instructions per sale: valgrind --tool=callgrind with --toggle-collect='Tender::command1_Click()' and
+// --benchmark_filter=build:0, or --toggle-collect='*::BareSale(*' and --benchmark_filter=Bare; each divided by 30.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -196,38 +198,84 @@ constexpr std::pair<int, double> kSaleTotals[] = {
     {1, 12.5}, {13, 12.5}, {25, 12.5}, {50, 1}, {54, 12.5}, {75, 1}, {79, 12.5}, {100, 1}, {104, 12.5},
 };
 
+// The statements of the baseline, prepared once.
+struct BareStatements {
+    sqlite3* h = nullptr;
+    sqlite3_stmt* sold = nullptr;
+    sqlite3_stmt* stock = nullptr;
+    sqlite3_stmt* taxRow = nullptr;
+    sqlite3_stmt* totals = nullptr;
+    sqlite3_stmt* log = nullptr;
+    sqlite3_stmt* drawer = nullptr;
+};
+
+void Run(sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "record_bench: %s\n", sqlite3_sql(st));
+        std::exit(1);
+    }
+    sqlite3_reset(st);
+}
+
+// One sale of the baseline, from its number file to its note emptied: a function of its own, so that a
+// profiler can count it apart (callgrind's --toggle-collect='*::BareSale(*').
+[[gnu::noinline]] void BareSale(const BareStatements& s, const std::string& trans, const std::string& numberFile,
+                                const std::string& noteFile) {
+    WriteSynced(numberFile, trans);
+    WriteSynced(noteFile, "T" + trans + "\r\n");
+    Exec(s.h, "BEGIN IMMEDIATE");
+    for (int i = 0; i < 5; ++i) {
+        const std::string code = "B" + std::to_string(i);
+        sqlite3_bind_text(s.sold, 1, "2026-12-14", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s.sold, 2, trans.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s.sold, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+        Run(s.sold);
+        sqlite3_bind_text(s.stock, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        Run(s.stock);
+        sqlite3_bind_text(s.taxRow, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s.taxRow, 2, "2026-12-14", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s.taxRow, 3, trans.c_str(), -1, SQLITE_TRANSIENT);
+        Run(s.taxRow);
+    }
+    for (const auto& [row, amount] : kSaleTotals) {
+        sqlite3_bind_double(s.totals, 1, amount);
+        sqlite3_bind_int(s.totals, 2, row);
+        Run(s.totals);
+    }
+    sqlite3_bind_text(s.log, 1, trans.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.log, 2, "2026-12-14", -1, SQLITE_STATIC);
+    Run(s.log);
+    Run(s.drawer);
+    Exec(s.h, "COMMIT");
+    if (::truncate(noteFile.c_str(), 0) != 0) std::perror(noteFile.c_str());
+}
+
 void BM_BareSale5(benchmark::State& state) {
     benchstore::DataFolderStore& store = Store();
-    sqlite3* h = nullptr;
+    BareStatements s;
+    sqlite3*& h = s.h;
     sqlite3_open_v2((store.data + "/store.db").c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
     db::PrepareConnection(h);
     Exec(h, "PRAGMA journal_mode=DELETE");
     Exec(h, "PRAGMA synchronous=FULL");
-    sqlite3_stmt* sold = benchstore::Prepare(
+    s.sold = benchstore::Prepare(
         h, "UPDATE product1 SET \"Date of Last Sale\" = ?1, \"Last Transaction\" = ?2, \"Day Qty\" = \"Day Qty\" + 1, "
            "\"Month Qty\" = \"Month Qty\" + 1, \"Year Qty\" = \"Year Qty\" + 1, \"Life Qty\" = \"Life Qty\" + 1, "
            "\"Day Sales\" = \"Day Sales\" + 2.5, \"Month Sales\" = \"Month Sales\" + 2.5, "
            "\"Year Sales\" = \"Year Sales\" + 2.5, \"Life Sales\" = \"Life Sales\" + 2.5 WHERE \"Product Code\" = ?3");
-    sqlite3_stmt* stock = benchstore::Prepare(
+    s.stock = benchstore::Prepare(
         h, "UPDATE product1 SET \"Inventory Qty\" = \"Inventory Qty\" - 1 WHERE \"Product Code\" = ?1");
-    sqlite3_stmt* taxRow = benchstore::Prepare(
+    s.taxRow = benchstore::Prepare(
         h, "INSERT INTO taxexempt (\"Customer Code\", \"Last Name\", \"First Name\", \"Tax Number\", \"Product Code\", "
            "\"Description\", \"Quantity\", \"Amount\", \"Transaction Date\", \"Transaction Number\", \"Tax Code\") "
            "VALUES ('', '', '', '', ?1, 'Product', 1, 2.5, ?2, ?3, 'TE')");
-    sqlite3_stmt* totals = benchstore::Prepare(h, "UPDATE sales SET \"Current\" = \"Current\" + ?1 WHERE \"Record\" = ?2");
-    sqlite3_stmt* log = benchstore::Prepare(
+    s.totals = benchstore::Prepare(h, "UPDATE sales SET \"Current\" = \"Current\" + ?1 WHERE \"Record\" = ?2");
+    s.log = benchstore::Prepare(
         h, "INSERT INTO \"Transaction Log\" (\"Transaction Number\", \"Transaction Date\", \"Transaction Time\", "
            "\"Transaction Total\", \"Sales Total\", \"Product Sales\", \"Customer Code\", \"Cashier ID\", "
            "\"Computer Name\") VALUES (?1, ?2, '13:40:30', 12.5, 12.5, 12.5, '', 'CASH', 'BENCH')");
-    sqlite3_stmt* drawer =
+    s.drawer =
         benchstore::Prepare(h, "UPDATE Drawers SET \"Cash\" = \"Cash\" + 12.5 WHERE \"Computer Name\" = 'BENCH'");
-    auto run = [](sqlite3_stmt* st) {
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            std::fprintf(stderr, "record_bench: %s\n", sqlite3_sql(st));
-            std::exit(1);
-        }
-        sqlite3_reset(st);
-    };
     const std::string numberFile = store.data + "/BARE.TVY", noteFile = store.data + "/BARE-NOTE.TVY";
     int number = 900000;
     std::vector<double> ms, cpu;
@@ -235,37 +283,11 @@ void BM_BareSale5(benchmark::State& state) {
         const std::string trans = benchstore::ReceiptNumber(number++);
         const double c0 = ProcessCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
-        WriteSynced(numberFile, trans);
-        WriteSynced(noteFile, "T" + trans + "\r\n");
-        Exec(h, "BEGIN IMMEDIATE");
-        for (int i = 0; i < 5; ++i) {
-            const std::string code = "B" + std::to_string(i);
-            sqlite3_bind_text(sold, 1, "2026-12-14", -1, SQLITE_STATIC);
-            sqlite3_bind_text(sold, 2, trans.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(sold, 3, code.c_str(), -1, SQLITE_TRANSIENT);
-            run(sold);
-            sqlite3_bind_text(stock, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-            run(stock);
-            sqlite3_bind_text(taxRow, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(taxRow, 2, "2026-12-14", -1, SQLITE_STATIC);
-            sqlite3_bind_text(taxRow, 3, trans.c_str(), -1, SQLITE_TRANSIENT);
-            run(taxRow);
-        }
-        for (const auto& [row, amount] : kSaleTotals) {
-            sqlite3_bind_double(totals, 1, amount);
-            sqlite3_bind_int(totals, 2, row);
-            run(totals);
-        }
-        sqlite3_bind_text(log, 1, trans.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(log, 2, "2026-12-14", -1, SQLITE_STATIC);
-        run(log);
-        run(drawer);
-        Exec(h, "COMMIT");
-        if (::truncate(noteFile.c_str(), 0) != 0) std::perror(noteFile.c_str());
+        BareSale(s, trans, numberFile, noteFile);
         ms.push_back(benchstore::MsSince(t0));
         cpu.push_back(ProcessCpuMs() - c0);
     }
-    for (sqlite3_stmt* st : {sold, stock, taxRow, totals, log, drawer}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {s.sold, s.stock, s.taxRow, s.totals, s.log, s.drawer}) sqlite3_finalize(st);
     sqlite3_close(h);
     benchstore::ReportMedian(state, ms);
     const double bare = state.counters["median_ms"];

@@ -9,9 +9,11 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -2152,11 +2154,60 @@ std::string TranslateSql(std::string_view sql) {
     return TranslateSql(sql, parameters);
 }
 
+namespace {
+
+// The code runs the same few texts over and over (a sale's writes and reads, at every sale), and the
+// parse is a good part of running a short statement: a short text's translation is kept by the text,
+// on which alone it depends. Past a bound every kept translation is let go at once. A text that does not
+// translate is kept nowhere: it is parsed, and refused, every time.
+class KeptTranslations {
+public:
+    template <class Translate>
+    std::string get(char kind, std::string_view text, int& parameters, const Translate& translate) {
+        if (text.size() > kLongestKept) return translate(parameters);
+        std::string key;
+        key.reserve(text.size() + 1);
+        key += kind;
+        key += text;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (const auto it = kept_.find(key); it != kept_.end()) {
+                parameters = it->second.parameters;
+                return it->second.text;
+            }
+        }
+        std::string out = translate(parameters);
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (kept_.size() >= kMostKept) kept_.clear();
+        kept_.emplace(std::move(key), Translation{out, parameters});
+        return out;
+    }
+
+private:
+    static constexpr size_t kLongestKept = 4096;
+    static constexpr size_t kMostKept = 1024;
+    struct Translation {
+        std::string text;
+        int parameters;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Translation> kept_;
+};
+
+KeptTranslations& Translations() {
+    static KeptTranslations kept;
+    return kept;
+}
+
+}  // namespace
+
 std::string TranslateSql(std::string_view sql, int& parameters) {
-    Parser p(sql);
-    std::string out = p.Statement();
-    parameters = p.parameters();
-    return out;
+    return Translations().get('s', sql, parameters, [&](int& count) {
+        Parser p(sql);
+        std::string out = p.Statement();
+        count = p.parameters();
+        return out;
+    });
 }
 
 ServerSql TranslateSql(std::string_view engineSql, Dialect target, const ServerNames& names) {
@@ -2206,10 +2257,12 @@ std::string TranslateCriteria(std::string_view criteria) {
 }
 
 std::string TranslateCriteria(std::string_view criteria, int& parameters) {
-    Parser p(criteria);
-    std::string out = p.Criteria();
-    parameters = p.parameters();
-    return out;
+    return Translations().get('c', criteria, parameters, [&](int& count) {
+        Parser p(criteria);
+        std::string out = p.Criteria();
+        count = p.parameters();
+        return out;
+    });
 }
 
 }  // namespace db

@@ -525,11 +525,12 @@ std::string IndexProblem(const FileHandle& x) {
         return "it holds " + std::to_string(size) + " bytes where a journal index holds " + std::to_string(kIndexRecords * 4);
     std::string records(static_cast<size_t>(size), '\0');
     if (x.readAt(0, records.data(), records.size()) != records.size()) return "it could not be read whole";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
     for (int r = 0; r < kIndexRecords; ++r) {
-        int32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) |
-                                     static_cast<unsigned char>(records[static_cast<size_t>(r * 4 + i)]));
+        // Little-endian, as the compiler reads it in one load.
+        const unsigned char* b = bytes + static_cast<size_t>(r) * 4;
+        const auto v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
         if (v < -1) return "its record " + std::to_string(r + 1) + " holds " + std::to_string(v);
     }
     return {};

@@ -1,7 +1,9 @@
 #include "register/tender/sales.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "common/fieldhelpers.h"
 #include "common/filenames.h"
@@ -31,6 +33,13 @@ std::string OpenSalesFailureText(const std::string& description, int number) {
 Money ProductSalesOf(const TransTotalsRecord& t) {
     return t.SaleTotal - t.ServiceSales - t.RentalSales - t.PaymentsTotal - t.GiftCertSales - t.SpecialCharges;
 }
+
+// Eight rows of the sales table written by their keys in one statement: each key with its figure, then
+// the keys again.
+constexpr size_t kSalesRowsAWrite = 8;
+constexpr const char* kWriteSalesRows =
+    "UPDATE [sales] SET [Current] = Switch([Record] = ?, ?, [Record] = ?, ?, [Record] = ?, ?, [Record] = ?, ?, "
+    "[Record] = ?, ?, [Record] = ?, ?, [Record] = ?, ?, [Record] = ?, ?) WHERE [Record] IN (?, ?, ?, ?, ?, ?, ?, ?)";
 
 constexpr int kBlocks[] = {SalesRow::DayItems, SalesRow::MonthItems, SalesRow::YearItems};
 constexpr int kTenderBlocks[] = {SalesRow::DayTenders, SalesRow::MonthTenders, SalesRow::YearTenders};
@@ -132,18 +141,27 @@ void getsales(RegisterState& st, SalesTotalsArray& totals, suite::PostingNotes& 
 
 void savesales(RegisterState& st, const SalesTotalsArray& totals, suite::PostingNotes& notes,
                const StoredSales* stored) {
-    db::Recordset& rs = st.DbHandles.Sales;
+    db::Database& sales = st.DbHandles.SalesDb;
     DbStepRule rule(st, "  (savesales)", "In Sub savesales.  ERROR: ", &notes);
-    for (int r = 1; r <= SalesRow::Last; ++r) {
-        // Most figures a sale leaves as they were: a row already holding its total is not written again.
-        if (stored && stored->held[r] && stored->amount[r] == totals[r]) continue;
+    // Most figures a sale leaves as they were: a row already holding its total is not written again.
+    std::vector<int> rows;
+    for (int r = 1; r <= SalesRow::Last; ++r)
+        if (!(stored && stored->held[r] && stored->amount[r] == totals[r])) rows.push_back(r);
+    // The rows by their keys, on the table this station holds deny-read, a few in each statement (no row
+    // read first: each figure is what the caller read in this transaction and changed). A short last
+    // group names its last row again in the places left. A row gone is 3021.
+    for (size_t from = 0; from < rows.size(); from += kSalesRowsAWrite) {
+        const size_t count = std::min(kSalesRowsAWrite, rows.size() - from);
+        std::vector<db::Variant> values;
+        for (size_t k = 0; k < kSalesRowsAWrite; ++k) {
+            const int r = rows[from + std::min(k, count - 1)];
+            values.push_back(db::Variant(static_cast<int16_t>(r)));
+            values.push_back(db::Variant(totals[r]));
+        }
+        for (size_t k = 0; k < kSalesRowsAWrite; ++k) values.push_back(values[2 * k]);
         if (!rule.Step([&] {
-                if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-                rs.SeekRow("=", {db::Variant(static_cast<int16_t>(r))});
-                if (rs.NoMatch()) db::Fail(db::err::kNoCurrentRecord);
-                rs.Edit();
-                rs.Fields("Current").setValue(totals[r]);
-                rs.Update();
+                sales.Execute(kWriteSalesRows, values);
+                if (static_cast<size_t>(sales.RecordsAffected()) != count) db::Fail(db::err::kNoCurrentRecord);
             })) {
             FailPosting(st);
             return;

@@ -524,6 +524,29 @@ TEST(SqlTranslate, Refusals) {
     }
 }
 
+// A translation is kept by its text: asked again, the same text and count come back; the same text read as
+// criteria and as a statement is each read as asked; a text refused is refused again, not kept.
+TEST(SqlTranslate, ATextAskedAgainGetsTheSameAnswer) {
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        int n = -1;
+        EXPECT_EQ(db::TranslateSql("UPDATE [sales] SET [Current] = Switch([Record] = ?, ?) WHERE [Record] IN (?)", n),
+                  "UPDATE [sales] SET [Current] = CASE WHEN [Record] = ? THEN ? END WHERE [Record] IN (?)");
+        EXPECT_EQ(n, 3);
+        n = -1;
+        EXPECT_EQ(db::TranslateCriteria("[Record] = ?", n), "[Record] = ?");
+        EXPECT_EQ(n, 1);
+        for (const char* refused : {"[Record] = ?", "SELECT * FROM [Vendors] WHERE [Vendor] = ABC Company"}) {
+            try {
+                db::TranslateSql(refused);
+                ADD_FAILURE() << "accepted: " << refused;
+            } catch (const rt::RuntimeError& e) {
+                EXPECT_NE(e.number(), 0) << refused;
+            }
+        }
+    }
+}
+
 TEST(SqlTranslate, SyntaxErrorNamesTheExpression) {
     try {
         db::TranslateSql("SELECT * FROM [Vendors] WHERE [Vendor] = ABC Company");
