@@ -2158,13 +2158,14 @@ namespace {
 
 // The code runs the same few texts over and over (a sale's writes and reads, at every sale), and the
 // parse is a good part of running a short statement: a short text's translation is kept by the text,
-// on which alone it depends. Past a bound every kept translation is let go at once. A text that does not
-// translate is kept nowhere: it is parsed, and refused, every time.
+// on which alone it depends. A text with a date between #s is never kept: a date typed without its year
+// reads as the year of the day it is read, and the clock moves on. Past a bound every kept translation is
+// let go at once. A text that does not translate is kept nowhere: it is parsed, and refused, every time.
 class KeptTranslations {
 public:
     template <class Translate>
     std::string get(char kind, std::string_view text, int& parameters, const Translate& translate) {
-        if (text.size() > kLongestKept) return translate(parameters);
+        if (text.size() > kLongestKept || text.find('#') != std::string_view::npos) return translate(parameters);
         std::string key;
         key.reserve(text.size() + 1);
         key += kind;

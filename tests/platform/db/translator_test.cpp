@@ -536,6 +536,11 @@ TEST(SqlTranslate, ATextAskedAgainGetsTheSameAnswer) {
         n = -1;
         EXPECT_EQ(db::TranslateCriteria("[Record] = ?", n), "[Record] = ?");
         EXPECT_EQ(n, 1);
+        // A date typed without its year is of the year the text is read in.
+        rt::SetClock(rt::MakeDate(2025 + time, 12, 31, 23, 59, 0));
+        EXPECT_EQ(db::TranslateCriteria("[Date] = #12/13#"),
+                  time == 1 ? "[Date] = '2026-12-13'" : "[Date] = '2027-12-13'");
+        rt::ResetClock();
         for (const char* refused : {"[Record] = ?", "SELECT * FROM [Vendors] WHERE [Vendor] = ABC Company"}) {
             try {
                 db::TranslateSql(refused);
