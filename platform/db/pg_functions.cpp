@@ -463,7 +463,8 @@ CREATE AGGREGATE pos_fn.pos_last(anycompatible) (SFUNC = pos_fn.keep_last, STYPE
 )SQL";
 
 // The functions with their own types: a letter a parameter (T text, N number, D date), what they give,
-// and their body (PL/pgSQL over $1, $2 …, or one SELECT of plain SQL). Overloads with the other types of each place are made from them.
+// and their body (PL/pgSQL over $1, $2 …, or one SELECT of plain SQL). Overloads with the other types of
+// each place are made from them.
 struct PgFnDef {
     const char* name;
     const char* params;
@@ -607,7 +608,8 @@ constexpr PgFnDef kPgFnTable[] = {
     {"pos_round", "N", "double precision",
      "SELECT CASE WHEN $1 = trunc($1) THEN $1 ELSE pos_fn.round_even($1::numeric, 0)::double precision END"},
     {"pos_round", "NN", "double precision",
-     "SELECT CASE WHEN $1 IS NULL THEN NULL WHEN $1 = trunc($1) THEN CASE WHEN pos_fn.round_places($2) >= 0 THEN $1 END "
+     "SELECT CASE WHEN $1 IS NULL THEN NULL "
+     "WHEN $1 = trunc($1) THEN CASE WHEN pos_fn.round_places($2) >= 0 THEN $1 END "
      "ELSE pos_fn.round_even($1::numeric, pos_fn.round_places($2))::double precision END"},
     {"pos_sqr", "N", "double precision",
      "IF $1 IS NULL THEN RETURN NULL; END IF; IF $1 < 0 THEN PERFORM pos_fn.fail(5); END IF; RETURN sqrt($1);"},
