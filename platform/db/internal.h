@@ -107,6 +107,10 @@ public:
     virtual void holdSteps(bool /*on*/) {}
     // Ends the run and clears the values bound; rewind() ends it and keeps them for the next run.
     virtual void reset() = 0;
+    // Ends a run its caller gives up part-read (a typed read past its memory bound, or stopped): a
+    // connection found lost as the run ends is thrown as such (3043), since that is what the user must
+    // hear (Retry runs it again on a new connection), not why the caller gave up. Nothing else is thrown.
+    virtual void endRun() {}
     virtual void rewind() = 0;
     virtual int columnCount() const = 0;
     virtual int64_t columnInt(int i) const = 0;

@@ -309,8 +309,16 @@ public:
     void bindText(int index, std::string_view value) override;
     void bindNull(int index) override { setNull(index); }
     bool step(LockUse use = LockUse::Read) override;
+    // A typed read whose steps are held comes as its caller steps too, its bounds kept while its rows come
+    // (the server's time for it, the stop check asked while a row is awaited); the caller counts the rows
+    // it keeps against the memory bound. Let go of part-read, it is cancelled on the server.
+    void holdSteps(bool on) override {
+        held_ = on;
+        if (!on && typedHold_) endStream();
+    }
     void reset() override;
     void rewind() override {
+        endStream();
         result_.reset();
         row_ = -1;
     }
@@ -322,6 +330,19 @@ public:
     Variant column(int i, std::optional<FieldType> as) const override;
     bool readOnly() const override { return readOnly_; }
     Origin origin(int i) const override;
+
+    // A read's rows come from the server as its caller steps to them (libpq's single-row mode), so that
+    // a read of a whole table holds one row at a time, and the first row is there as soon as the server
+    // has it. While they come the connection is the read's: before anything else is sent on it, the rest
+    // of the rows are read into the statement (takeRest), which hands them to its next steps as before;
+    // a failure after the first row (the link broke, an error of a later row) is told at the step that
+    // reaches it. A run ended part-read (reset, rewind, the statement's end) reads what is left and lets it
+    // go, so that the connection serves the next statement. Either way the rows are the statement's as of
+    // its start, one run on the server.
+    void takeRest();
+    // The connection went under the rows still to come: the step that reaches them says so.
+    void streamCut();
+    void endRun() override { endStream(true); }
 
 private:
     void set(int index, std::string value, Oid type, int format = 0);
@@ -353,10 +374,26 @@ private:
     }
     // The lock key of a table this statement names (worked out once a table).
     int32_t lockKey(const std::string& table) const;
+    // The table of `holds` whose key the check's answer names first (the first of them when none).
+    std::string heldTableOf(const PGresult* held, const std::vector<std::string>& holds) const {
+        for (int i = 0; held && i < PQntuples(held); ++i)
+            for (const std::string& t : holds)
+                if (std::to_string(lockKey(t)) == PQgetvalue(held, i, 0)) return t;
+        return holds.front();
+    }
     // The keys of `tables` as the server's array of them.
     std::string lockKeys(const std::vector<std::string>& tables) const;
-    // Runs the statement once (its result in result_).
+    // Runs the statement once (its result in result_; a read's first row, the others to come: streaming_).
     void execute(LockUse use, const std::vector<std::string>& holds);
+    // The next row of the rows still to come (a result of one row), null after the last; the run's error
+    // when it failed.
+    PgResult nextStreamed();
+    // The rows still to come read and let go (a typed read's cancelled first). `tellLost`: a connection
+    // lost meanwhile is thrown (endRun).
+    void endStream(bool tellLost = false);
+    // A run whose first row came (`first`, PGRES_SINGLE_TUPLE) with the others still to come: the
+    // connection is this statement's until they are read. `state`: the session's as the run began.
+    bool beginStream(const PGresult* first, LockUse use, PGTransactionStatusType state, bool pipelined);
     // Tells the read watcher the row stepped to, a report for each table it holds columns of.
     void reportRow(seam::ReadWatcher watcher) const;
     // A run that needs more than the statement, all in one round trip: the store's writer lock and the
@@ -392,6 +429,13 @@ private:
     PgResult result_;
     int row_ = -1;
     int clock_ = 0;  // the parameter that takes rt::Now() at every run
+    bool streaming_ = false;       // rows of the run still to come on the connection
+    bool streamPipelined_ = false;  // and after them the end of its round trip (Pipeline::streamLast)
+    LockUse streamUse_ = LockUse::Read;
+    PgResult rest_;                // rows read ahead by takeRest, handed after result_'s
+    std::exception_ptr restError_;  // the run's failure after them
+    bool held_ = false;             // holdSteps
+    std::shared_ptr<void> typedHold_;  // a typed read's bounds (TypedBounds) while its rows come
 };
 
 // ---- connection ----------------------------------------------------------------------------------------
@@ -424,7 +468,7 @@ public:
     void rollback() override;
     // A workspace transaction whose connection broke stays open here until the caller ends it (its Rollback
     // never fails): the caller's own steps say when it is over, as they do on a file store.
-    bool inTransaction() const override { return connected() ? PQtransactionStatus(c_) != PQTRANS_IDLE : open_; }
+    bool inTransaction() const override { return connected() ? sessionState() != PQTRANS_IDLE : open_; }
     std::optional<db::CommitDoubt> commitInDoubt() const override {
         if (!open_ || mark_.empty() || !connected()) return std::nullopt;
         return doubtOf(xid_, mark_, pid_, started_);
@@ -446,8 +490,18 @@ public:
     // last typed statement still on its way is settled first (settleCancel).
     void mayUse() {
         if (inStopCheck_ > 0) FailConnectionBusy();
+        settleStream();
         settleCancel();
     }
+    // The read whose rows still come on the connection (PgStmt::takeRest), and the session's transaction
+    // state as it began (while rows come libpq says "active"): its rows are read into it before anything
+    // else is sent, or the session is looked at.
+    PgStmt* stream = nullptr;
+    PGTransactionStatusType streamState = PQTRANS_IDLE;
+    void settleStream() {
+        if (stream) stream->takeRest();
+    }
+    PGTransactionStatusType sessionState() const { return stream ? streamState : PQtransactionStatus(c_); }
     // A cancel request still on its way could reach the server while the next statement runs: it is waited
     // for a moment, and past that the session goes (the next statement runs on a new one, which the request
     // cannot reach).
@@ -597,7 +651,7 @@ public:
     bool updateReturnsRows() const override { return true; }
     // Every write takes the store's writer lock, which a workspace transaction holds from its BEGIN.
     uint64_t writingTransaction() const override {
-        return PQtransactionStatus(c_) == PQTRANS_INTRANS ? writing_ : 0;
+        return sessionState() == PQTRANS_INTRANS ? writing_ : 0;
     }
 
     PGconn* pg() const { return c_; }
@@ -644,6 +698,10 @@ public:
         int addPrepare(const char* name, const char* sql, int n, const Oid* types);
         // The statement at `at` is a typed read: its rows are taken one at a time (CollectRows).
         void rowsOneAtATime(int at) { rowsAt_ = at; }
+        // The statement at `at`, the last, is a read whose rows its caller takes as they come: run() ends at
+        // its first row (PGRES_SINGLE_TUPLE), and the rest of its rows and the round trip's end are left
+        // on the connection for the caller (PgStmt::nextStreamed, then finishStreamed).
+        void streamLast(int at) { streamAt_ = at; }
         // `commits`: the round trip ends with a COMMIT (where a test may cut the connection).
         std::vector<PgResult> run(bool commits = false);
 
@@ -653,7 +711,11 @@ public:
         int count_ = 0;
         bool started_ = false;
         int rowsAt_ = -1;
+        int streamAt_ = -1;
     };
+    // The end of a round trip whose last read was streamed (Pipeline::streamLast), its rows all read: back
+    // to one statement at a time.
+    void finishStreamed();
     // Ends a transaction whose COMMIT may not have reached the server or been answered: a connection that
     // broke is made again, and the server says whether the transaction (`xid`) committed. It did; or it
     // did not (3197); or it is still in progress, and is waited for, its old session ended past a moment
@@ -864,6 +926,7 @@ bool PgConn::endedWith(const PGresult* r) const {
 }
 
 void PgConn::lose() {
+    if (stream) stream->streamCut();
     writing_ = 0;
     if (c_) PQfinish(c_);
     c_ = nullptr;
@@ -873,6 +936,7 @@ void PgConn::lose() {
 }
 
 void PgConn::checkIdle(bool look) {
+    settleStream();
     if (!connected()) return;
     if (gLinkDeaths.load() != deathsHeard_) {
         ended_ = true;  // its link was found dead since it last heard
@@ -1156,12 +1220,21 @@ PGresult* CollectRows(PgConn& c) {
 }
 
 // A prepared statement run and awaited as AwaitAnswer does (a typed read's rows as CollectRows takes them).
+// `stream`: a read of the code whose rows its caller takes one at a time (PgStmt::takeRest): the answer is
+// its first row (PGRES_SINGLE_TUPLE, the others still to come), or, when it gave none, its end or failure.
 PGresult* ExecPrepared(PgConn& c, const std::string& name, int n, const char* const* values, const int* lengths,
-                       const int* formats) {
+                       const int* formats, bool stream = false) {
     c.mayUse();
     ++gStatements;
     const bool sent = c.pg() && PQsendQueryPrepared(c.pg(), name.c_str(), n, values, lengths, formats, 0) == 1;
-    if (!sent || !TypedRunOn(c) || !tTypedRows) return c.awaitResult(sent);
+    const bool typedRows = TypedRunOn(c) && tTypedRows;
+    if (sent && stream && !typedRows && PQsetSingleRowMode(c.pg()) == 1) {
+        PGresult* first = NextResult(c);
+        if (!first || PQresultStatus(first) == PGRES_SINGLE_TUPLE) return first;
+        while (PGresult* more = NextResult(c)) PQclear(more);
+        return first;
+    }
+    if (!sent || !typedRows) return c.awaitResult(sent);
     PQsetSingleRowMode(c.pg());
     return CollectRows(c);
 }
@@ -1303,6 +1376,7 @@ PgConn::~PgConn() {
         std::lock_guard<std::mutex> g(gOpenMutex);
         gOpen.erase(this);
     }
+    if (stream) stream->streamCut();
     closing = true;  // the server drops the connection's statements with it
     forgetStatements();
     if (counted) {
@@ -1405,6 +1479,7 @@ void PgConn::beginWriting(std::chrono::milliseconds bound, LockUse use) {
 }
 
 void PgConn::commit() {
+    settleStream();
     writing_ = 0;
     open_ = false;
     const uint64_t txn = txn_;
@@ -1671,7 +1746,13 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     if (cut == int(CommitCut::AfterCommitSentSessionAlive)) cutHere();  // it runs the COMMIT meanwhile
     bool answered = true;
     for (int i = 0; i < count_ && answered; ++i) {
-        if (i == rowsAt_) {
+        if (i == streamAt_ && i == count_ - 1) {
+            PQsetSingleRowMode(pg);
+            PGresult* first = NextResult(c_);
+            out[size_t(i)].reset(first);
+            if (first && PQresultStatus(first) == PGRES_SINGLE_TUPLE) return out;
+            while (PGresult* r = NextResult(c_)) PQclear(r);
+        } else if (i == rowsAt_) {
             PQsetSingleRowMode(pg);
             out[size_t(i)].reset(CollectRows(c_));
         } else {
@@ -1707,7 +1788,19 @@ std::vector<PgResult> PgConn::Pipeline::run(bool commits) {
     return out;
 }
 
+void PgConn::finishStreamed() {
+    while (connected()) {
+        PGresult* r = NextResult(*this);
+        if (!r) break;
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    if (connected()) PQexitPipelineMode(c_);
+}
+
 void PgConn::rollback() {
+    settleStream();
     writing_ = 0;
     open_ = false;
     endWriting();
@@ -1849,6 +1942,8 @@ PgStmt::PgStmt(PgConn* conn, std::string sql, Scope scope) : Stmt(std::move(sql)
 }
 
 PgStmt::~PgStmt() {
+    endStream();
+    if (conn_->stream == this) conn_->stream = nullptr;
     if (conn_->closing || conn_->busy() || !conn_->pg() || PQstatus(conn_->pg()) != CONNECTION_OK ||
         conn_->inTransaction())
         return;
@@ -2185,6 +2280,8 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     if (!implicit && !readOnly_ && conn_->onSchema(schema))
         if (std::optional<PgResult> r = runFolded(use, holds, holdKeys, values, lengths)) return std::move(*r);
     if (!holds.empty()) conn_->prepareChecks();
+    conn_->settleStream();
+    const PGTransactionStatusType state = conn_->pg() ? PQtransactionStatus(conn_->pg()) : PQTRANS_UNKNOWN;
     PgConn::Pipeline p(*conn_);
     // Set before the transaction begins, so that a rollback of it leaves the path as it is.
     if (!conn_->onSchema(schema)) conn_->searchPathIn(p, schema);
@@ -2210,8 +2307,17 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
     }
     const int stmtAt = p.addPrepared(prepared_[signature()], parameters_, values, lengths, formats_.data());
     if (tTypedRows) p.rowsOneAtATime(stmtAt);
+    else if (readOnly_ && !implicit) p.streamLast(stmtAt);
     if (implicit) commitAt = p.add("COMMIT");
     std::vector<PgResult> results = p.run(implicit);
+    if (beginStream(results[size_t(stmtAt)].get(), use, state, true)) {
+        // Every statement before it answered; a table held elsewhere ends the read before its rows.
+        if (checkAt >= 0 && PQntuples(results[size_t(checkAt)].get()) > 0) {
+            endStream();
+            Fail(err::kTableLocked, heldTableOf(results[size_t(checkAt)].get(), holds), "Admin", "another station");
+        }
+        return std::move(results[size_t(stmtAt)]);
+    }
     if (implicit) conn_->begunWith(begun, results);
     auto failed = [](const PgResult& r) {
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -2223,12 +2329,7 @@ PgResult PgStmt::runGuarded(LockUse use, bool implicit, const std::vector<std::s
             at = int(i);
             break;
         }
-    auto heldTable = [&](const PGresult* held) {
-        for (int i = 0; held && i < PQntuples(held); ++i)
-            for (const std::string& t : holds)
-                if (std::to_string(lockKey(t)) == PQgetvalue(held, i, 0)) return t;
-        return holds.front();
-    };
+    auto heldTable = [&](const PGresult* held) { return heldTableOf(held, holds); };
     if (at < 0) {
         if (implicit) conn_->savedMark(mark);
         if (readOnly_ && checkAt >= 0 && PQntuples(results[size_t(checkAt)].get()) > 0)
@@ -2397,7 +2498,20 @@ bool PgStmt::step(LockUse use) {
         if (!readOnly_ && !returns_) return false;
     }
     ++row_;
-    const bool more = row_ < PQntuples(result_.get());
+    bool more = row_ < PQntuples(result_.get());
+    if (!more && rest_) {
+        result_ = std::move(rest_);
+        row_ = 0;
+        more = PQntuples(result_.get()) > 0;
+    }
+    if (!more && streaming_) {
+        if (PgResult next = nextStreamed()) {
+            result_ = std::move(next);
+            row_ = 0;
+            more = true;
+        }
+    }
+    if (!more && restError_) std::rethrow_exception(std::exchange(restError_, nullptr));
     if (more && readOnly_)
         if (const seam::ReadWatcher watcher = seam::CurrentReadWatcher()) reportRow(watcher);
     return more;
@@ -2435,6 +2549,8 @@ void PgStmt::reportRow(seam::ReadWatcher watcher) const {
 }
 
 void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
+    // Another read's rows still to come are read first: its bounds (a typed read's) end before these begin.
+    conn_->settleStream();
     conn_->writeUnrun = false;
     conn_->runStopped = false;
     const std::string schema = runSchema();
@@ -2442,7 +2558,14 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     const std::string& signature = this->signature();
     // A statement a user typed runs under the server's bounds of time and sort memory; its preparing is
     // the run's as well (a stop while it is under way is answered as the statement's would be).
-    TypedBounds bounds(*conn_, scope_.mode == Scope::Mode::User, readOnly_, readOnly_ && StoppableRead::Now());
+    // A typed read whose steps are held streams under bounds that stay while its rows come (holdSteps).
+    std::optional<TypedBounds> local;
+    std::shared_ptr<TypedBounds> kept;
+    if (held_ && scope_.mode == Scope::Mode::User && readOnly_ && !returns_)
+        kept = std::make_shared<TypedBounds>(*conn_, true, false);
+    else
+        local.emplace(*conn_, scope_.mode == Scope::Mode::User, readOnly_, readOnly_ && StoppableRead::Now());
+    TypedBounds& bounds = kept ? *kept : *local;
     if (generation_ != conn_->generation() || !prepared_.count(signature)) {
         conn_->useSchema(schema);  // names resolve as the statement is prepared
         prepareFor(signature);
@@ -2464,12 +2587,16 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
     } else {
         ++gRoundTrips;
         BeforeServerCall("statement");
-        result = conn_->check(
-            ExecPrepared(*conn_, prepared_[signature], parameters_, v.data(), lengths.data(), formats_.data()),
-            &scope_, use, sql_);
+        conn_->settleStream();
+        const PGTransactionStatusType state = conn_->pg() ? PQtransactionStatus(conn_->pg()) : PQTRANS_UNKNOWN;
+        PGresult* answer = ExecPrepared(*conn_, prepared_[signature], parameters_, v.data(), lengths.data(),
+                                        formats_.data(), readOnly_ && !returns_);
+        if (beginStream(answer, use, state, false)) result.reset(answer);
+        else result = conn_->check(answer, &scope_, use, sql_);
     }
     // Rows cut short at the memory bound are no answer: none of them is kept.
     bounds.checkRows();
+    if (streaming_ && kept) typedHold_ = std::move(kept);
     result_ = std::move(result);
     mapColumns(result_.get());
     row_ = -1;
@@ -2484,9 +2611,106 @@ void PgStmt::execute(LockUse use, const std::vector<std::string>& holds) {
 }
 
 void PgStmt::reset() {
+    endStream();
     result_.reset();
     row_ = -1;
     for (auto& v : values_) v = std::nullopt;
+}
+
+bool PgStmt::beginStream(const PGresult* first, LockUse use, PGTransactionStatusType state, bool pipelined) {
+    if (!first || PQresultStatus(first) != PGRES_SINGLE_TUPLE) return false;
+    streaming_ = true;
+    streamPipelined_ = pipelined;
+    streamUse_ = use;
+    conn_->stream = this;
+    conn_->streamState = state;
+    return true;
+}
+
+PgResult PgStmt::nextStreamed() {
+    PGresult* r = NextResult(*conn_);
+    if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+        gValues += PQnfields(r);
+        return PgResult(r);
+    }
+    // A typed read's bounds go once its end or failure is told (which they shape).
+    struct Release {
+        std::shared_ptr<void>& hold;
+        ~Release() { hold.reset(); }
+    } release{typedHold_};
+    // The run's end, or its failure (the first is the answer): the connection is free again.
+    streaming_ = false;
+    conn_->stream = nullptr;
+    while (PGresult* more = NextResult(*conn_)) PQclear(more);
+    if (streamPipelined_) conn_->finishStreamed();
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+        PQclear(r);
+        return nullptr;
+    }
+    conn_->check(r, &scope_, streamUse_, sql_);  // throws (none: the connection was lost)
+    return nullptr;
+}
+
+void PgStmt::takeRest() {
+    PGresult* kept = nullptr;
+    try {
+        while (streaming_) {
+            PgResult r = nextStreamed();
+            if (!r) break;
+            if (!kept) kept = PQcopyResult(r.get(), PG_COPYRES_ATTRS);
+            if (!kept) throw std::bad_alloc();
+            // A typed read's rows held here count against its memory bound as they would in its caller.
+            if (TypedRun* run = typedHold_ ? TypedRunOn(*conn_) : nullptr) {
+                int64_t bytes = 2 * int64_t(sizeof(void*)) * (1 + PQnfields(r.get()));
+                for (int f = 0; f < PQnfields(r.get()); ++f) bytes += (PQgetlength(r.get(), 0, f) + 1 + 7) / 8 * 8;
+                run->keep(bytes);
+            }
+            const int at = PQntuples(kept);
+            for (int f = 0; f < PQnfields(r.get()); ++f)
+                if (PQsetvalue(kept, at, f, PQgetisnull(r.get(), 0, f) ? nullptr : PQgetvalue(r.get(), 0, f),
+                               PQgetisnull(r.get(), 0, f) ? -1 : PQgetlength(r.get(), 0, f)) == 0)
+                    throw std::bad_alloc();
+        }
+    } catch (...) {
+        restError_ = std::current_exception();
+        if (streaming_) {
+            // Rows that could not be kept: the rest goes, and the run is told as failed where they began.
+            endStream();
+            restError_ = std::current_exception();
+        }
+    }
+    rest_.reset(kept);
+}
+
+void PgStmt::endStream(bool tellLost) {
+    if (streaming_ && typedHold_) {
+        std::chrono::steady_clock::time_point cancelled;
+        CancelTyped(*conn_, cancelled);
+    }
+    std::exception_ptr lost;
+    while (streaming_) {
+        try {
+            nextStreamed();
+        } catch (const rt::RuntimeError& e) {
+            // A run given up fails no further (its cancel, its rows' own failure): the connection's state
+            // (lost, or free) is the next statement's, and a lost one is the caller's to tell.
+            if (e.number() == err::kDiskError && !conn_->connected()) lost = std::current_exception();
+        }
+    }
+    rest_.reset();
+    restError_ = nullptr;
+    typedHold_.reset();
+    if (tellLost && lost) std::rethrow_exception(lost);
+}
+
+void PgStmt::streamCut() {
+    if (!streaming_) return;
+    streaming_ = false;
+    typedHold_.reset();
+    if (conn_->stream == this) conn_->stream = nullptr;
+    if (!restError_)
+        restError_ = std::make_exception_ptr(rt::RuntimeError(
+            err::kDiskError, ErrorText(err::kDiskError) + " The connection to the server was lost."));
 }
 
 int PgStmt::columnCount() const {

@@ -63,11 +63,17 @@ BEGIN
   RETURN v;
 END $f$
 ;;
-CREATE FUNCTION pos_fn.round_even(v numeric, places integer) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
-DECLARE s numeric := power(10::numeric, places); x numeric := v * s; f numeric := floor(x); r numeric := x - f;
+CREATE FUNCTION pos_fn.round_even(v numeric, places integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN abs(v - trunc(v, places)) * power(10::numeric, places) = 0.5
+                   AND mod(trunc(v, places) * power(10::numeric, places), 2) = 0 THEN trunc(v, places)
+              ELSE round(v, places) END
+$f$
+;;
+CREATE FUNCTION pos_fn.round_places(p double precision) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $f$
+DECLARE n bigint := pos_fn.whole(coalesce(p, 0));
 BEGIN
-  IF r > 0.5 OR (r = 0.5 AND mod(f, 2) <> 0) THEN f := f + 1; END IF;
-  RETURN f / s;
+  IF n < 0 OR n > 22 THEN PERFORM pos_fn.fail(5); END IF;
+  RETURN n;
 END $f$
 ;;
 CREATE FUNCTION pos_fn.whole(v double precision, lo double precision DEFAULT -9.2e18,
@@ -457,7 +463,8 @@ CREATE AGGREGATE pos_fn.pos_last(anycompatible) (SFUNC = pos_fn.keep_last, STYPE
 )SQL";
 
 // The functions with their own types: a letter a parameter (T text, N number, D date), what they give,
-// and their body (PL/pgSQL over $1, $2 …). Overloads with the other types of each place are made from them.
+// and their body (PL/pgSQL over $1, $2 …, or one SELECT of plain SQL). Overloads with the other types of
+// each place are made from them.
 struct PgFnDef {
     const char* name;
     const char* params;
@@ -595,11 +602,15 @@ constexpr PgFnDef kPgFnTable[] = {
     {"pos_fix", "N", "double precision", "RETURN trunc($1);"},
     {"pos_abs", "N", "double precision", "RETURN abs($1);"},
     {"pos_sgn", "N", "integer", "RETURN sign($1)::integer;"},
-    {"pos_round", "N", "double precision", "RETURN pos_fn.pos_round($1, 0);"},
+    // Plain SQL, which the server writes into the statement that calls it (a report rounds every row); the
+    // places (checked for a whole value as well, as on SQLite; none is 0) are read once a statement when
+    // they are a constant.
+    {"pos_round", "N", "double precision",
+     "SELECT CASE WHEN $1 = trunc($1) THEN $1 ELSE pos_fn.round_even($1::numeric, 0)::double precision END"},
     {"pos_round", "NN", "double precision",
-     "DECLARE p bigint := coalesce(pos_fn.whole($2), 0); BEGIN IF $1 IS NULL THEN RETURN NULL; END IF; "
-     "IF p < 0 OR p > 22 THEN PERFORM pos_fn.fail(5); END IF; IF $1 = trunc($1) THEN RETURN $1; END IF; "
-     "RETURN pos_fn.round_even($1::numeric, p::integer)::double precision; END"},
+     "SELECT CASE WHEN $1 IS NULL THEN NULL "
+     "WHEN $1 = trunc($1) THEN CASE WHEN pos_fn.round_places($2) >= 0 THEN $1 END "
+     "ELSE pos_fn.round_even($1::numeric, pos_fn.round_places($2))::double precision END"},
     {"pos_sqr", "N", "double precision",
      "IF $1 IS NULL THEN RETURN NULL; END IF; IF $1 < 0 THEN PERFORM pos_fn.fail(5); END IF; RETURN sqrt($1);"},
     {"pos_date", "D", "timestamp", "RETURN date_trunc('day', $1);"},
@@ -692,9 +703,10 @@ std::string OwnTypes(const PgFnDef& f) {
 void AddFunction(const PgFnDef& f, std::vector<std::string>& out, std::vector<std::string>& made) {
     const std::string params = f.params;
     std::string body = f.body;
-    if (body.rfind("DECLARE", 0) != 0) body = "BEGIN " + body + " END";
-    out.push_back("CREATE FUNCTION pos_fn." + OwnTypes(f) + " RETURNS " + f.returns +
-                  " LANGUAGE plpgsql IMMUTABLE AS $f$ " + body + " $f$");
+    const bool sql = body.rfind("SELECT", 0) == 0;
+    if (!sql && body.rfind("DECLARE", 0) != 0) body = "BEGIN " + body + " END";
+    out.push_back("CREATE FUNCTION pos_fn." + OwnTypes(f) + " RETURNS " + f.returns + " LANGUAGE " +
+                  (sql ? "sql" : "plpgsql") + " IMMUTABLE AS $f$ " + body + " $f$");
     // Every combination: each place its own type (choice 0) or one of the others (1, 2).
     std::vector<int> choice(params.size(), 0);
     for (;;) {

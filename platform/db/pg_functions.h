@@ -10,8 +10,8 @@
 namespace db::detail {
 
 // The version of the functions this layer lays and expects (2: LIKE's classes as written, and the commits'
-// marks, pos_meta.commits).
-inline constexpr int kPgFunctionsVersion = 2;
+// marks, pos_meta.commits; 3: Round in plain SQL, its places none given as 0).
+inline constexpr int kPgFunctionsVersion = 3;
 
 // The statements that lay schema pos_fn, its functions and pos_meta.functions, in order, and the table of
 // the commits' marks (PgCommitsTableStatement) where it is missing.

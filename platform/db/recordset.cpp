@@ -411,10 +411,15 @@ private:
     Stmt& st_;
 };
 
-void KeepRow(TypedRun& run, int64_t bytes, size_t rowsSoFar) {
-    run.keep(bytes);
-    if (rowsSoFar % 1024 == 0)
-        if (const int stop = run.stop()) Fail(stop);
+void KeepRow(Stmt& st, TypedRun& run, int64_t bytes, size_t rowsSoFar) {
+    try {
+        run.keep(bytes);
+        if (rowsSoFar % 1024 == 0)
+            if (const int stop = run.stop()) Fail(stop);
+    } catch (const rt::RuntimeError&) {
+        st.endRun();
+        throw;
+    }
 }
 
 // Dynaset and snapshot: how many records the recordset holds (every key of a read still under way).
@@ -907,7 +912,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                         for (size_t j = 0; j < id.size(); ++j) id[j] = ks.column(keyColumn + 1 + int(j), idTypes[j]);
                         prints.push_back(KeyPrint(id));
                     }
-                    if (run) KeepRow(*run, perRow, keys.size());
+                    if (run) KeepRow(ks, *run, perRow, keys.size());
                 }
                 ks.reset();
                 keyed = true;
@@ -937,7 +942,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
     while (d.step(st)) {
         // Measured before the values are read (reading a value as another type may convert it).
         // Counted before they are copied: a row of long values ends the run before its copy is made.
-        if (run) KeepRow(*run, RowBytes(st, n), read->size() + 1);
+        if (run) KeepRow(st, *run, RowBytes(st, n), read->size() + 1);
         std::vector<Variant> r(n);
         for (int i = 0; i < n; ++i) r[i] = st.column(i, fields[i].type);
         read->push_back(std::move(r));

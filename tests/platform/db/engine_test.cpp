@@ -631,6 +631,58 @@ TEST_F(Products, ForEachRowRunsOnWhileItsCallerRunsTheSameQueryAndManyOthers) {
     }
 }
 
+// A read's rows are those of its run as it began, whatever its caller writes between them, inside a
+// transaction or not; the writes stand after it.
+TEST_F(Products, AReadHandsOverTheRowsOfItsStartWhileItsCallerWritesBetweenThem) {
+    const std::string query = "SELECT [Product Code] FROM [product1] ORDER BY [Description One], [Product Code]";
+    auto codes = [&] {
+        std::vector<std::string> all;
+        d.ForEachRow(query, {}, [&](const db::QueryRow& r) { all.push_back(r[0].toText()); });
+        return all;
+    };
+    const struct {
+        bool inTransaction;
+        const char* insert;
+        const char* remove;
+        std::vector<std::string> read, after;
+    } cases[] = {
+        {false, "A050", "E500", {"a100", "B200", "C300", "d400", "E500"}, {"A050", "a100", "B200", "C300", "d400"}},
+        {true, "A060", "A050", {"A050", "a100", "B200", "C300", "d400"}, {"A060", "a100", "B200", "C300", "d400"}},
+    };
+    for (const auto& c : cases) {
+        if (c.inTransaction) ws.BeginTrans();
+        std::vector<std::string> read;
+        d.ForEachRow(query, {}, [&](const db::QueryRow& r) {
+            read.push_back(r[0].toText());
+            if (read.size() != 2) return;
+            d.Execute("INSERT INTO [product1] ([Product Code]) VALUES (?)", {db::Variant(std::string(c.insert))});
+            d.Execute("DELETE FROM [product1] WHERE [Product Code] = ?", {db::Variant(std::string(c.remove))});
+        });
+        if (c.inTransaction) ws.CommitTrans();
+        EXPECT_EQ(read, c.read) << c.insert;
+        EXPECT_EQ(codes(), c.after) << c.insert;
+    }
+}
+
+// A row that fails ends the read with its error, after the rows before it that the engine handed over
+// (SQLite reaches it row by row; the server may compute every row before it sends one), and the database
+// serves the next statement.
+TEST_F(Products, ARowThatFailsEndsTheReadWithItsErrorAndTheDatabaseGoesOn) {
+    std::vector<std::string> read;
+    EXPECT_EQ(ErrorOf([&] {
+                  d.ForEachRow("SELECT [Product Code], [Standard Price], 10 / ([Shelf] - 1) FROM [product1]", {},
+                               [&](const db::QueryRow& r) { read.push_back(r[0].toText() + " " + r[2].toText()); });
+              }),
+              11);
+    EXPECT_LE(read.size(), 1u);
+    if (!read.empty()) EXPECT_EQ(read[0], "B200 10");
+    int rows = 0;
+    d.ForEachRow("SELECT [Product Code] FROM [product1]", {}, [&](const db::QueryRow&) { ++rows; });
+    EXPECT_EQ(rows, 5);
+    d.Execute("DELETE FROM [product1] WHERE [Shelf] = 1");
+    EXPECT_EQ(rs.RecordCount(), 3);
+}
+
 TEST_F(StoreTest, SqlIsConfinedToItsLogicalDatabase) {
     db::Database c = ws.OpenDatabase(data + "customer.mdb");
     db::Database p = ws.OpenDatabase(data + "products.mdb");

@@ -222,21 +222,29 @@ TEST_F(QueryBounds, AViewsCloneKeepsNoSecondCopyOfItsRows) {
     d.Close();
 }
 
-// Rows a server sent are held as they came while the view copies them: both count against the memory
-// bound, which 144 rows of a thousand characters fit once (on SQLite) and not twice over (on a server).
-TEST_F(QueryBounds, RowsHeldAsTheServerSentThemCountBesideTheirCopy) {
-    db::QueryBounds b = db::TypedQueryBounds();
-    b.memory = 256 * 1024;
-    db::SetTypedQueryBounds(b);
+// A view's rows come from a server as the view reads them, one at a time: only its copy counts against the
+// memory bound, as on SQLite. 144 rows of a thousand characters fit in 256 KB once; in 96 KB they do not.
+TEST_F(QueryBounds, AViewsRowsCountOnceAgainstItsMemoryBound) {
+    const struct {
+        int64_t memory;
+        int error;
+    } cases[] = {{256 * 1024, 0}, {96 * 1024, db::err::kQueryTooManyRows}};
     db::Database d = ws.OpenDatabase(data + "products.mdb");
-    const int error = ErrorOf([&] {
-        db::Recordset rs = d.OpenRecordset("SELECT a.[Product Code], String(1000, 'x') AS pad FROM [product1] AS a, "
-                                           "[product1] AS b",
-                                           db::dbOpenSnapshot, db::dbTypedByUser);
-        rs.MoveLast();
-        EXPECT_EQ(rs.RecordCount(), 144);
-    });
-    EXPECT_EQ(error, testsupport::OnServerStore() ? db::err::kQueryTooManyRows : 0);
+    for (const auto& c : cases) {
+        db::QueryBounds b = db::TypedQueryBounds();
+        b.memory = c.memory;
+        db::SetTypedQueryBounds(b);
+        const int error = ErrorOf([&] {
+            db::Recordset rs = d.OpenRecordset("SELECT a.[Product Code], String(1000, 'x') AS pad FROM [product1] AS a, "
+                                               "[product1] AS b",
+                                               db::dbOpenSnapshot, db::dbTypedByUser);
+            rs.MoveLast();
+            EXPECT_EQ(rs.RecordCount(), 144);
+        });
+        EXPECT_EQ(error, c.error) << c.memory;
+        // The database goes on either way.
+        EXPECT_EQ(d.OpenRecordset("SELECT count(*) FROM [product1]").Fields(0).Value().toText(), "12");
+    }
     d.Close();
 }
 

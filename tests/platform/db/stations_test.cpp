@@ -592,6 +592,41 @@ TEST_F(Stations, ALinkThatFailsIsMadeAgainOutsideATransactionAndGives3043InsideO
     EXPECT_EQ(Current(s), Money::fromWhole(2));
 }
 
+// A read's rows come as its caller steps to them: when the link fails while most of them are still on
+// the server, the rows that came are handed over and the step that reaches the failure gives 3043; the
+// next statement runs on a new connection. A read let go of part-read leaves its connection to the next.
+TEST_F(Stations, ALinkThatFailsWhileAReadsRowsComeGives3043AtTheStepThatReachesIt) {
+    if (!testsupport::OnServerStore()) GTEST_SKIP() << "a store on a server";
+    db::Database p = ws.OpenDatabase(data + "products.mdb");
+    // 64 MB of rows: more than the link and the kernel hold on their way.
+    const std::string notes(1 << 20, 'n');
+    for (int i = 0; i < 64; ++i)
+        p.Execute("INSERT INTO [product1] ([Product Code], [Notes]) VALUES (?, ?)",
+                  {db::Variant("P" + std::to_string(i)), db::Variant(notes)});
+    const std::string query = "SELECT [Product Code], [Notes] FROM [product1]";
+    int read = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  p.ForEachRow(query, {}, [&](const db::QueryRow& r) {
+                      EXPECT_EQ(r[1].toText().size(), notes.size());
+                      if (++read == 1) db::testing::FailServerLinks();
+                  });
+              }),
+              3043);
+    EXPECT_GE(read, 1);
+    EXPECT_LT(read, 64);
+    EXPECT_EQ(Count(p, "SELECT count(*) FROM [product1]"), 64);
+    read = 0;
+    EXPECT_EQ(ErrorOf([&] {
+                  p.ForEachRow(query, {}, [&](const db::QueryRow&) {
+                      if (++read == 2) throw rt::RuntimeError(3021, "stop");
+                  });
+              }),
+              3021);
+    EXPECT_EQ(read, 2);
+    p.Execute("DELETE FROM [product1] WHERE [Product Code] = 'P0'");
+    EXPECT_EQ(Count(p, "SELECT count(*) FROM [product1]"), 63);
+}
+
 // A station whose link goes silent in the middle of its transaction (a cable pulled): the server ends the
 // session once it has idled past its bound inside the transaction, so another station's BeginTrans goes on;
 // the stalled station's next statement fails with 3043 once its own TCP gives up on the bytes it sent (the

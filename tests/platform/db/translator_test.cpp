@@ -1001,6 +1001,11 @@ const Case kFunctions[] = {
     {"CLng(2.5), CLng(3.5), CInt(-2.5), CByte(255.4)", "2|4|-2|255"},
     {"Int(-2.5), Fix(-2.5), Int(7), Abs(-3), Sgn(-0.5), Sqr(16)", "-3|-2|7|3|-1|4"},
     {"Round(2.5), Round(3.5), Round(2.675, 2), Round(-1.005, 2), Round(1.23456, 3)", "2|4|2.68|-1|1.235"},
+    // Halves to the even neighbour on the value's 15 digits, either sign; no places rounds to whole units.
+    {"Round(-2.5), Round(-3.5), Round(0.5), Round(1.5), Round(2.345, 2), Round(-2.345, 2), Round(12345.675, 2)",
+     "-2|-4|0|2|2.34|-2.34|12345.68"},
+    {"Round(1.005, 2), Round(0.125, 2), Round(-0.375, 2), Round(2.5, Null), Round(Null, 30), Round(Null)",
+     "1|0.12|-0.38|2|NULL|NULL"},
     {"CDbl('1.5'), CStr(7.0), CStr(0.1 + 0.2), CBool('True'), CBool(0), CBool(5)", "1.5|7|0.3|-1|0|-1"},
     {"IsNumeric('12'), IsNumeric('x'), IsNumeric(Null), IsDate('12/13/2026'), IsDate('x')", "-1|0|0|-1|0"},
     {"Year(#12/13/2026#), Month(#12/13/2026#), Day(#12/13/2026#)", "2026|12|13"},
@@ -1026,6 +1031,7 @@ TEST_F(SqlFunctions, FunctionFailuresCarryTheirNumbers) {
         {"Chr(300)", 5},        {"Mid('abc', 0)", 5}, {"1 / 0", 11},         {"5 Mod 0", 11},
         {"CLng('abc')", 13},    {"'abc' - 1", 13},    {"CInt(40000)", 6},    {"Year('not a date')", 13},
         {"Left('abc', -1)", 5}, {"Asc('')", 5},       {"'x' LIKE '[z-a]'", 5}, {"Left('abc', Null)", 94},
+        {"Round(7, 30)", 5},    {"Round(2.5, -1)", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(One(c.expression), "ERROR " + std::to_string(c.number)) << c.expression;
 }
