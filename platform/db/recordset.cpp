@@ -675,7 +675,7 @@ void KeyRead::readOn(size_t n, std::chrono::steady_clock::time_point until) {
                     for (size_t j = 0; j < id.size(); ++j) id[j] = st->column(keyColumn + 1 + int(j), idTypes[j]);
                     prints.push_back(KeyPrint(id));
                 }
-                if (bounds) KeepRow(*bounds, perRow, keys.size());
+                if (bounds) KeepRow(*st, *bounds, perRow, keys.size());
             }
         }
         if (bounds) run = bounds->carried();
