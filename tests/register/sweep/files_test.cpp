@@ -22,5 +22,13 @@ const sweep::Flow kSale{
 
 SWEEP_FILES(kSale);
 SWEEP_STATIONS(kSale);
+// Under the memory sweep, work that memory ran out in is taken back and logged so
+// (register_sweep::AuditLogAfterMemoryRanOut).
+sweep::Flow MemoryFlow(sweep::Flow flow) {
+    flow.allows = register_sweep::AuditLogAfterMemoryRanOut;
+    return flow;
+}
+
+SWEEP_MEMORY(MemoryFlow(kSale));
 
 }  // namespace
