@@ -200,6 +200,7 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
     t.Print(1, {"whole"});
     t.CloseAll();
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "closeall.tvy"), "whole\r\n");
+    std::filesystem::remove(dir.path() / "posdata" / "closeall.tvy");
     // At a name that held nothing (an export to a new file), the same leaves nothing under the name.
     for (const bool drop : {true, false}) {
         files::FileTable fresh;

@@ -22,13 +22,6 @@ const sweep::Flow kSale{
 
 SWEEP_FILES(kSale);
 SWEEP_STATIONS(kSale);
-// Under the memory sweep, work that memory ran out in is taken back and logged so
-// (register_sweep::AuditLogAfterMemoryRanOut).
-sweep::Flow MemoryFlow(sweep::Flow flow) {
-    flow.allows = register_sweep::AuditLogAfterMemoryRanOut;
-    return flow;
-}
-
-SWEEP_MEMORY(MemoryFlow(kSale));
+SWEEP_MEMORY(register_sweep::UnderMemory(kSale));
 
 }  // namespace

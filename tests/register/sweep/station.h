@@ -239,6 +239,14 @@ inline bool AuditLogAfterMemoryRanOut(const std::string& what, const std::string
     return left == clean || AuditLogHistory(what, left, clean);
 }
 
+// A flow as the memory sweep runs it: its own Flow::allows with the audit log after memory ran out.
+inline sweep::Flow UnderMemory(sweep::Flow flow) {
+    flow.allows = [own = flow.allows](const std::string& what, const std::string& left, const std::string& clean) {
+        return AuditLogAfterMemoryRanOut(what, left, clean) || (own && own(what, left, clean));
+    };
+    return flow;
+}
+
 // A flow's own Flow::allows with the audit log's history.
 template <class Allows>
 auto WithAuditLog(Allows allows) {
