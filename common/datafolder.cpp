@@ -7,6 +7,7 @@
 #include "common/sharedfolder.h"
 #include "common/stationfile.h"
 #include "platform/files/folders.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/prompts.h"
 
@@ -34,7 +35,9 @@ bool FindByServerMarker(SuiteState& st, const std::string& boxTitle) {
     int64_t n = 0;
     try {
         n = files::FileLen(LocalDataFolder(st) + std::string(fn::ServerMarker));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // No marker to read is no marker; memory run out is no answer at all, and ends the work with its box.
+        if (rt::NumberOf(e) == rt::err::kOutOfMemory) throw;
     }
     st.StationSettings.ServerMode = n != 0 ? 1 : 0;
     if (st.StationSettings.ServerMode == 1) {

@@ -32,18 +32,27 @@ ProgramShell::ProgramShell(int& argc, char** argv, const std::string& applicatio
     setUpSuite();
 }
 
-bool ProgramShell::Start(const std::function<bool()>& load) {
+bool StartProgram(const std::string& name, const std::function<bool()>& load, bool& failed) {
+    failed = false;
     std::string reason;
     try {
+        const ui::InWork inWork;
         return load();
     } catch (const std::exception& e) {
         reason = StartFailureReason(e);
     } catch (...) {
         reason = "An unknown failure.";
     }
-    exitCode_ = 1;
-    ui::MsgBox(name_ + " cannot start.  " + reason, ui::vbCritical, name_);
+    failed = true;
+    ui::MsgBox(name + " cannot start.  " + reason, ui::vbCritical, name);
     return false;
+}
+
+bool ProgramShell::Start(const std::function<bool()>& load) {
+    bool failed = false;
+    const bool up = StartProgram(name_, load, failed);
+    if (failed) exitCode_ = 1;
+    return up;
 }
 
 int ProgramShell::Run() {

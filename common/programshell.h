@@ -33,6 +33,11 @@ std::string ExecutableFolder(const char* argv0);
 // memory (error 7)." for memory run out, else the failure's text.
 std::string StartFailureReason(const std::exception& e);
 
+// Runs a program's start (its first window's load) as a piece of its work (ui::InWork): true when the program
+// is up. A failure that escapes the load is told in a box titled `name`, "<name> cannot start.  <reason>",
+// and gives false with `failed` set.
+bool StartProgram(const std::string& name, const std::function<bool()>& load, bool& failed);
+
 class ProgramShell {
 public:
     // `setUpSuite` is the suite's one start-up function (store::SetUpSuite: the store's files, folders and

@@ -107,7 +107,14 @@ TransactionOutcome RunTransaction(const TransactionForm& form, PostingNotes& not
                             if (std::optional<db::CommitDoubt> pending = ws.CommitInDoubt())
                                 if ((ahead = NoteAhead(*doubt, *pending, work))) KeepDoubt(*ahead);
                         ws.CommitTrans(site);
-                        if (ahead) Answered(ws, *ahead);
+                        // Saved: memory run out while its note ahead is answered never reports it as not
+                        // saved; the note left is answered "saved" at the next start.
+                        if (ahead) {
+                            try {
+                                Answered(ws, *ahead);
+                            } catch (const std::bad_alloc&) {
+                            }
+                        }
                     }
                     return TransactionOutcome::Succeeded;
                 }

@@ -35,12 +35,14 @@
 namespace office {
 namespace {
 
-// A step whose run-time error is not worth ending the program for: it is skipped.
+// A step whose run-time error is not worth ending the program for: it is skipped. Memory run out is not:
+// the start stops with its box (the program's start tells it), never going on half done.
 template <typename F>
 void Skip(F&& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (rt::NumberOf(e) == rt::err::kOutOfMemory) throw;
     }
 }
 

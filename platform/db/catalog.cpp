@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "platform/db/create.h"
 #include "platform/db/sqlite_file.h"
@@ -119,10 +120,9 @@ FieldDef Infer(const std::string& name, const std::string& declared, bool notNul
 
 std::vector<std::vector<std::string>> Rows(sqlite3* db, const std::string& sql) {
     std::vector<std::vector<std::string>> out;
-    sqlite3_stmt* st = nullptr;
-    if (int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr); prc != SQLITE_OK) {
+    OwnStatement st;
+    if (int prc = sqlite3_prepare_v2(db, sql.c_str(), -1, st.out(), nullptr); prc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
         if ((prc & 0xFF) == SQLITE_BUSY || (prc & 0xFF) == SQLITE_LOCKED) Fail(err::kUpdateLocked, "another station", "Admin");
         if (msg.find("no such table") != std::string::npos) return out;
         if (msg.find("not a database") != std::string::npos || msg.find("malformed") != std::string::npos)
@@ -138,7 +138,6 @@ std::vector<std::vector<std::string>> Rows(sqlite3* db, const std::string& sql) 
         }
         out.push_back(std::move(row));
     }
-    sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) Fail(err::kDatabaseDamaged, "");
         if ((rc & 0xFF) == SQLITE_BUSY) Fail(err::kUpdateLocked, "another station", "Admin");
@@ -405,7 +404,7 @@ const DatabaseDef* SharedOfTable(std::string_view table) {
 
 namespace {
 
-void PosDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void StoreDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     std::string field = argc > 1 && sqlite3_value_text(argv[1]) ? reinterpret_cast<const char*>(sqlite3_value_text(argv[1])) : "";
     switch (sqlite3_value_type(v)) {
@@ -436,6 +435,15 @@ void PosDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     std::string msg = "type:" + field;
     sqlite3_result_error(ctx, msg.c_str(), -1);
+}
+
+// No exception crosses SQLite's C code: memory run out is SQLite's own, which the statement's step raises.
+void PosDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        StoreDate(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 // pos_text_like(value, pattern): for a text value, whether it matches the pattern as SQLite's LIKE with

@@ -322,6 +322,10 @@ Database Workspace::OpenDatabase(std::string_view path, bool exclusive, bool rea
         impl->close();
         if (e.number() == err::kDatabaseDamaged) Fail(err::kDatabaseDamaged, path);
         throw;
+    } catch (...) {
+        // Memory run out reading its tables: the database is let go (its connection, its lock) all the same.
+        impl->close();
+        throw;
     }
     return Database(impl);
 }
@@ -342,8 +346,13 @@ void Workspace::CommitTrans(const seam::Site& site) {
     seam::Committing(site);
     if (!impl_->conn || !impl_->conn->inTransaction()) Fail(err::kCommitWithoutBegin);
     TransactionStatement(*impl_->conn, &Conn::commit);
-    impl_->conn->detachUnused();
-    impl_->dropIfIdle();
+    // Saved: memory run out in the clean-up after it never reports the commit as failed (a file left
+    // attached, a connection left in use, goes at the next clean-up).
+    try {
+        impl_->conn->detachUnused();
+        impl_->dropIfIdle();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void Workspace::Rollback() {
@@ -573,11 +582,11 @@ Recordset Database::OpenRecordset(std::string_view source, const std::vector<Var
             }
             throw;
         } catch (const std::bad_alloc&) {
-            // Memory the system would not give a typed query's rows ends it as its bound does.
-            if (!user) throw;
+            // Memory run out is told as such (the door's box), never as the bound of rows: the rows read so far
+            // go back to the system first.
             rs.reset();
             ::malloc_trim(0);
-            Fail(err::kQueryTooManyRows);
+            throw;
         }
     }
     d.recordsets.erase(std::remove_if(d.recordsets.begin(), d.recordsets.end(),

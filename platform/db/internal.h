@@ -73,6 +73,7 @@ struct Scope {
     int denied = 0;
     std::string deniedName;
     bool ddl = false;  // makes or drops tables or indexes
+    bool outOfMemory = false;  // memory ran out in the authorizer, which denied the statement for it
 };
 
 // What a statement was doing when the store stayed locked past the bound: decides the lock number.

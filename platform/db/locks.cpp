@@ -115,7 +115,16 @@ LockFile::LockFile(const std::string& path) : path_(path) {
     // A folder this user may not write (read-only media) holds no writers and no lock file; any other
     // failure leaves the database beside it unlockable, never unlocked.
     if (folder && fd_ < 0 && errno != ENOENT && errno != EACCES && errno != EPERM && errno != EROFS) failure_ = errno;
-    if (fd_ >= 0 && writable) exclusiveCount_ = MapExclusiveCount(fd_, path);
+    if (fd_ >= 0 && writable) {
+        try {
+            exclusiveCount_ = MapExclusiveCount(fd_, path);
+        } catch (...) {
+            // Memory run out: the constructor ends here, and the lock file it opened goes with it.
+            ::close(fd_);
+            fd_ = -1;
+            throw;
+        }
+    }
     struct stat sb;
     if (fd_ >= 0 && ::fstat(fd_, &sb) == 0) {
         dev_ = sb.st_dev;

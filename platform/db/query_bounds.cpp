@@ -4,12 +4,14 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include <sqlite3.h>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/typed_run.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/format.h"
 
 namespace db {
@@ -94,7 +96,15 @@ int TypedRun::stop() {
     if (now >= r.deadline_) return r.stopped_ = err::kQueryTooLong;
     if (r.check_ && *r.check_ && now >= r.nextCheck_) {
         r.nextCheck_ = now + std::chrono::milliseconds(gCheckEvery.load());
-        if ((*r.check_)()) return r.stopped_ = err::kQueryStopped;
+        // Asked inside SQLite's step (its progress handler), where no exception may pass: memory run out in
+        // the check stops the run as memory run out, raised once the step is back.
+        bool stopAsked = false;
+        try {
+            stopAsked = (*r.check_)();
+        } catch (const std::bad_alloc&) {
+            return r.stopped_ = rt::err::kOutOfMemory;
+        }
+        if (stopAsked) return r.stopped_ = err::kQueryStopped;
     }
     return 0;
 }

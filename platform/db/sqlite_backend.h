@@ -22,6 +22,35 @@ namespace db::detail {
 class SqliteConn;
 class HeldBounds;
 
+// A statement of SQLite's own that the layer prepares for one read, finalized on every way out of its
+// scope (memory run out while its rows are copied included): a statement left unfinalized keeps its
+// connection, and so the store's file, from closing.
+class OwnStatement {
+public:
+    OwnStatement() = default;
+    ~OwnStatement() { sqlite3_finalize(st_); }
+    OwnStatement(const OwnStatement&) = delete;
+    OwnStatement& operator=(const OwnStatement&) = delete;
+    sqlite3_stmt** out() { return &st_; }
+    operator sqlite3_stmt*() const { return st_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Puts a connection's statement scope back as it was on every way out.
+class ScopeSaved {
+public:
+    explicit ScopeSaved(Scope*& scope) : scope_(scope), saved_(scope) { scope = nullptr; }
+    ~ScopeSaved() { scope_ = saved_; }
+    ScopeSaved(const ScopeSaved&) = delete;
+    ScopeSaved& operator=(const ScopeSaved&) = delete;
+
+private:
+    Scope*& scope_;
+    Scope* saved_;
+};
+
 class SqliteStmt final : public Stmt {
 public:
     SqliteStmt(SqliteConn* conn, std::string sql, Scope scope);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <random>
 #include <thread>
@@ -162,6 +163,7 @@ void ThrowSqlite(SqliteConn* conn, int rc, const Scope* scope, LockUse use, std:
     int ext = h ? sqlite3_extended_errcode(h) : rc;
     std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
     int prim = rc & 0xFF;
+    if (prim == SQLITE_AUTH && scope && scope->outOfMemory) throw std::bad_alloc();
     if (prim == SQLITE_AUTH && scope && scope->denied) Fail(scope->denied, scope->deniedName);
     if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED) {
         switch (use) {
@@ -515,10 +517,7 @@ int BusyWait(void* p, int count) {
     return 1;
 }
 
-int Authorize(void* p, int action, const char* a1, const char* a2, const char* dbName, const char* inner) {
-    auto* c = static_cast<Conn*>(p);
-    Scope* s = c->scope;
-    if (!s) return SQLITE_OK;
+int Decide(Scope* s, int action, const char* a1, const char* a2, const char* dbName, const char* inner) {
     std::string_view schema = dbName ? dbName : "";
     if (s->mode == Scope::Mode::Internal) {
         if (action == SQLITE_READ && a1) s->read.insert(a1);
@@ -569,6 +568,19 @@ int Authorize(void* p, int action, const char* a1, const char* a2, const char* d
         default:
             (void)a2;
             return deny(err::kInvalidSqlStatement, "");
+    }
+}
+
+// SQLite's authorizer. No exception crosses SQLite's C code: memory run out while the statement's scope is
+// noted denies the statement, and the prepare or step that asked raises it again (ThrowSqlite).
+int Authorize(void* p, int action, const char* a1, const char* a2, const char* dbName, const char* inner) {
+    Scope* s = static_cast<Conn*>(p)->scope;
+    if (!s) return SQLITE_OK;
+    try {
+        return Decide(s, action, a1, a2, dbName, inner);
+    } catch (const std::bad_alloc&) {
+        s->outOfMemory = true;
+        return SQLITE_DENY;
     }
 }
 
@@ -635,20 +647,20 @@ const std::string& SqliteConn::fileOf(std::string_view schema) const {
 
 NameSet SqliteConn::tableNames(const std::string& schema) {
     NameSet out;
-    sqlite3_stmt* st = nullptr;
     std::string sql = "SELECT name FROM " + schema + ".sqlite_master WHERE type='table'";
     setDeadline(StatementWait());
-    Scope* saved = scope;
-    scope = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            if (!IsHiddenTable(name)) out.insert(name);
+    int rc = SQLITE_OK;
+    {
+        const ScopeSaved saved(scope);
+        OwnStatement st;
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, st.out(), nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                if (!IsHiddenTable(name)) out.insert(name);
+            }
         }
     }
-    sqlite3_finalize(st);
-    scope = saved;
     if (rc != SQLITE_DONE) ThrowSqlite(this, rc, nullptr, LockUse::Read, path_);
     return out;
 }
@@ -914,22 +926,22 @@ std::shared_ptr<const FileCatalog> SqliteConn::catalog(const std::string& schema
 }
 std::vector<std::string> SqliteConn::runBound(const std::string& sql, const std::vector<std::string>& texts) {
     setDeadline(StatementWait());
-    Scope* saved = scope;
-    scope = nullptr;
-    sqlite3_stmt* st = nullptr;
     std::vector<std::string> out;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        for (size_t i = 0; i < texts.size(); ++i)
-            sqlite3_bind_text(st, int(i) + 1, texts[i].c_str(), int(texts[i].size()), SQLITE_TRANSIENT);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const unsigned char* v = sqlite3_column_text(st, 0);
-            out.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+    int rc = SQLITE_OK;
+    {
+        const ScopeSaved saved(scope);
+        OwnStatement st;
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, st.out(), nullptr);
+        if (rc == SQLITE_OK) {
+            for (size_t i = 0; i < texts.size(); ++i)
+                sqlite3_bind_text(st, int(i) + 1, texts[i].c_str(), int(texts[i].size()), SQLITE_TRANSIENT);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const unsigned char* v = sqlite3_column_text(st, 0);
+                out.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+            }
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
-        if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    sqlite3_finalize(st);
-    scope = saved;
     if (rc != SQLITE_OK) ThrowSqlite(this, rc, nullptr, LockUse::Write, sql);
     return out;
 }
@@ -1089,11 +1101,9 @@ std::unique_ptr<Stmt> SqliteConn::prepareStatement(std::string sql, Scope scope)
 std::optional<std::string> SqliteConn::planOf(const std::string& sql) {
     mayUse();
     const std::string text = "EXPLAIN QUERY PLAN " + sql;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, text.c_str(), int(text.size()), &st, nullptr) != SQLITE_OK || !st) {
-        sqlite3_finalize(st);
+    OwnStatement st;
+    if (sqlite3_prepare_v2(db_, text.c_str(), int(text.size()), st.out(), nullptr) != SQLITE_OK || !st)
         return std::nullopt;
-    }
     std::string plan;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -1101,7 +1111,6 @@ std::optional<std::string> SqliteConn::planOf(const std::string& sql) {
         plan += detail ? reinterpret_cast<const char*>(detail) : "";
         plan += '\n';
     }
-    sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return std::nullopt;
     return plan;
 }

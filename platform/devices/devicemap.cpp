@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/files/folders.h"
 #include "platform/files/reading.h"
 #include "platform/runtime/errors.h"
 
@@ -226,11 +227,15 @@ std::string FindInFolder(const std::string& folder, std::string_view name) {
     std::error_code ec;
     fs::path exact = fs::path(folder) / std::string(name);
     if (fs::exists(exact, ec)) return exact.string();
-    std::string want = Upper(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (Upper(it->path().filename().string()) == want) return it->path().string();
+    // Listed through the file layer, which matches names ignoring case: memory run out while listing throws
+    // as it does anywhere (the library's own listing ends the program on it).
+    std::string found;
+    try {
+        found = files::Dir((fs::path(folder) / std::string(name)).string(), files::DirKind::Both);
+    } catch (const rt::RuntimeError&) {
+        return "";
     }
-    return "";
+    return found.empty() ? "" : (fs::path(folder) / found).string();
 }
 
 }  // namespace dev

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,6 +60,8 @@ std::string InstanceLock::StationLockFolder(const std::string& programFolder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!folder.empty()) {
         if (DIR* d = ::opendir(folder.c_str())) {
+            // Closed on every way out (memory run out while a path is made among them).
+            const std::unique_ptr<DIR, int (*)(DIR*)> open(d, &::closedir);
             std::string found;
             while (const dirent* e = ::readdir(d)) {
                 if (::strcasecmp(e->d_name, "posdata") != 0) continue;
@@ -69,7 +72,6 @@ std::string InstanceLock::StationLockFolder(const std::string& programFolder) {
                     break;
                 }
             }
-            ::closedir(d);
             if (!found.empty()) return found;
         }
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -510,10 +511,13 @@ void FileTable::Close(int fileNo) { Finish(fileNo, true); }
 void FileTable::Abandon(int fileNo) { Finish(fileNo, false); }
 
 void FileTable::CloseAll() {
+    // A clean-up while an exception is handled or unwinds (a catch's CloseAll): a whole-file replacement
+    // still open was left part way by its writer, and is abandoned.
+    const bool leaving = std::current_exception() != nullptr || std::uncaught_exceptions() > 0;
     std::optional<rt::RuntimeError> first;
     while (!open_.empty()) {
         try {
-            Finish(open_.begin()->first, true);
+            Finish(open_.begin()->first, !leaving);
         } catch (const rt::RuntimeError& err) {
             if (!first) first = err;
         }

@@ -164,7 +164,8 @@ public:
     void Close(int fileNo);
     // Closes a whole-file replacement without putting it in place.
     void Abandon(int fileNo);
-    // Closes every open file.
+    // Closes every open file. Called while an exception is being handled (a catch's clean-up) or unwinds, it
+    // puts no whole-file replacement in place: its writer left it part way, and the file keeps what it had.
     void CloseAll();
     bool IsOpen(int fileNo) const;
 

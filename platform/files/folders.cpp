@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/files/create.h"
 #include "platform/files/lookup.h"
@@ -263,6 +264,8 @@ std::vector<std::string> DirList(std::string_view pattern, DirKind kind) {
     std::vector<std::string> out;
     DIR* d = ::opendir(s.folder.empty() ? "/" : s.folder.c_str());
     if (!d) return out;
+    // Closed on every way out (memory run out while the names are kept among them).
+    const std::unique_ptr<DIR, int (*)(DIR*)> open(d, &::closedir);
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -273,7 +276,6 @@ std::vector<std::string> DirList(std::string_view pattern, DirKind kind) {
         if ((kind == DirKind::Files && isDir) || (kind == DirKind::Folders && !isDir)) continue;
         out.push_back(std::move(name));
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -27,6 +27,8 @@ QWidget* WorkWindow(QObject* receiver) {
 
 constexpr char kOpeningFailed[] = "ui.openingFailed";
 
+thread_local int t_workDepth = 0;
+
 // A dialog whose showing failed: nothing of it is seen (not even behind the box), and it is closed once its
 // own loop runs (closed before exec waits, it would be waited for with nothing on screen).
 void CloseFailedOpening(QObject* receiver) {
@@ -58,10 +60,15 @@ void TellOutOfMemory(QObject* receiver) {
     }
 }
 
+int WorkDepth() { return t_workDepth; }
+InWork::InWork() { ++t_workDepth; }
+InWork::~InWork() { --t_workDepth; }
+
 bool RunWork(QObject* receiver, const std::function<void()>& work) {
     const int pointer = MousePointer();
     QPointer<QObject> guard;  // the work may end its own window
     try {
+        const InWork inWork;
         guard = receiver;
         work();
         return true;
@@ -83,6 +90,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     const bool showing = event->type() == QEvent::Show;
     QPointer<QObject> guard;  // the work may end its own window
     try {
+        const InWork inWork;
         guard = receiver;
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {

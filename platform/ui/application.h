@@ -36,4 +36,17 @@ bool OpeningFailed(const QWidget& window);
 // The box of memory run out for the work of `receiver` (its window's title, else the program's name).
 void TellOutOfMemory(QObject* receiver);
 
+// How many pieces of work this thread is inside (the door's events, RunWork, a program's start, each one
+// held by an InWork): 0 between them, where a program waits for its next event (a test drives its windows
+// there).
+int WorkDepth();
+
+class InWork {
+public:
+    InWork();
+    ~InWork();
+    InWork(const InWork&) = delete;
+    InWork& operator=(const InWork&) = delete;
+};
+
 }  // namespace ui

@@ -124,23 +124,31 @@ void Preparing::run() {
             ok = work_(stop);
         } catch (...) {
             QObject::disconnect(cancel);
+            // A failure the door tells (memory run out) ends the work as one that showed its error: what
+            // waited for the report acts on the window as it stands, after the box.
+            releaseWaiting();
             throw;
         }
         QObject::disconnect(cancel);
     }
     work_ = nullptr;
-    std::vector<std::function<void()>> waiting;
-    if (auto node = Waiting().extract(&window_); !node.empty()) waiting = std::move(node.mapped());
     if (stopped) {
         // The window closes; what waited for the report has nothing to act on.
+        Waiting().erase(&window_);
         if (auto* dialog = qobject_cast<QDialog*>(&window_))
             dialog->reject();
         else
             window_.close();
         return;
     }
+    // Queued: it runs once the report is shown (or once the box of a failure in showing it is answered).
+    releaseWaiting();
     if (ok) then_();
-    for (auto& fn : waiting) QTimer::singleShot(0, &window_, std::move(fn));
+}
+
+void Preparing::releaseWaiting() {
+    if (auto node = Waiting().extract(&window_); !node.empty())
+        for (auto& fn : node.mapped()) QTimer::singleShot(0, &window_, std::move(fn));
 }
 
 bool IsPreparing(const QWidget& window) { return Under().count(&window) != 0; }

@@ -45,6 +45,8 @@ private:
     class PaintWatch;
     void post();
     void run();
+    // What waited for the preparation's end (WhenPrepared) runs on the window's next turn.
+    void releaseWaiting();
 
     QWidget& window_;
     PaintWatch* paintWatch_ = nullptr;

@@ -690,8 +690,18 @@ JournalEntryRecord LayJournal(RegisterState& st, int16_t kind, const std::string
         return e;
     }
     // Without its note the entry is still completed after the commit; only a stop in between would leave
-    // the sale unjournalled, as before notes were kept.
-    NoteEntry(st, e);
+    // the sale unjournalled, as before notes were kept. Memory run out noting it ends the recording before it
+    // begins: the record laid goes again.
+    try {
+        NoteEntry(st, e);
+    } catch (...) {
+        try {
+            DropJournal(st, e);
+        } catch (const std::exception&) {
+            // A record left unreferenced does no harm: the index never points at it.
+        }
+        throw;
+    }
     return e;
 }
 

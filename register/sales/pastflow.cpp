@@ -1,6 +1,8 @@
 #include "register/sales/pastflow.h"
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "common/enums.h"
 #include "common/fieldhelpers.h"
@@ -42,7 +44,16 @@ auto Greyed(SalesScreen& screen, Open open) {
     screen.greykeys(1);
     struct Back {
         SalesScreen& s;
-        ~Back() { s.greykeys(0); }
+        const int leaving = std::uncaught_exceptions();
+        // Memory run out re-colouring the keys ends the work as any memory run out does (the door's box),
+        // never the program; while another failure is on its way out, that one is told.
+        ~Back() noexcept(false) {
+            try {
+                s.greykeys(0);
+            } catch (const std::bad_alloc&) {
+                if (std::uncaught_exceptions() == leaving) throw;
+            }
+        }
     } back{screen};
     return open();
 }

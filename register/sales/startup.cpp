@@ -38,13 +38,15 @@ std::string HeldFileText(std::string_view file) {
     return std::string(file) + " is in use by another station and was not read.";
 }
 
-// Steps 5 to 20: a failing statement is passed over.
+// Steps 5 to 20: a failing statement is passed over. Memory run out is not: the start stops with its box
+// (the program's start tells it), never going on half read.
 void Skip(const std::function<void()>& f) {
     try {
         f();
     } catch (const RegisterStop&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (rt::NumberOf(e) == rt::err::kOutOfMemory) throw;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "register/tender/recordsale.h"
 
+#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -471,6 +473,9 @@ void RollbackRecording(RegisterState& st) {
         if (ws.InTransaction()) ws.Rollback();
     } catch (const rt::RuntimeError&) {
     }
+    // The sales table the posting holds from the other stations goes with it, however the posting ended (a
+    // failed step lets it go itself; memory run out does not reach that step).
+    CloseSales(st);
 }
 
 namespace {
@@ -591,32 +596,52 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
     st.LaidJournal = LayJournal(st, JournalEntryRecord::Recorded, TransactionLogNumber(st, TransLogKind::Transaction));
     // An error no step traps (a failed commit among them): a lock offers Retry; any other error beeps and
     // shows its text.
-    const suite::TransactionOutcome outcome = suite::RunTransaction(
-        RecordingForm(st, suite::box::kNotice, true), run.notes, st.RecordingDoubt.Work, RecordingWork(st, false),
-        [&] {
-            run.auditEvents.clear();
-            return PrepareRecording(st);
-        },
-        [&] {
-            // The take-over's and the tender's answers, asked again of the store as it stands now.
-            const TransHeaderRecord& h = st.TransHeader;
-            if (h.VoidMode == 0 && h.SalesReturn != 0 && !h.ReturnOf.empty() &&
-                !checkvoided(st, h.ReturnOf, false, run.notes))
-                return false;
-            if (!checkcredit(st, run.notes)) return false;
-            if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
-                recordsale(st, run);
-            else
-                controlreturning(st, run);
-            // A recalled open transaction leaves the open list in the same transaction.
-            if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
-                putWO(st, OpenTranMode::CloseRecorded, &run.notes, SeenPlace(st));
-            // Its receipt's row in the receipt store with it: a receipt that cannot be filed leaves the
-            // transaction not recorded.
-            if (!Failed(st)) FileComposedReceipt(st, run.notes);
-            return !Failed(st);
-        },
-        [&] { RollbackRecording(st); });
+    // Memory run out (an exception that escapes the run) leaves the transaction rolled back by the run's guard
+    // and nothing recorded: the journal record laid for it goes as on any failure.
+    struct DroppedOnException {
+        RegisterState& st;
+        const int leaving = std::uncaught_exceptions();
+        ~DroppedOnException() {
+            if (std::uncaught_exceptions() <= leaving) return;
+            st.DialogExchange.PostFailed = 1;
+            try {
+                DropJournal(st, st.LaidJournal);
+            } catch (const std::exception&) {
+                // A record left unreferenced does no harm: the index never points at it.
+            }
+            st.LaidJournal = JournalEntryRecord{};
+        }
+    };
+    suite::TransactionOutcome outcome;
+    {
+        const DroppedOnException dropped{st};
+        outcome = suite::RunTransaction(
+            RecordingForm(st, suite::box::kNotice, true), run.notes, st.RecordingDoubt.Work, RecordingWork(st, false),
+            [&] {
+                run.auditEvents.clear();
+                return PrepareRecording(st);
+            },
+            [&] {
+                // The take-over's and the tender's answers, asked again of the store as it stands now.
+                const TransHeaderRecord& h = st.TransHeader;
+                if (h.VoidMode == 0 && h.SalesReturn != 0 && !h.ReturnOf.empty() &&
+                    !checkvoided(st, h.ReturnOf, false, run.notes))
+                    return false;
+                if (!checkcredit(st, run.notes)) return false;
+                if (st.TransHeader.VoidMode == 0 && st.TransHeader.SalesReturn == 0)
+                    recordsale(st, run);
+                else
+                    controlreturning(st, run);
+                // A recalled open transaction leaves the open list in the same transaction.
+                if (!Failed(st) && st.TransHeader.Recalled != 0 && Open(st, run, DbNumber::OpenTran))
+                    putWO(st, OpenTranMode::CloseRecorded, &run.notes, SeenPlace(st));
+                // Its receipt's row in the receipt store with it: a receipt that cannot be filed leaves the
+                // transaction not recorded.
+                if (!Failed(st)) FileComposedReceipt(st, run.notes);
+                return !Failed(st);
+            },
+            [&] { RollbackRecording(st); });
+    }
     if (outcome != suite::TransactionOutcome::Succeeded) {
         st.DialogExchange.PostFailed = 1;
         // Whether the store saved it is not known: its entry stays noted, and the next recording or storing
@@ -626,7 +651,11 @@ bool PostRecording(RegisterState& st, PostingRun& run) {
         st.LaidJournal = JournalEntryRecord{};
         return false;
     }
-    for (int16_t event : run.auditEvents) AuditLog(st, event);
+    try {
+        for (int16_t event : run.auditEvents) AuditLog(st, event);
+    } catch (const std::bad_alloc&) {
+        run.afterSaved = std::current_exception();
+    }
     run.auditEvents.clear();
     return true;
 }

@@ -32,6 +32,7 @@
 // putdrawertotals adds or subtracts the tenders in this station's drawer row.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct PostingRun {
     std::vector<int16_t> auditEvents;          // to be written after the commit, in order
     std::vector<std::string> giftCertNumbers;  // the certificates tendered in a sale, in the order taken
     bool adjustDrawer = true;                  // a void of a past transaction: the cashier's answer
+    // Memory that ran out after the commit (the audit lines): the work is saved and goes on as saved, and
+    // this is raised once it has (the door's box).
+    std::exception_ptr afterSaved;
 };
 
 // Posts the current transaction as a sale.

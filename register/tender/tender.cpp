@@ -2,7 +2,9 @@
 #include "register/tender/tender.h"
 
 #include <QEvent>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -40,6 +42,7 @@
 #include "register/sales/adjustpad.h"
 #include "register/core/journal.h"
 #include "register/core/newtrans.h"
+#include "register/core/numbering.h"
 #include "register/core/opendb.h"
 #include "register/core/signon.h"
 #include "register/sales/salesflows.h"
@@ -47,6 +50,7 @@
 #include "register/tender/keptwindow.h"
 #include "register/tender/openTran.h"
 #include "register/tender/recordsale.h"
+#include "register/tender/translog.h"
 #include "register/tender/trecorded.h"
 
 namespace {
@@ -793,6 +797,15 @@ void Tender::command1_Click() {
     t.PrinterFailed = 0;
     m_.Recording = 1;
     RunningFlag running(recordingRuns_);
+    // An OK that leaves by an exception (memory run out before the sale is recorded: the door's box tells
+    // it) leaves the window taking OK and Cancel again, the sale as it stood.
+    struct Released {
+        TenderMembers& m;
+        const int leaving = std::uncaught_exceptions();
+        ~Released() {
+            if (std::uncaught_exceptions() > leaving) m.Recording = 0;
+        }
+    } released{m_};
     auto backToTender = [this] {
         Text1[0]->setFocus();
         ui::DoEvents();
@@ -972,6 +985,7 @@ void Tender::record() {
         return;
     }
     this->recorded(false);
+    if (run.afterSaved) std::rethrow_exception(run.afterSaved);
 }
 
 void Tender::recorded(bool stored) {
@@ -1008,27 +1022,44 @@ void Tender::lockRegister() {
 }
 
 void Tender::commonexit() {
+    // The sale is recorded (or stored): memory run out in a step of the exit stops none of the others, and
+    // the window ends as recorded, never left open to be tendered again; the box of it comes after (the
+    // door's). The lines are cleared for the next sale on a second try where the first ran out.
+    std::exception_ptr outOfMemory;
+    const auto step = [&](auto&& f) {
+        try {
+            Quietly(f);
+        } catch (const std::bad_alloc&) {
+            if (!outOfMemory) outOfMemory = std::current_exception();
+        }
+    };
     // Recorded or stored: its receipt is the last receipt now.
-    KeepLastReceipt(st_);
+    step([&] { KeepLastReceipt(st_); });
     auto& n = st_.Numbering;
     const bool stored = m_.MessageText == kStoredText;
     st_.TransHeader.Stored = stored ? 1 : 0;
-    Quietly([&] { TFILE(st_, 1); });
+    step([&] { TFILE(st_, 1); });
     n.LastSequence = n.Sequence;
     n.LastBlock = n.Block;
-    Quietly([&] { CloseAll(st_); });
-    st_.DialogExchange.DialogMessage = m_.MessageText;
-    Quietly([&] { ShowTrecorded(st_, this); });
+    step([&] { CloseAll(st_); });
+    step([&] { st_.DialogExchange.DialogMessage = m_.MessageText; });
+    step([&] { ShowTrecorded(st_, this); });
     if (stored) n.LastSequence = -1;
-    if (st_.TenderState.PrinterFailed == 0) Quietly([&] { reversePaper(); });
+    if (st_.TenderState.PrinterFailed == 0) step([&] { reversePaper(); });
     st_.TenderState.SummaryShown = 0;
     ForgetCardResults(m_);
-    Quietly([&] { NewTransaction(st_, screen_, 0); });
+    try {
+        Quietly([&] { NewTransaction(st_, screen_, 0); });
+    } catch (const std::bad_alloc&) {
+        if (!outOfMemory) outOfMemory = std::current_exception();
+        step([&] { NewTransaction(st_, screen_, 0); });
+    }
     m_.DialogOpen = 0;
     // The window is hidden before its summary rows: hidden with it, they are let go of without each one
     // marking the window for a repaint that nobody sees (no event runs between the two).
     done(QDialog::Accepted);
-    Quietly([&] { clearsummary(); });
+    step([&] { clearsummary(); });
+    if (outOfMemory) std::rethrow_exception(outOfMemory);
 }
 
 void Tender::storeTransaction(int& KeyCode) {
@@ -1139,7 +1170,14 @@ void ShowTender(RegisterState& st, SalesScreen& screen, StationDevices& devices,
     std::unique_ptr<Tender> own;
     Tender* t = owner ? owner->findChild<Tender*>("Tender", Qt::FindDirectChildrenOnly) : nullptr;
     if (!t) {
-        t = new Tender(st, screen, devices, owner);
+        try {
+            t = new Tender(st, screen, devices, owner);
+        } catch (...) {
+            // The window never came up (memory ran out making it): the number taken for it goes back, as its
+            // cancel gives it back.
+            if (!KeepsItsNumber(st)) BumpTNum(st, BumpMode::GiveBack, TransactionLogRows());
+            throw;
+        }
         if (!owner) own.reset(t);
     }
     ui::RunModal(*t);

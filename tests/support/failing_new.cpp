@@ -12,6 +12,8 @@ namespace {
 thread_local std::int64_t t_made = 0;
 thread_local std::int64_t t_failAt = 0;  // the count at which an allocation fails (0: none)
 thread_local bool t_failed = false;
+thread_local int t_notCounted = 0;
+thread_local bool (*t_counts)() = nullptr;
 
 // The code of Qt's libraries, whose own allocations are left out (see failing_new.h).
 struct Range {
@@ -47,7 +49,8 @@ bool MadeByQt(const void* caller) {
 
 // Not inlined: its caller is operator new, whose caller is the code that allocates.
 [[gnu::noinline]] void Count(const void* caller) {
-    if (!g_rangesKnown.load(std::memory_order_relaxed) || MadeByQt(caller)) return;
+    if (!g_rangesKnown.load(std::memory_order_relaxed) || t_notCounted > 0 || MadeByQt(caller)) return;
+    if (t_counts && !t_counts()) return;
     ++t_made;
     if (t_failAt != 0 && t_made == t_failAt) {
         t_failAt = 0;
@@ -96,6 +99,14 @@ std::int64_t AllocationsMade() {
     KnowRanges();
     return t_made;
 }
+
+void CountOnlyWhile(bool (*counts)()) {
+    KnowRanges();
+    t_counts = counts;
+}
+
+NotCounted::NotCounted() { ++t_notCounted; }
+NotCounted::~NotCounted() { --t_notCounted; }
 
 }  // namespace testsupport
 

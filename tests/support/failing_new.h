@@ -25,4 +25,19 @@ bool AllocationFailed();
 // Allocations this thread has made so far (a count to tell how many a piece of work makes).
 std::int64_t AllocationsMade();
 
+// From now on this thread counts (and fails) only the allocations made while `counts` says so (the memory
+// sweep: those of the program's work, not the test's own driving between its pieces); null counts all.
+// `counts` must not allocate.
+void CountOnlyWhile(bool (*counts)());
+
+// While one lives, this thread's allocations are neither counted nor failed: the test's own bookkeeping
+// inside the program's work (a person recording the box it answers).
+class NotCounted {
+public:
+    NotCounted();
+    ~NotCounted();
+    NotCounted(const NotCounted&) = delete;
+    NotCounted& operator=(const NotCounted&) = delete;
+};
+
 }  // namespace testsupport

@@ -68,5 +68,6 @@ const sweep::Flow kAccountingExport{
 
 SWEEP_FILES(kCloseMonth, kCloseMonthUnarchived, kCloseYear, kAccountingExport);
 SWEEP_STATIONS(kCloseMonth, kCloseYear, kAccountingExport);
+SWEEP_MEMORY(kCloseMonth, kAccountingExport);
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "common/programshell.h"
 #include "office/main/main.h"
+#include "platform/ui/application.h"
 #include "tests/support/support.h"
 #include "platform/runtime/dates.h"
 #include "platform/ui/geometry.h"
@@ -70,8 +72,10 @@ public:
         {
             // The splash's two seconds pass at once: the clock moves on half a second at each reading while
             // the office starts, then by the runner's pace again (its count of steps, not this machine's speed).
+            // The start as the office's main runs it: a failure that escapes it is its box.
             rt::SetSteadyClock([this] { return now_ += 0.5; });
-            up_ = window->Form_Load();
+            bool failed = false;
+            up_ = suite::StartProgram("Selvo Office", [this] { return window->Form_Load(); }, failed);
             rt::SetSteadyClock([this] { return now_ += 0.001; });
         }
     }
@@ -91,7 +95,8 @@ public:
     void choose(const std::string& path, const std::string& caption) {
         QAction* a = window->MenuAction(path, caption);
         if (!a) throw std::logic_error("the office has no menu entry " + path + " > " + caption);
-        a->trigger();
+        // Through the door a click's event takes (ui::Application).
+        ui::RunWork(a, [a] { a->trigger(); });
     }
 
     // File > Exit: the office ends, writing back the settings this run changed (and those missing).

@@ -82,5 +82,6 @@ const sweep::Flow kInventoryReport{
 };
 
 SWEEP_FILES(kMasterSalesReport, kSalesReports, kProfitReport, kInventoryReport);
+SWEEP_MEMORY(kMasterSalesReport, kSalesReports, kProfitReport, kInventoryReport);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 #include "platform/files/filetable.h"
 #include "platform/files/folders.h"
@@ -183,8 +184,23 @@ TEST_F(Folders, WholeFileReplacementLandsOnlyWhenClosed) {
         dropped.Open(file, Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
         dropped.Print(1, {"dropped"});
     }
+    // A writer that leaves by an exception (memory run out amid its lines) and closes its files in its
+    // catch: the part written is not put in place.
+    try {
+        t.Open(file, Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
+        t.Print(1, {"part"});
+        throw std::bad_alloc();
+    } catch (...) {
+        t.CloseAll();
+    }
     EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "Sdata.tvy"), "1,\"\\\\server\\posdata\\\"\r\n");
     EXPECT_EQ(files::DirList(p("\\posdata\\*.tmp~")), std::vector<std::string>{});
+    // Outside a catch, CloseAll puts a replacement in place as Close does.
+    t.Open(p("\\POSDATA\\closeall.tvy"), Mode::Output, 1, {.replaceWhole = true, .storeFile = true});
+    t.Print(1, {"whole"});
+    t.CloseAll();
+    EXPECT_EQ(testsupport::ReadBytes(dir.path() / "posdata" / "closeall.tvy"), "whole\r\n");
+    std::filesystem::remove(dir.path() / "posdata" / "closeall.tvy");
     // At a name that held nothing (an export to a new file), the same leaves nothing under the name.
     for (const bool drop : {true, false}) {
         files::FileTable fresh;

@@ -22,5 +22,6 @@ const sweep::Flow kSale{
 
 SWEEP_FILES(kSale);
 SWEEP_STATIONS(kSale);
+SWEEP_MEMORY(register_sweep::UnderMemory(kSale));
 
 }  // namespace

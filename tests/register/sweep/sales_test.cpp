@@ -271,5 +271,9 @@ TEST(SalesFlows, EachLeavesItsWorkInTheStore) {
 
 SWEEP_STATIONS(kKitSale, kReturnPast, kVoidReturn, kStoreOpen, kRecallOpen, kDeleteOpen, kGiftSold, kGiftRedeemed,
                kPaidOut, kDrawerTotals);
+SWEEP_MEMORY(register_sweep::UnderMemory(kKitSale), register_sweep::UnderMemory(kReturnPast),
+             register_sweep::UnderMemory(kVoidReturn), register_sweep::UnderMemory(kStoreOpen),
+             register_sweep::UnderMemory(kDeleteOpen), register_sweep::UnderMemory(kGiftSold),
+             register_sweep::UnderMemory(kGiftRedeemed), register_sweep::UnderMemory(kDrawerTotals));
 
 }  // namespace

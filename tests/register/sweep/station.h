@@ -31,6 +31,7 @@
 #include "register/sales/recall.h"
 #include "register/tender/tender.h"
 #include "common/enums.h"
+#include "common/programshell.h"
 #include "common/settingsfiles.h"
 #include "tests/support/store_template.h"
 #include "tests/support/sweep/sweep.h"
@@ -88,8 +89,13 @@ public:
             w.FirstEnterPending = 0;
             w.Command1_Click();
         });
-        cr = std::make_unique<CR>(st, Environment(at));
-        up_ = cr->Form_Load();
+        // As the register's main starts it: a failure that escapes the start is its box, and the register
+        // does not come up.
+        bool failed = false;
+        up_ = suite::StartProgram(RegisterTitle(st), [&] {
+            cr = std::make_unique<CR>(st, Environment(at));
+            return cr->Form_Load();
+        }, failed);
     }
     ~Station() {
         if (cr) cr->Form_Unload();
@@ -210,6 +216,35 @@ inline bool NumberSkipped(const std::string& what, const std::string& left, cons
     taken[12] = 1;
     taken[13] = 0;
     return left == taken;
+}
+
+// The audit log where memory ran out in the register's work: what the work could not finish is taken back
+// and logged as such, true events of the run: an entry's line taken back as any failed entry's ("Deleted All
+// Lines From Transaction" where it was the only line), a sign-on window closed unfinished ("Failed or
+// Canceled Identification Attempt"). Accepted: the log less those blocks is the audit log's history.
+inline bool AuditLogAfterMemoryRanOut(const std::string& what, const std::string& logLeft, const std::string& clean) {
+    if (what != "app/posdata/auditlog.txt") return false;
+    static const std::string kBlock = " \r\nDate: ";
+    std::string left;
+    for (size_t at = 0; at < logLeft.size();) {
+        size_t next = logLeft.find(kBlock, at + 1);
+        if (next == std::string::npos) next = logLeft.size();
+        const std::string_view block(logLeft.data() + at, next - at);
+        const bool takenBack = block.starts_with(kBlock) &&
+                               (block.ends_with("Deleted All Lines From Transaction\r\n") ||
+                                block.ends_with("Failed or Canceled Identification Attempt\r\n"));
+        if (!takenBack) left.append(block);
+        at = next;
+    }
+    return left == clean || AuditLogHistory(what, left, clean);
+}
+
+// A flow as the memory sweep runs it: its own Flow::allows with the audit log after memory ran out.
+inline sweep::Flow UnderMemory(sweep::Flow flow) {
+    flow.allows = [own = flow.allows](const std::string& what, const std::string& left, const std::string& clean) {
+        return AuditLogAfterMemoryRanOut(what, left, clean) || (own && own(what, left, clean));
+    };
+    return flow;
 }
 
 // A flow's own Flow::allows with the audit log's history.

@@ -219,6 +219,7 @@ TEST(TenderRecordFlows, EachLeavesItsWorkInTheStore) {
 }
 
 SWEEP_STATIONS(kExemptSerialSale, kVoidRecords, kEditPastReceipt, kQuickInventory);
+SWEEP_MEMORY(register_sweep::UnderMemory(kExemptSerialSale), register_sweep::UnderMemory(kVoidRecords));
 
 }  // namespace
 }  // namespace tender_records

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "tests/support/failing_new.h"
 #include "tests/support/sweep/runner_internal.h"
 #include "tests/support/sweep/sweep.h"
 
@@ -50,6 +51,7 @@ Person& Person::window(std::string name, std::function<void(QDialog&)> act) {
 }
 
 int Person::doMsgBox(const BoxRequest& box) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the box \"" + box.text + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::MessageBox;
@@ -88,6 +90,7 @@ int Person::doMsgBox(const BoxRequest& box) {
 
 std::optional<std::string> Person::doInputBox(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the input box \"" + prompt + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::InputBox;
@@ -109,6 +112,7 @@ std::optional<std::string> Person::doInputBox(const std::string& prompt, const s
 }
 
 std::optional<std::string> Person::file(ui::PromptKind kind, const ui::FileDialogRequest& request) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the file dialog \"" + request.title + "\"");
     ui::ShownPrompt shown;
     shown.kind = kind;
@@ -139,6 +143,7 @@ std::optional<std::string> Person::doSave(const ui::FileDialogRequest& request) 
 }
 
 std::optional<ui::PrinterChoice> Person::doPrinter(const ui::PrinterChoice&) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the printer dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Printer;
@@ -148,6 +153,7 @@ std::optional<ui::PrinterChoice> Person::doPrinter(const ui::PrinterChoice&) {
 }
 
 std::optional<ui::FontChoice> Person::doFont(const ui::FontChoice&) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the font dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Font;
@@ -157,6 +163,7 @@ std::optional<ui::FontChoice> Person::doFont(const ui::FontChoice&) {
 }
 
 std::optional<long> Person::doColor(long) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the colour dialog");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Color;
@@ -166,6 +173,7 @@ std::optional<long> Person::doColor(long) {
 }
 
 std::optional<std::string> Person::doFolder(const std::string& title, const std::string&) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     detail::Gap("the folder dialog \"" + title + "\"");
     ui::ShownPrompt shown;
     shown.kind = ui::PromptKind::Folder;
@@ -178,20 +186,28 @@ std::optional<std::string> Person::doFolder(const std::string& title, const std:
 
 bool Person::onBusyPrompt(ui::PromptKind kind, const std::string&, const std::string& text,
                           const ui::Caller& caller) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
     problems_.push_back(ui::PromptKindName(kind) + " \"" + text +
                         "\" shown while this process held the store from the other stations (from " +
                         caller.file_name() + ":" + std::to_string(caller.line()) + ")");
     return true;
 }
 
-void Person::pause(const std::string& what) { detail::Gap("a pause: " + what); }
+void Person::pause(const std::string& what) {
+    const testsupport::NotCounted own;  // the person's own doing, not the program's
+    detail::Gap("a pause: " + what);
+}
 
 void Person::opened(QDialog& dialog) {
     QPointer<QDialog> guard(&dialog);
-    const std::string name = ui::WindowName(dialog);
-    windows_.push_back(name);
-    ui::ShowActive(dialog);
-    detail::Gap("the window " + name);
+    std::string name;
+    {
+        const testsupport::NotCounted own;  // the person's own doing; the act is the window's work
+        name = ui::WindowName(dialog);
+        windows_.push_back(name);
+        ui::ShowActive(dialog);
+        detail::Gap("the window " + name);
+    }
     if (const auto act = windowActs_.find(name); act != windowActs_.end() && act->second) act->second(dialog);
     if (guard && guard->isVisible()) guard->reject();
 }

@@ -24,6 +24,8 @@
 #include "platform/files/seam.h"
 #include "platform/runtime/dates.h"
 #include "tests/support/acl.h"
+#include "platform/ui/application.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/support.h"
 #include "tests/support/sweep/runner_internal.h"
 #include "tests/support/sweep/snapshot.h"
@@ -1146,6 +1148,237 @@ bool RegisterFileSweeps(const std::vector<Flow>& flows, const char* file, int li
         ::testing::RegisterTest("Files", flow.name.c_str(), nullptr, nullptr, file, line,
                                 [flow]() -> ::testing::Test* { return new FilesSweep(flow); });
     }
+    return true;
+}
+
+}  // namespace sweep
+
+// ------------------------------------------------------------------------------------------ the memory sweep
+
+namespace sweep {
+
+namespace {
+
+// The program's work, where the memory sweep counts: inside a piece of it (ui::InWork), not the test's
+// driving between the pieces.
+bool InProgramWork() { return ui::WorkDepth() > 0; }
+
+// The allocations a memory sweep fails (1-based): every one in a full sweep; else the first, the last and
+// `drawn` drawn ones (POS_SWEEP_DRAWN, 4 unless set); POS_SWEEP_EVENT=k that one only.
+std::vector<int64_t> ChooseAllocations(int64_t n, bool full, uint64_t seed) {
+    std::set<int64_t> picked;
+    const int64_t only = EnvNumber("POS_SWEEP_EVENT", -1);
+    if (only >= 0) {
+        picked.insert(only);
+    } else if (full) {
+        for (int64_t k = 1; k <= n; ++k) picked.insert(k);
+    } else if (n > 0) {
+        std::mt19937_64 random(seed);
+        picked.insert(1);
+        picked.insert(n);
+        const int64_t drawn = EnvNumber("POS_SWEEP_DRAWN", 4);
+        for (int64_t d = 0; d < drawn && static_cast<int64_t>(picked.size()) < n; ++d)
+            picked.insert(1 + static_cast<int64_t>(random() % static_cast<uint64_t>(n)));
+    }
+    return {picked.begin(), picked.end()};
+}
+
+// Runs the flow with the program's `nth` allocation failing (0: none); the allocations its work made.
+int64_t WorkFailing(const Flow& flow, Places& at, int64_t nth, RunResult& result, bool& failed) {
+    const int64_t before = testsupport::AllocationsMade();
+    testsupport::FailNthAllocation(nth);
+    Work(flow, at, nullptr, result);
+    failed = testsupport::AllocationFailed();
+    testsupport::FailNthAllocation(0);
+    return testsupport::AllocationsMade() - before;
+}
+
+}  // namespace
+
+MemoryFigures SweepMemory(const Flow& flow) {
+    LimitWrites();
+    detail::InstallStoreSeam();
+    MemoryFigures figures;
+    const bool full = std::string(std::getenv("POS_SWEEP") ? std::getenv("POS_SWEEP") : "") == "full";
+    const uint64_t seed = static_cast<uint64_t>(EnvNumber("POS_SWEEP_SEED", static_cast<int64_t>(std::random_device{}() & 0x7fffffff)));
+    testsupport::SteppedSteadyClock steady(0.001);
+    testsupport::CountOnlyWhile(&InProgramWork);
+    struct Uncount {
+        ~Uncount() { testsupport::CountOnlyWhile(nullptr); }
+    } uncount;
+
+    // The clean run watched: what it passed through (the files' versions, the store at each commit).
+    testsupport::TempDir historyRoot;
+    Places historyAt = PlacesIn(historyRoot.path());
+    Lay(flow, historyAt);
+    const Snapshot before = SnapshotOf(flow, historyAt.root);
+    History history;
+    history.root = historyAt.root;
+    history.varying = flow.varying;
+    history.varyingValues = VaryingValues(flow);
+    history.storeStates.push_back(before.tables);
+    {
+        Recorder recording(historyAt.root.string(), &history);
+        RunResult watched;
+        Watchdog dog("the clean run of " + flow.name);
+        {
+            std::lock_guard<std::mutex> g(g_historyMutex);
+            g_history = &history;
+        }
+        detail::SetStoreUnlockHook(&OnStoreUnlock);
+        Work(flow, historyAt, &recording, watched);
+        detail::SetStoreUnlockHook(nullptr);
+        {
+            std::lock_guard<std::mutex> g(g_historyMutex);
+            g_history = nullptr;
+        }
+        recording.capture();
+    }
+    if (flow.unseen)
+        for (auto& state : history.storeStates) flow.unseen(state);
+
+    // The clean run unwatched, as every armed run goes: its allocations counted.
+    testsupport::TempDir cleanRoot;
+    Places cleanAt = PlacesIn(cleanRoot.path());
+    Lay(flow, cleanAt);
+    RunResult clean;
+    bool none = false;
+    {
+        Watchdog dog("the counted clean run of " + flow.name);
+        figures.allocations = WorkFailing(flow, cleanAt, 0, clean, none);
+    }
+    Usable(cleanAt, clean);
+    clean.after = SnapshotOf(flow, cleanAt.root);
+    if (!detail::CleanRunAsSetUp("memory", flow, clean.shown, clean.problems)) return figures;
+    if (figures.allocations == 0) {
+        ADD_FAILURE() << "sweep memory " << flow.name << ": the clean run makes no allocation in the program's work "
+                      << "(its work is not reached through the door a person's events take)";
+        return figures;
+    }
+    // A box's text with the run's own folder taken out (a box that names the file it made).
+    const auto boxText = [](const std::string& text, const Places& at) {
+        std::string out = text;
+        const std::string root = at.root.string();
+        for (size_t p = out.find(root); p != std::string::npos; p = out.find(root, p + 1)) out.replace(p, root.size(), "~");
+        return out;
+    };
+    std::multiset<std::string> cleanBoxes;
+    for (const ui::ShownPrompt& p : clean.shown)
+        if (p.kind == ui::PromptKind::MessageBox) cleanBoxes.insert(boxText(p.text, cleanAt));
+    const bool storeWork = before.tables != clean.after.tables;
+
+    int reported = 0;
+    std::map<std::string, int> tally;
+    for (const int64_t k : ChooseAllocations(figures.allocations, full, seed)) {
+        const std::string what = "allocation " + std::to_string(k) + " of " + std::to_string(figures.allocations);
+        testsupport::TempDir root;
+        Places at = PlacesIn(root.path());
+        Lay(flow, at);
+        RunResult run;
+        bool failed = false;
+        {
+            Watchdog dog("sweep memory " + flow.name + ": " + what);
+            WorkFailing(flow, at, k, run, failed);
+        }
+        // A run that took a shorter way never made it: nothing was armed.
+        if (!failed) continue;
+        ++figures.runs;
+        Usable(at, run);
+        run.after = SnapshotOf(flow, at.root);
+        std::vector<std::string> faults = run.problems;
+        Verdict whole = Whole(flow, before, clean.after, history, run.after, std::string(), std::string(), false);
+        faults.insert(faults.end(), whole.faults.begin(), whole.faults.end());
+
+        // Told: the work ends as the clean run's did, or the first box the clean run does not show says that
+        // memory ran out (the door's "Out of memory (error 7).", a failed entry's "Error 7: Out of memory", the
+        // print layer's 482 "… the memory ran out …"); and no box tells done what the store does not hold.
+        const bool asClean = SameOutcome(run.after, clean.after, std::string(), &flow);
+        std::multiset<std::string> boxes = cleanBoxes;
+        std::vector<std::string> newBoxes;
+        for (const ui::ShownPrompt& p : run.shown) {
+            if (p.kind != ui::PromptKind::MessageBox) continue;
+            if (const auto it = boxes.find(boxText(p.text, at)); it != boxes.end()) boxes.erase(it);
+            else newBoxes.push_back(p.text);
+        }
+        if (!newBoxes.empty() && !Holds(newBoxes.front(), "out of memory") && !Holds(newBoxes.front(), "memory ran out"))
+            faults.push_back("the first box the clean run does not show is \"" + Clip(newBoxes.front()) +
+                             "\", not one that says memory ran out");
+        if (newBoxes.empty() && !asClean)
+            faults.push_back("the outcome differs from the clean run's, and no box told the person:" +
+                             Differences(run.after, clean.after));
+        if (!asClean && !flow.severalPieces)
+            for (const ui::ShownPrompt& p : run.shown)
+                for (const std::string& part : flow.done)
+                    if (p.kind == ui::PromptKind::MessageBox && Holds(p.text, part))
+                        faults.push_back("the box \"" + Clip(p.text) + "\" tells the work done, which it is not");
+
+        // Once: the work done again ends where the clean run ended.
+        const bool again = !asClean && (storeWork ? !whole.storeDone : whole.anyFileUndone);
+        RunResult rerun;
+        if (again && whole.faults.empty()) {
+            {
+                Watchdog dog("sweep memory " + flow.name + ": the run again after " + what);
+                Work(flow, at, nullptr, rerun);
+            }
+            Usable(at, rerun);
+            rerun.after = SnapshotOf(flow, at.root);
+            for (const std::string& p : rerun.problems) faults.push_back("run again: " + p);
+            if (!SameOutcome(rerun.after, clean.after, std::string(), &flow))
+                faults.push_back("run again, the flow does not end where the clean run ended:" +
+                                 Differences(rerun.after, clean.after));
+        }
+
+        if (faults.empty()) continue;
+        ++figures.faults;
+        static const std::regex digits("[0-9]+");
+        for (const std::string& f : faults)
+            ++tally[std::regex_replace(Clip(f.substr(0, f.find('\n')), 90), digits, "#")];
+        if (++reported <= 12) {
+            std::string all;
+            for (const std::string& f : faults) all += "\n    " + f;
+            ADD_FAILURE() << "sweep memory " << flow.name << ": " << what << " (POS_SWEEP_EVENT=" << k
+                          << " POS_SWEEP_SEED=" << seed << "):" << all << "\n    boxes:" << Boxes(run.shown)
+                          << (again ? "\n    boxes of the run again:" + Boxes(rerun.shown) : std::string());
+        }
+    }
+    if (!tally.empty()) {
+        std::printf("sweep memory %s: the faults by kind:\n", flow.name.c_str());
+        for (const auto& [kind, n] : tally) std::printf("  %5d  %s\n", n, kind.c_str());
+    }
+    std::printf("sweep memory %s: %lld allocations, %lld armed runs, %lld faults, seed %llu%s\n", flow.name.c_str(),
+                static_cast<long long>(figures.allocations), static_cast<long long>(figures.runs),
+                static_cast<long long>(figures.faults), static_cast<unsigned long long>(seed), full ? " (full)" : "");
+    std::fflush(stdout);
+    {
+        std::ofstream out = detail::ReachedList(flow.name, ".memory");
+        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+        out << exe << "." << flow.name << " " << figures.allocations << " " << figures.runs << " " << figures.faults
+            << " " << (full ? "full" : "quick") << "\n";
+        for (const auto& [kind, n] : tally) out << "  " << n << "  " << kind << "\n";
+    }
+    return figures;
+}
+
+namespace {
+
+class MemorySweep : public ::testing::Test {
+public:
+    explicit MemorySweep(Flow flow) : flow_(std::move(flow)) {}
+    void TestBody() override {
+        if (flow_.needsServer) GTEST_SKIP() << "the memory sweep runs on a store file";
+        SweepMemory(flow_);
+    }
+
+private:
+    Flow flow_;
+};
+
+}  // namespace
+
+bool RegisterMemorySweeps(const std::vector<Flow>& flows, const char* file, int line) {
+    for (const Flow& flow : flows)
+        ::testing::RegisterTest("Memory", flow.name.c_str(), nullptr, nullptr, file, line,
+                                [flow]() -> ::testing::Test* { return new MemorySweep(flow); });
     return true;
 }
 

@@ -278,6 +278,27 @@ CommitFigures SweepCommits(const Flow& flow);
 // The flows of a stations table are the commits sweep's too: <folder>.Commits.<flow name>.
 bool RegisterCommitSweeps(const std::vector<Flow>& flows, const char* file, int line);
 
+// The figures of one flow's memory sweep ("sweep memory <flow>: ...").
+struct MemoryFigures {
+    int64_t allocations = 0;  // allocations of the program's work in the clean run
+    int64_t runs = 0;         // runs that met the failed allocation
+    int64_t faults = 0;
+};
+
+// Runs a flow's memory sweep (std::bad_alloc: memory that runs out). The seam is the program's own
+// allocations on the flow's thread inside its work (ui::InWork: an event at the door, a click or key the
+// program runs, its start), counted by the test program's operator new (tests/support/failing_new.h; Qt's
+// own inside its libraries left out, as there). The clean run counts them (N); a run then fails the k-th
+// (k = 1 ... N under POS_SWEEP=full; otherwise the first, the last and four drawn, POS_SWEEP_SEED printed).
+// After it: told, the work ended as the clean run's did, or the first box the clean run does not show says
+// that memory ran out ("Out of memory (error 7).", or a box of the work's own that says so), and no box
+// tells done what is not; whole and usable as
+// for the files sweep; once, the work done again where it was not all done ends where the clean run ended.
+MemoryFigures SweepMemory(const Flow& flow);
+
+// One test a flow, in the suite `Memory`: <folder>.Memory.<flow name>.
+bool RegisterMemorySweeps(const std::vector<Flow>& flows, const char* file, int line);
+
 }  // namespace sweep
 
 // One test for each flow of a table: <folder>.Files.<flow name>. Several tables may stand in one test
@@ -294,3 +315,7 @@ bool RegisterCommitSweeps(const std::vector<Flow>& flows, const char* file, int 
 #define SWEEP_STATIONS(...)                                                                               \
     static const bool SWEEP_CAT(sweepStationsRegistered_, __COUNTER__) =                                  \
         ::sweep::RegisterStationSweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
+// One test for each flow of a table under the memory sweep: <folder>.Memory.<flow name>.
+#define SWEEP_MEMORY(...)                                                                                 \
+    static const bool SWEEP_CAT(sweepMemoryRegistered_, __COUNTER__) =                                    \
+        ::sweep::RegisterMemorySweeps(std::vector<::sweep::Flow>{__VA_ARGS__}, __FILE__, __LINE__)
