@@ -567,6 +567,13 @@ void Step(RecordsetImpl& r, bool forward) {
     LandAt(r, to);
 }
 
+// A lock, or a typed query stopped by its bounds, stops a query's whole opening: no other way of reading
+// its keys is tried.
+bool StopsTheOpening(int number) {
+    return IsLockError(number) || number == err::kQueryTooLong || number == err::kQueryStopped ||
+           number == err::kQueryTooLarge || number == err::kQueryTooManyRows;
+}
+
 }  // namespace
 
 // ---- keys read on later turns --------------------------------------------------------------------------
@@ -892,9 +899,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 return;
             } catch (const rt::RuntimeError& e) {
                 later.reset();
-                if (IsLockError(e.number()) || e.number() == err::kQueryTooLong || e.number() == err::kQueryStopped ||
-                    e.number() == err::kQueryTooLarge || e.number() == err::kQueryTooManyRows)
-                    throw;
+                if (StopsTheOpening(e.number())) throw;
             }
         } else if (keySql) {
             try {
@@ -923,10 +928,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                 first();
                 return;
             } catch (const rt::RuntimeError& e) {
-                // A lock, or a typed query stopped by its bounds, stops the whole opening.
-                if (IsLockError(e.number()) || e.number() == err::kQueryTooLong || e.number() == err::kQueryStopped ||
-                    e.number() == err::kQueryTooLarge || e.number() == err::kQueryTooManyRows)
-                    throw;
+                if (StopsTheOpening(e.number())) throw;
             }
         }
         ft = nullptr;

@@ -916,6 +916,41 @@ std::string SiteText(const char* file, unsigned line) { return sweep::SiteText(f
 
 }  // namespace detail
 
+namespace {
+
+// What a flow's clean run passes through, from its store as laid (`before`): the files' versions and the
+// store at each commit, kept by the recorder made with it.
+History HistoryFrom(const Flow& flow, const Places& at, const Snapshot& before) {
+    History history;
+    history.root = at.root;
+    history.varying = flow.varying;
+    history.varyingValues = VaryingValues(flow);
+    history.storeStates.push_back(before.tables);
+    return history;
+}
+
+// The clean run watched by `recorder`, whose history `history` is: the store kept at each commit, the
+// files captured after it, and the states the flow does not see taken out.
+void WatchedCleanRun(const Flow& flow, Places& at, History& history, Recorder& recorder, RunResult& run) {
+    {
+        Watchdog dog("the clean run of " + flow.name);
+        {
+            std::lock_guard<std::mutex> g(g_historyMutex);
+            g_history = &history;
+        }
+        detail::SetStoreUnlockHook(&OnStoreUnlock);
+        Work(flow, at, &recorder, run);
+        detail::SetStoreUnlockHook(nullptr);
+        std::lock_guard<std::mutex> g(g_historyMutex);
+        g_history = nullptr;
+    }
+    recorder.capture();
+    if (flow.unseen)
+        for (auto& state : history.storeStates) flow.unseen(state);
+}
+
+}  // namespace
+
 Figures SweepFiles(const Flow& flow) {
     LimitWrites();
     detail::InstallStoreSeam();
@@ -932,28 +967,10 @@ Figures SweepFiles(const Flow& flow) {
     Places cleanAt = PlacesIn(cleanRoot.path());
     Lay(flow, cleanAt);
     const Snapshot before = SnapshotOf(flow, cleanAt.root);
-    History history;
-    history.root = cleanAt.root;
-    history.varying = flow.varying;
-    history.varyingValues = VaryingValues(flow);
-    history.storeStates.push_back(before.tables);
+    History history = HistoryFrom(flow, cleanAt, before);
     Recorder counting(cleanAt.root.string(), &history);
     RunResult clean;
-    {
-        Watchdog dog("the clean run of " + flow.name);
-        {
-            std::lock_guard<std::mutex> g(g_historyMutex);
-            g_history = &history;
-        }
-        detail::SetStoreUnlockHook(&OnStoreUnlock);
-        Work(flow, cleanAt, &counting, clean);
-        detail::SetStoreUnlockHook(nullptr);
-        std::lock_guard<std::mutex> g(g_historyMutex);
-        g_history = nullptr;
-    }
-    counting.capture();
-    if (flow.unseen)
-        for (auto& state : history.storeStates) flow.unseen(state);
+    WatchedCleanRun(flow, cleanAt, history, counting, clean);
     Usable(cleanAt, clean);
     clean.after = SnapshotOf(flow, cleanAt.root);
     if (!detail::CleanRunAsSetUp("files", flow, clean.shown, clean.problems)) return figures;
@@ -1212,30 +1229,12 @@ MemoryFigures SweepMemory(const Flow& flow) {
     Places historyAt = PlacesIn(historyRoot.path());
     Lay(flow, historyAt);
     const Snapshot before = SnapshotOf(flow, historyAt.root);
-    History history;
-    history.root = historyAt.root;
-    history.varying = flow.varying;
-    history.varyingValues = VaryingValues(flow);
-    history.storeStates.push_back(before.tables);
+    History history = HistoryFrom(flow, historyAt, before);
     {
         Recorder recording(historyAt.root.string(), &history);
         RunResult watched;
-        Watchdog dog("the clean run of " + flow.name);
-        {
-            std::lock_guard<std::mutex> g(g_historyMutex);
-            g_history = &history;
-        }
-        detail::SetStoreUnlockHook(&OnStoreUnlock);
-        Work(flow, historyAt, &recording, watched);
-        detail::SetStoreUnlockHook(nullptr);
-        {
-            std::lock_guard<std::mutex> g(g_historyMutex);
-            g_history = nullptr;
-        }
-        recording.capture();
+        WatchedCleanRun(flow, historyAt, history, recording, watched);
     }
-    if (flow.unseen)
-        for (auto& state : history.storeStates) flow.unseen(state);
 
     // The clean run unwatched, as every armed run goes: its allocations counted.
     testsupport::TempDir cleanRoot;
