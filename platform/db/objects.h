@@ -405,6 +405,9 @@ public:
     void checkOpen() const;
     void openTable(const FileTable& t);
     void openQuery(bool userTyped);
+    // A query of one table's rows, its keys read (or being read): the rows are named by row id, and a
+    // dynaset edits them as the table does (its own statement stays read-only: the rows are written by key).
+    void keyedOn(const std::string& tableName);
     // What a query read (its fields, rows, keys and current record) taken over from `from`.
     void takeQuery(RecordsetImpl& from);
     void release();

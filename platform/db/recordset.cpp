@@ -791,6 +791,13 @@ void RecordsetImpl::openTable(const FileTable& t) {
     }
 }
 
+void RecordsetImpl::keyedOn(const std::string& tableName) {
+    keyed = true;
+    updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !db->readOnly;
+    table = tableName;
+    first();
+}
+
 void RecordsetImpl::openQuery(bool userTyped) {
     DatabaseImpl& d = *db;
     // A typed query's bounds hold from its first step to its last row read, and over the rows it keeps.
@@ -892,10 +899,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                     later = read;
                     tKeyReads.push_back(read);
                 }
-                keyed = true;
-                updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
-                table = t->def.name;
-                first();
+                keyedOn(t->def.name);
                 return;
             } catch (const rt::RuntimeError& e) {
                 later.reset();
@@ -920,12 +924,7 @@ void RecordsetImpl::openQuery(bool userTyped) {
                     if (run) KeepRow(ks, *run, perRow, keys.size());
                 }
                 ks.reset();
-                keyed = true;
-                // A typed query of one table's rows edits them as the table does (its own statement
-                // stays read-only: the rows are written by key).
-                updatable = type == dbOpenDynaset && !(options & dbReadOnly) && !d.readOnly;
-                table = t->def.name;
-                first();
+                keyedOn(t->def.name);
                 return;
             } catch (const rt::RuntimeError& e) {
                 if (StopsTheOpening(e.number())) throw;

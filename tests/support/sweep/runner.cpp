@@ -1130,10 +1130,8 @@ Figures SweepFiles(const Flow& flow) {
     std::fflush(stdout);
     // The figures for tools/sweep.sh, beside the sites.
     {
-        std::error_code ec;
-        fs::create_directories(ReachedFolder(), ec);
+        std::ofstream out = detail::ReachedList(flow.name, ".figures");
         const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        std::ofstream out(ReachedFolder() / (exe + "." + flow.name + ".figures"), std::ios::trunc);
         out << exe << "." << flow.name << " " << figures.events << " " << figures.writeEvents << " "
             << figures.openEvents << " " << figures.readEvents << " " << figures.runs << " " << figures.faults << " "
             << (full ? "full" : "quick") << "\n";
