@@ -918,6 +918,16 @@ std::string SiteText(const char* file, unsigned line) { return sweep::SiteText(f
 
 namespace {
 
+// A sweep's figures for tools/sweep.sh, beside the sites: the program and flow, the counts, the mode, and
+// each kind of fault with how often it came.
+void WriteFigures(const Flow& flow, const std::string& extension, const std::string& counts, bool full,
+                  const std::map<std::string, int>& tally) {
+    std::ofstream out = detail::ReachedList(flow.name, extension);
+    const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+    out << exe << "." << flow.name << " " << counts << " " << (full ? "full" : "quick") << "\n";
+    for (const auto& [kind, n] : tally) out << "  " << n << "  " << kind << "\n";
+}
+
 // What a flow's clean run passes through, from its store as laid (`before`): the files' versions and the
 // store at each commit, kept by the recorder made with it.
 History HistoryFrom(const Flow& flow, const Places& at, const Snapshot& before) {
@@ -1128,15 +1138,11 @@ Figures SweepFiles(const Flow& flow) {
                 static_cast<long long>(figures.runs), static_cast<long long>(figures.faults),
                 static_cast<unsigned long long>(seed), full ? " (full)" : "");
     std::fflush(stdout);
-    // The figures for tools/sweep.sh, beside the sites.
-    {
-        std::ofstream out = detail::ReachedList(flow.name, ".figures");
-        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        out << exe << "." << flow.name << " " << figures.events << " " << figures.writeEvents << " "
-            << figures.openEvents << " " << figures.readEvents << " " << figures.runs << " " << figures.faults << " "
-            << (full ? "full" : "quick") << "\n";
-        for (const auto& [kind, n] : tally) out << "  " << n << "  " << kind << "\n";
-    }
+    WriteFigures(flow, ".figures",
+                 std::to_string(figures.events) + " " + std::to_string(figures.writeEvents) + " " +
+                     std::to_string(figures.openEvents) + " " + std::to_string(figures.readEvents) + " " +
+                     std::to_string(figures.runs) + " " + std::to_string(figures.faults),
+                 full, tally);
     return figures;
 }
 
@@ -1346,13 +1352,10 @@ MemoryFigures SweepMemory(const Flow& flow) {
                 static_cast<long long>(figures.allocations), static_cast<long long>(figures.runs),
                 static_cast<long long>(figures.faults), static_cast<unsigned long long>(seed), full ? " (full)" : "");
     std::fflush(stdout);
-    {
-        std::ofstream out = detail::ReachedList(flow.name, ".memory");
-        const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
-        out << exe << "." << flow.name << " " << figures.allocations << " " << figures.runs << " " << figures.faults
-            << " " << (full ? "full" : "quick") << "\n";
-        for (const auto& [kind, n] : tally) out << "  " << n << "  " << kind << "\n";
-    }
+    WriteFigures(flow, ".memory",
+                 std::to_string(figures.allocations) + " " + std::to_string(figures.runs) + " " +
+                     std::to_string(figures.faults),
+                 full, tally);
     return figures;
 }
 
